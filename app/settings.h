@@ -7,6 +7,8 @@ struct GameSettings {
   i32 InstallType;
   char InstallDir[260];
   char InstallSrc[260];
+  i32 AutoMsg;
+  i32 DeactivePlay;
 };
 
 extern GameSettings g_Settings;

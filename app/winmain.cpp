@@ -1,7 +1,135 @@
 #include "app/winmain.h"
 
-int App_Main(int, char**, PlatBackendKind backend) {
-  if (!Plat_Init(backend)) return 0;
-  Plat_Shutdown();
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "app/frame_loop.h"
+#include "app/standins.h"
+#include "app/sys.h"
+#include "app/window.h"
+#include "script/machine.h"
+#include "script/vars.h"
+
+u32 g_CmdShowSetup = 0;
+u32 g_CmdNoWheel = 0;
+
+namespace {
+
+bool Printable(u8 c) { return c >= 0x20 && c != 0x7F; }
+
+// A legal CP932 double-byte pair counts as two bytes and never stops a token.
+bool IsSjisPair(const char* p) {
+  u8 lead = (u8)p[0], trail = (u8)p[1];
+  return Plat_IsSjisLead(lead) && trail >= 0x40 && trail <= 0xFC && trail != 0x7F;
+}
+
+int TokenLength(const char* p, bool quoted) {
+  int n = 0;
+  while (p[n]) {
+    if (IsSjisPair(p + n)) {
+      n += 2;
+      continue;
+    }
+    u8 c = (u8)p[n];
+    if (!Printable(c) || (quoted ? c == '"' : (c == ' ' || c == ','))) break;
+    ++n;
+  }
+  return n;
+}
+
+void ShowStartError(int id) { Sys_MessageBoxF(g_MainWindow, MB_ICONERROR, GAME_TITLE_SJIS, "%s", Sys_LoadString(id)); }
+
+}  // namespace
+
+int App_CmdTokenLength(const char* p) { return TokenLength(p, false); }
+int App_CmdQuotedLength(const char* p) { return TokenLength(p, true); }
+
+int App_ParseCommandLine(const char* cmdLine, char* startPath, int* startFromSave) {
+  const char* p = cmdLine ? cmdLine : "";
+  size_t len = std::strlen(p);
+  size_t i = 0;
+  while (i < len) {
+    if (p[i] != '/') {
+      ++i;
+      continue;
+    }
+    ++i;
+    int n = App_CmdTokenLength(p + i);
+    if (n == 0) return -1;
+    char option = p[i];
+    size_t next = i + (size_t)n;
+    if (option == 'l') {
+      if (n <= 1) return -1;
+      const char* value = p + i + 1;
+      size_t vlen = (size_t)n - 1;
+      if (*value == '"') {
+        ++value;
+        vlen = (size_t)App_CmdQuotedLength(value);
+        next = (size_t)(value - p) + vlen;
+        if (p[next] == '"') ++next;
+      }
+      // The start path holds 259 bytes; a longer value is cut where a character ends.
+      size_t keep = 0;
+      while (keep < vlen) {
+        size_t step = IsSjisPair(value + keep) && keep + 1 < vlen ? 2 : 1;
+        if (keep + step > (size_t)START_PATH_SIZE - 1) break;
+        keep += step;
+      }
+      std::memcpy(startPath, value, keep);
+      startPath[keep] = 0;
+      *startFromSave = 1;
+    } else if (option == 's') {
+      g_CmdShowSetup = 1;
+    } else if (option == 'w') {
+      g_CmdNoWheel = 1;
+    }
+    i = next > len ? len : next;
+  }
+  if (!startPath[0]) std::strcpy(startPath, "START");
   return 0;
+}
+
+int App_Main(int argc, char** argv, PlatBackendKind backend) {
+  std::string gameDir;
+  std::string cmdLine;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--game" && i + 1 < argc) {
+      gameDir = argv[++i];
+      continue;
+    }
+    if (!cmdLine.empty()) cmdLine += ' ';
+    cmdLine += Plat_Utf8ToSjis(a);
+  }
+
+  if (!Plat_Init(backend)) return 0;
+  Sys_Srand((u32)std::time(nullptr));
+
+  char startPath[START_PATH_SIZE] = {};
+  int startFromSave = 0;
+  if (App_ParseCommandLine(cmdLine.c_str(), startPath, &startFromSave) < 0) {
+    Plat_Shutdown();
+    return 0;
+  }
+  if (!gameDir.empty() && !Plat_SetWorkingDirectory(Plat_Utf8ToSjis(gameDir).c_str())) {
+    ShowStartError(11);
+    Plat_Shutdown();
+    return 0;
+  }
+
+  if (!Wnd_Create(SCREEN_WIDTH, SCREEN_HEIGHT, 0)) {
+    Plat_Shutdown();
+    return 0;
+  }
+  Scr_ClearAllVars();
+  if (!App_InitEngine(g_MainWindow, startPath, startFromSave)) {
+    ShowStartError(10);
+    Plat_DestroyWindow();
+    Plat_Shutdown();
+    return 0;
+  }
+  int code = App_RunFrameLoop();
+  Plat_Shutdown();
+  return code;
 }

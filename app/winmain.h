@@ -1,7 +1,20 @@
-// Program entry: single instance, command line, devices, engine start-up, frame loop.
+// Program entry: command line, window, engine start-up, frame loop, release.
 #pragma once
 #include "platform/plat.h"
 
-// Runs the whole program on the chosen back-end; returns the exit code of the final quit
-// message, or 0 on every early exit.
+constexpr int START_PATH_SIZE = 260;
+
+extern u32 g_CmdShowSetup;  // "/s"
+extern u32 g_CmdNoWheel;    // "/w"
+
+// Runs the whole program on the chosen back-end. Options of ours come first:
+// "--game DIR" runs the game in DIR (until the installed settings name it). The rest is
+// the game's own command line ("/l SAVE", "/s", "/w"). Returns the exit code of the final
+// quit message, or 0 on every early exit.
 int App_Main(int argc, char** argv, PlatBackendKind backend);
+
+// Parses the game's command line into the start path ("START" without "/l"); 0, or -1
+// for a malformed option (the program then ends silently).
+int App_ParseCommandLine(const char* cmdLine, char* startPath, int* startFromSave);
+int App_CmdTokenLength(const char* p);
+int App_CmdQuotedLength(const char* p);

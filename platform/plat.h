@@ -48,7 +48,8 @@ enum PlatMsgKind : u32 {
   PMSG_SYSCOMMAND,      // wParam: SC_ value
   PMSG_POWERBROADCAST,  // wParam: PBT_ value
   PMSG_SETCURSOR,
-  PMSG_KEY,             // wParam: USB HID scancode (SDL's numbering), lParam: 1 down, 0 up; x: repeat
+  PMSG_KEY,             // wParam: USB HID scancode (SDL's numbering), lParam: 1 down, 0 up; x: repeat;
+                        //   y: modifiers held (PLAT_MOD_*)
   PMSG_MOUSEMOVE,       // x, y: client coordinates
   PMSG_MOUSEBUTTON,     // wParam: 0 left, 1 right, 2 middle; lParam: 1 down, 0 up; x, y
   PMSG_MOUSEWHEEL,      // lParam: notches (positive away from the player)
@@ -67,6 +68,9 @@ constexpr u32 PLAT_SC_SCREENSAVE = 0xF140;
 constexpr u32 PLAT_SC_MONITORPOWER = 0xF170;
 constexpr u32 PLAT_PBT_APMQUERYSUSPEND = 0x0000;
 constexpr u32 PLAT_PBT_APMQUERYSUSPENDFAILED = 0x0002;
+constexpr i32 PLAT_MOD_SHIFT = 1;
+constexpr i32 PLAT_MOD_CTRL = 2;
+constexpr i32 PLAT_MOD_ALT = 4;
 constexpr u32 PLAT_WA_INACTIVE = 0;
 constexpr u32 PLAT_WA_ACTIVE = 1;
 constexpr u32 PLAT_WA_CLICKACTIVE = 2;
@@ -173,3 +177,9 @@ void PlatHeadless_SetBoxObserver(void (*fn)(const PlatRecordedBox&));
 void PlatHeadless_InjectEvent(const PlatMsg& msg);
 // The last picture handed to Plat_PresentXrgb (for tests), and how many were presented.
 u32 PlatHeadless_PresentCount();
+
+// ---- input names (the runner's input files use SDL's names) -------------------------
+// -1 when the name is unknown.
+int Plat_ScancodeFromName(const char* name);
+int Plat_PadButtonFromName(const char* name);
+int Plat_PadAxisFromName(const char* name);

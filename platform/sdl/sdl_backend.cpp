@@ -64,7 +64,10 @@ void PumpEvents() {
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
-        Post(PMSG_KEY, (u32)e.key.keysym.scancode, e.type == SDL_KEYDOWN ? 1 : 0, e.key.repeat);
+        Post(PMSG_KEY, (u32)e.key.keysym.scancode, e.type == SDL_KEYDOWN ? 1 : 0, e.key.repeat,
+             ((e.key.keysym.mod & KMOD_SHIFT) ? PLAT_MOD_SHIFT : 0) |
+                 ((e.key.keysym.mod & KMOD_CTRL) ? PLAT_MOD_CTRL : 0) |
+                 ((e.key.keysym.mod & KMOD_ALT) ? PLAT_MOD_ALT : 0));
         break;
       case SDL_MOUSEMOTION: Post(PMSG_MOUSEMOVE, 0, 0, e.motion.x, e.motion.y); break;
       case SDL_MOUSEBUTTONDOWN:

@@ -1,0 +1,56 @@
+// Per-frame input records read by the whole game. Filled once per frame from what the
+// platform delivered between frames.
+#pragma once
+#include "types.h"
+
+struct InputSnapshot {
+  i32 axisX;     // pad only: right stick X, -1000..1000
+  i32 axisY;     // pad only: right stick Y
+  u32 held;      // one bit per button held in this frame
+  u32 pressed;   // held now and not in the previous frame
+  u32 released;  // held in the previous frame and not now
+};
+
+struct MouseInput {
+  i32 dx, dy;    // pointer movement summed over the frame
+  i32 wheel;     // wheel movement summed over the frame
+  u16 held;      // bit 0 left, bit 1 right, bits 2..7 further buttons
+  u16 pressed;
+  u16 released;
+};
+
+struct KeyRepeatRecord {
+  u32 held;
+  u32 pressTime;
+};
+constexpr int KEY_REPEAT_COUNT = 16;
+
+struct CursorState {
+  u32 shown;
+  i32 clientX, clientY;
+  i32 gameX, gameY;
+  i32 lastX, lastY;
+  u32 idleMs;
+  u32 glideActive;
+  i32 glideFromX, glideFromY;
+  i32 glideToX, glideToY;
+  u32 glideStart, glideDuration;
+};
+
+extern InputSnapshot g_KeyInput;
+extern InputSnapshot g_PadInput;
+extern MouseInput g_MouseInput;
+extern CursorState g_Cursor;
+extern KeyRepeatRecord g_KeyRepeat[KEY_REPEAT_COUNT];
+
+// Input timer and frame collection.
+void Inp_StartTimer();
+void Inp_CollectFrameInput(InputSnapshot* keys, InputSnapshot* pad);
+void Inp_ClearAccumulators();
+// Mouse mode, dispatch of keys, pad and mouse to the interface; returns whether the mouse
+// was active this frame and reports whether a skip key is held.
+int Inp_UpdateMouse(InputSnapshot* keys, InputSnapshot* pad, u32 now, int* skipHeld);
+void Inp_UpdateCursorVisibility(u32 elapsed, int mouseActive);
+// Window messages that carry input (keys, mouse, pad, text) are handed here as they arrive.
+struct PlatMsg;
+void Inp_HandleMessage(const PlatMsg& msg);

@@ -1,0 +1,176 @@
+#include "app/window.h"
+
+#include "app/frame_loop.h"
+#include "app/input.h"
+#include "app/settings.h"
+#include "app/standins.h"
+#include "app/sys.h"
+#include "script/machine.h"
+#include "text/message_state.h"
+
+u32 g_MainWindow = 0;
+u32 g_WindowCreated = 0;
+u32 g_FullScreenMode = 0;
+u32 g_ExclusiveFullScreen = 0;
+u32 g_ModeChanging = 0;
+ClientSize g_ClientSize = {0, 0};
+u32 g_QuitRequested = 0;
+u32 g_QuitConfirmed = 0;
+
+namespace {
+
+constexpr i32 BROADCAST_QUERY_DENY = 0x424D5144;
+
+bool CursorInsideClient() {
+  int x = 0, y = 0;
+  Plat_GetCursorPos(&x, &y);
+  return x >= 0 && x < g_ClientSize.width && y >= 0 && y < g_ClientSize.height;
+}
+
+i32 OnActivate(const PlatMsg& m) {
+  u32 state = m.wParam & 0xFFFF;
+  bool minimised = (m.wParam >> 16) != 0;
+  bool active = state == PLAT_WA_ACTIVE || state == PLAT_WA_CLICKACTIVE;
+  u32 wasBackground = g_RunInBackground;
+  g_WindowActive = active ? 1 : 0;
+
+  bool exclusive = g_FullScreenMode && g_ExclusiveFullScreen;
+  bool movie = g_MovieState != 0;
+  bool allowed = g_Settings.DeactivePlay != 0 && !g_InputLocked;
+  // Ui_StopHeldSkip runs only when the conditions before it hold.
+  if (!active && !exclusive && !movie && Ui_StopHeldSkip() && allowed) {
+    g_RunInBackground = 1;
+  } else {
+    g_RunInBackground = 0;
+    if (movie && allowed) {
+      g_RunInBackground = 1;
+    } else if (movie) {
+      if (active) Movie_Resume();
+      else Movie_Pause();
+    }
+  }
+
+  u32 now = Plat_TimeMs();
+  if (minimised) {
+    g_SkipMode = 0;
+    // The frames stop here too; record when, so that the pause is never measured from a
+    // stale start.
+    if (!active && !g_RunInBackground) App_BeginPause(now);
+    return 0;
+  }
+
+  if (state == PLAT_WA_CLICKACTIVE && !CursorInsideClient()) {
+    // A click on the frame or title bar: no cursor change and no timer shift.
+    Gfx_RestoreLostSurfaces();
+    if (!allowed) Snd_ResumeAllStreams();
+    return 0;
+  }
+
+  Plat_ShowCursor(1);
+  g_Cursor.shown = 1;
+  g_Cursor.idleMs = 0;
+  if (active) {
+    if (exclusive && !CursorInsideClient()) {
+      int cx = g_ClientSize.width >> 1, cy = g_ClientSize.height >> 1;
+      g_Cursor.clientX = cx;
+      g_Cursor.clientY = cy;
+      Plat_SetCursorPos(cx, cy);
+    }
+    if (!wasBackground) App_EndPause(now);
+    Gfx_RestoreLostSurfaces();
+    if (!allowed) Snd_ResumeAllStreams();
+  } else {
+    if (!g_RunInBackground) {
+      App_BeginPause(now);
+      g_SkipMode = 0;
+    }
+    if (!allowed) Snd_PauseAllStreams();
+  }
+  return 0;
+}
+
+void OnModalEnter() {
+  g_WindowActive = 0;
+  App_BeginPause(Plat_TimeMs());
+  g_InModalLoop = 1;
+}
+
+void OnModalExit() {
+  g_WindowActive = Plat_WindowMinimised() ? 0 : 1;
+  App_EndPause(Plat_TimeMs());
+  g_InModalLoop = 0;
+}
+
+void OnClose() {
+  if (!g_QuitConfirmed && Plat_WindowMinimised()) g_QuitConfirmed = 1;
+  if (!g_QuitConfirmed) {
+    // The interface asks the player; a yes confirms and closes again.
+    g_QuitRequested = 1;
+    Ui_AnswerQuitQuestion();
+    return;
+  }
+  App_ShutdownEngine();
+  Cfg_Save();
+  Plat_DestroyWindow();
+  g_MainWindow = 0;
+  g_StopFrames = 1;
+  PlatMsg destroyed;
+  destroyed.kind = PMSG_DESTROY;
+  Wnd_Proc(destroyed);
+}
+
+}  // namespace
+
+int Wnd_Create(int clientWidth, int clientHeight, int fullScreen) {
+  g_WindowCreated = 1;
+  g_FullScreenMode = fullScreen ? 1 : 0;
+  if (!Plat_CreateWindow(GAME_TITLE_SJIS, PLAT_POS_CENTRED, PLAT_POS_CENTRED, clientWidth, clientHeight,
+                         fullScreen, 0))
+    return 0;
+  g_MainWindow = WINDOW_HANDLE;
+  Plat_GetClientSize(&g_ClientSize.width, &g_ClientSize.height);
+  return 1;
+}
+
+i32 Wnd_Proc(const PlatMsg& m) {
+  switch (m.kind) {
+    case PMSG_DESTROY: Plat_PostQuitMessage(0); return 0;
+    case PMSG_ACTIVATE: return OnActivate(m);
+    case PMSG_PAINT:
+      if (!(g_FullScreenMode && g_ExclusiveFullScreen) && !Gfx_Present(g_MainWindow)) {
+        Gfx_RestoreLostSurfaces();
+        g_ForceFrame = 1;
+      }
+      return 0;
+    case PMSG_CLOSE: OnClose(); return 0;
+    case PMSG_ACTIVATEAPP:
+      if (g_WindowActive) Gfx_RestoreLostSurfaces();
+      return 0;
+    case PMSG_WINDOWPOSCHANGING:
+      if (g_InModalLoop) OnModalExit();
+      return 0;
+    case PMSG_ENTERMENULOOP:
+    case PMSG_ENTERSIZEMOVE: OnModalEnter(); return 0;
+    case PMSG_EXITMENULOOP:
+    case PMSG_EXITSIZEMOVE: OnModalExit(); return 0;
+    case PMSG_SYSCOMMAND: return 0;  // the system menu, screen saver and power-off stay away
+    case PMSG_POWERBROADCAST:
+      if (m.wParam == PLAT_PBT_APMQUERYSUSPEND) {
+        Sys_MessageBoxF(g_MainWindow, MB_OK, GAME_TITLE_SJIS, "%s", Sys_LoadString(12));
+        return BROADCAST_QUERY_DENY;
+      }
+      return 0;
+    case PMSG_SIZE: Plat_GetClientSize(&g_ClientSize.width, &g_ClientSize.height); return 0;
+    case PMSG_KEY:
+    case PMSG_MOUSEMOVE:
+    case PMSG_MOUSEBUTTON:
+    case PMSG_MOUSEWHEEL:
+    case PMSG_PADBUTTON:
+    case PMSG_PADAXIS:
+    case PMSG_PADADDED:
+    case PMSG_PADREMOVED:
+    case PMSG_TEXTINPUT:
+    case PMSG_TEXTEDIT: Inp_HandleMessage(m); return 0;
+    default: return 0;
+  }
+}

@@ -1,0 +1,25 @@
+// The main window and the window procedure.
+#pragma once
+#include "platform/plat.h"
+#include "types.h"
+
+constexpr u32 WINDOW_HANDLE = 1;     // the one window's handle while it exists
+constexpr u32 CMD_TOGGLE_SCREEN_MODE = 40001;
+constexpr u32 CMD_COPY_MESSAGE = 40002;
+
+extern u32 g_MainWindow;             // 0 until the window exists
+extern u32 g_WindowCreated;
+extern u32 g_FullScreenMode;
+extern u32 g_ExclusiveFullScreen;
+extern u32 g_ModeChanging;
+struct ClientSize {
+  i32 width, height;
+};
+extern ClientSize g_ClientSize;
+extern u32 g_QuitRequested;
+extern u32 g_QuitConfirmed;
+
+// Creates the window from the display settings; 1 on success.
+int Wnd_Create(int clientWidth, int clientHeight, int fullScreen);
+// Handles one message as the window procedure; returns its result.
+i32 Wnd_Proc(const PlatMsg& msg);

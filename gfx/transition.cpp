@@ -1,0 +1,3 @@
+#include "gfx/transition.h"
+
+TransitionState g_Transition;

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/frame_loop.h"
+#include "app/window.h"
+#include "app/winmain.h"
+#include "platform/plat.h"
+#include "script/machine.h"
+#include "script/opcodes.h"
+#include "script/timers.h"
+#include "test_support.h"
+#include "ui/ui_services.h"
+
+namespace {
+
+// Each frame the script runs one probe command that records the frame and yields.
+struct Probe {
+  u32 now;
+  u32 playTime;
+};
+std::vector<Probe> g_Probes;
+std::function<void(u32 frame)> g_DuringFrame;
+std::function<void(u32 passes)> g_AfterPass;
+u32 g_StopAfter = 0;
+
+ScrResult ProbeCommand(const ScrCommand& c) {
+  g_Probes.push_back({c.now, g_PlayTimeTotal});
+  if (g_DuringFrame) g_DuringFrame((u32)g_Probes.size());
+  Scr_Advance(c);
+  return SCR_YIELD;
+}
+
+void PassHook(u32 passes) {
+  if (g_AfterPass) g_AfterPass(passes);
+  if (passes == g_StopAfter) Ui_Quit(g_MainWindow);
+}
+
+class FrameLoop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Test_ResetEngine();
+    g_Probes.clear();
+    g_DuringFrame = nullptr;
+    g_AfterPass = nullptr;
+    // probe, then jump back to it: one probe per frame
+    Bytes b;
+    b.u8_(OP_NOP).u8_(0).u8_(0).Jump(0);
+    dir.WriteScript("start", prefix.b.empty() ? b.b : prefix.b);
+  }
+  int Run(u32 frames, u32 startTime = 5000) {
+    Scr_RegisterAllCommands();
+    Scr_RegisterCommand(OP_NOP, ProbeCommand);
+    g_StopAfter = frames;
+    g_AppPassHook = PassHook;
+    PlatHeadless_SetTime(startTime);
+    std::string game = dir.path();
+    char a0[] = "engine", a1[] = "--game";
+    char* argv[] = {a0, a1, game.data()};
+    int code = App_Main(3, argv, PLAT_BACKEND_HEADLESS);
+    Scr_RegisterCommand(OP_NOP, nullptr);
+    return code;
+  }
+  void Focus(u32 wParam) {
+    PlatMsg m;
+    m.kind = PMSG_ACTIVATE;
+    m.wParam = wParam;
+    PlatHeadless_InjectEvent(m);
+  }
+  Bytes prefix;
+  TempGameDir dir;
+};
+
+TEST_F(FrameLoop, FramesStartEvery15MsAcrossTheClockWrap) {
+  EXPECT_EQ(Run(20, 0xFFFFFFFFu - 100), 0);
+  ASSERT_EQ(g_Probes.size(), 20u);
+  for (size_t i = 1; i < g_Probes.size(); ++i) {
+    EXPECT_EQ(g_Probes[i].now - g_Probes[i - 1].now, 15u) << i;
+    EXPECT_EQ(g_Probes[i].playTime - g_Probes[i - 1].playTime, 15u) << i;
+  }
+  EXPECT_LT(g_Probes[0].playTime, 15u);  // the first frame's elapsed is close to 0
+}
+
+TEST_F(FrameLoop, LongFrameIsFollowedAtOnce) {
+  g_DuringFrame = [](u32 frame) {
+    if (frame == 3) PlatHeadless_AdvanceTime(40);
+  };
+  Run(6);
+  ASSERT_EQ(g_Probes.size(), 6u);
+  EXPECT_EQ(g_Probes[3].now - g_Probes[2].now, 40u);
+  EXPECT_EQ(g_Probes[3].playTime - g_Probes[2].playTime, 40u);
+  EXPECT_EQ(g_Probes[4].now - g_Probes[3].now, 15u);
+}
+
+TEST_F(FrameLoop, DeactivationShiftsRunningTimerByThePause) {
+  u32 endBefore = 0;
+  g_DuringFrame = [&](u32 frame) {
+    if (frame == 2) {
+      g_ScriptTimer = {0, 1, 0, 0, g_Probes.back().now + 60000};
+      endBefore = g_ScriptTimer.endTime;
+    }
+  };
+  // focus lost after pass 3, regained 10 s later
+  u32 lostAt = 0, gainedAt = 0;
+  g_AfterPass = [&](u32 passes) {
+    if (passes == 3) {
+      Focus(PLAT_WA_INACTIVE);
+      lostAt = Plat_TimeMs();
+    }
+    if (lostAt && !gainedAt && Plat_TimeMs() - lostAt >= 10000) {
+      Focus(PLAT_WA_ACTIVE);
+      gainedAt = Plat_TimeMs();
+    }
+  };
+  Run(700);
+  ASSERT_NE(gainedAt, 0u);
+  EXPECT_EQ(g_ScriptTimer.endTime - endBefore, gainedAt - lostAt);
+  EXPECT_GE(gainedAt - lostAt, 10000u);
+  // no frame ran while inactive
+  for (size_t i = 1; i < g_Probes.size(); ++i)
+    if (g_Probes[i].now - g_Probes[i - 1].now > 15) {
+      EXPECT_GE(g_Probes[i].now - g_Probes[i - 1].now, 10000u);
+      EXPECT_EQ(g_Probes[i].playTime - g_Probes[i - 1].playTime, 15u);  // play time is not counted
+    }
+}
+
+TEST_F(FrameLoop, MinimisedActivationNeverShifts) {
+  u32 endBefore = 0;
+  g_DuringFrame = [&](u32 frame) {
+    if (frame == 2) {
+      g_ScriptTimer = {0, 1, 0, 0, g_Probes.back().now + 600000};
+      endBefore = g_ScriptTimer.endTime;
+    }
+  };
+  g_AfterPass = [&](u32 passes) {
+    if (passes == 3) Focus(PLAT_WA_INACTIVE | (1u << 16));  // minimised
+    if (passes == 300) Focus(PLAT_WA_ACTIVE | (1u << 16));  // shown again, still flagged
+    if (passes == 400) Focus(PLAT_WA_ACTIVE);               // a later plain activation
+  };
+  Run(500);
+  EXPECT_EQ(g_ScriptTimer.endTime, endBefore);
+}
+
+TEST_F(FrameLoop, ModalLoopPausesAndShiftsOnce) {
+  u32 endBefore = 0;
+  g_DuringFrame = [&](u32 frame) {
+    if (frame == 2) {
+      g_ScriptTimer = {0, 1, 0, 0, g_Probes.back().now + 600000};
+      endBefore = g_ScriptTimer.endTime;
+    }
+  };
+  u32 enteredAt = 0, leftAt = 0;
+  g_AfterPass = [&](u32 passes) {
+    PlatMsg m;
+    if (passes == 3) {
+      m.kind = PMSG_ENTERSIZEMOVE;
+      PlatHeadless_InjectEvent(m);
+      enteredAt = Plat_TimeMs();
+    }
+    if (passes == 100) {
+      m.kind = PMSG_EXITSIZEMOVE;
+      PlatHeadless_InjectEvent(m);
+      leftAt = Plat_TimeMs();
+    }
+    if (passes == 110) Focus(PLAT_WA_ACTIVE);  // no pause left to count again
+  };
+  Run(150);
+  EXPECT_EQ(g_ScriptTimer.endTime - endBefore, leftAt - enteredAt);
+}
+
+TEST_F(FrameLoop, CloseRequestEndsTheLoop) {
+  g_AfterPass = [](u32 passes) {
+    if (passes == 5) {
+      PlatMsg m;
+      m.kind = PMSG_CLOSE;
+      PlatHeadless_InjectEvent(m);
+    }
+  };
+  Run(1000);
+  EXPECT_EQ(g_Probes.size(), 5u);
+  EXPECT_EQ(g_StopFrames, 1u);
+}
+
+}  // namespace

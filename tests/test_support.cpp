@@ -1,0 +1,86 @@
+#include "test_support.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "app/frame_loop.h"
+#include "app/input.h"
+#include "app/window.h"
+#include "gfx/transition.h"
+#include "platform/plat.h"
+#include "script/kes_format.h"
+#include "script/loader.h"
+#include "script/machine.h"
+#include "script/timers.h"
+#include "script/vars.h"
+#include "text/message_state.h"
+
+void Test_ResetEngine() {
+  Plat_Init(PLAT_BACKEND_HEADLESS);
+  PlatHeadless_ClearBoxes();
+  PlatHeadless_SetBoxObserver(nullptr);
+  Scr_UnloadScript();
+  std::memset(&g_Script, 0, sizeof g_Script);
+  std::memset(&g_ScriptCallStack, 0, sizeof g_ScriptCallStack);
+  g_LogoScriptRunning = 0;
+  Scr_ClearAllVars();
+  g_LastOpcode = 0;
+  g_InputLocked = 0;
+  g_ScriptTimer = {};
+  g_AutoWait = {};
+  g_AutoMode = {};
+  g_PlayTimeTotal = g_PlayTimeGame = 0;
+  g_Transition = {};
+  g_SceneNumber = g_SkipMode = g_ReadSkip = g_MsgShown = g_MsgWaitClick = g_MsgRevealDone = 0;
+  g_MsgFadeOutRequest = g_MsgFadeOutRunning = g_NovelPageWait = 0;
+  g_QuitRequested = g_QuitConfirmed = 0;
+  g_WindowActive = 1;
+  g_RunInBackground = g_ForceFrame = g_StopFrames = g_InModalLoop = g_PauseStartTime = g_PausedSince = 0;
+  g_AppPassHook = nullptr;
+  g_AppPasses = 0;
+  std::memset(g_KeyRepeat, 0, sizeof g_KeyRepeat);
+}
+
+TempGameDir::TempGameDir() {
+  char tmpl[] = "/tmp/engine-test-XXXXXX";
+  const char* d = mkdtemp(tmpl);
+  path_ = d ? d : "/tmp";
+  char buf[4096];
+  oldCwd_ = getcwd(buf, sizeof buf) ? buf : "/";
+  Plat_SetWorkingDirectory(path_.c_str());
+}
+
+TempGameDir::~TempGameDir() {
+  if (chdir(oldCwd_.c_str()) != 0) {
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+  Plat_InvalidateFileCache();
+}
+
+void TempGameDir::WriteFile(const std::string& name, const std::vector<u8>& bytes) const {
+  std::string p = path_ + "/" + name;
+  FILE* f = std::fopen(p.c_str(), "wb");
+  if (!f) return;
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  Plat_InvalidateFileCache();
+}
+
+void TempGameDir::WriteScript(const std::string& name, const std::vector<u8>& body) const {
+  WriteFile(name + ".kes", Kes_BuildFile(body));
+}
+
+std::vector<std::string> Test_Boxes() {
+  std::vector<std::string> out;
+  for (const PlatRecordedBox& b : PlatHeadless_Boxes()) {
+    std::string t = b.textUtf8;
+    if (t.size() >= 2 && t.compare(t.size() - 2, 2, "\r\n") == 0) t.resize(t.size() - 2);
+    out.push_back(b.captionUtf8 + ": " + t);
+  }
+  return out;
+}

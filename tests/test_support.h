@@ -1,0 +1,44 @@
+// Shared helpers for tests: a clean engine state on the headless back-end, temporary game
+// folders, and scripts written from raw command bytes.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "types.h"
+
+// Zeroes the process-wide state blocks the tests touch and starts the headless back-end.
+void Test_ResetEngine();
+
+// A fresh temporary folder, made the working directory (the install folder) until the
+// object dies.
+class TempGameDir {
+ public:
+  TempGameDir();
+  ~TempGameDir();
+  const std::string& path() const { return path_; }
+  void WriteFile(const std::string& name, const std::vector<u8>& bytes) const;
+  // Writes NAME.kes from a plain body.
+  void WriteScript(const std::string& name, const std::vector<u8>& body) const;
+
+ private:
+  std::string path_;
+  std::string oldCwd_;
+};
+
+// Little-endian byte builders for command bodies.
+struct Bytes {
+  std::vector<u8> b;
+  Bytes& u8_(u32 v) { b.push_back((u8)v); return *this; }
+  Bytes& u16_(u32 v) { u8_(v & 0xFF); return u8_((v >> 8) & 0xFF); }
+  Bytes& u32_(u32 v) { u16_(v & 0xFFFF); return u16_(v >> 16); }
+  Bytes& str(const std::string& s) { for (char c : s) b.push_back((u8)c); b.push_back(0); return *this; }
+  u32 size() const { return (u32)b.size(); }
+  // Commands used across tests.
+  Bytes& Var(u8 op, i16 var, u16 operand, u8 fromVar = 0) { return u8_(0x03).u8_(op).u16_((u16)var).u8_(fromVar).u16_(operand).u8_(0); }
+  Bytes& If(u8 kind, i16 var, i16 operand, u32 skip) { return u8_(0x01).u8_(kind).u16_((u16)var).u16_((u16)operand).u32_(skip).u8_(0); }
+  Bytes& Jump(u32 offset) { return u8_(0x06).u32_(offset); }
+  Bytes& End() { return u8_(0xFF); }
+};
+
+// The recorded message boxes as "CAPTION: TEXT" in UTF-8, trailing line break dropped.
+std::vector<std::string> Test_Boxes();
