@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -18,56 +20,143 @@
 
 namespace {
 
-std::mutex g_CacheLock;
-// folder (UTF-8, as given to opendir) -> lower-cased name -> real name
-std::unordered_map<std::string, std::unordered_map<std::string, std::string>> g_DirCache;
+struct FolderListing {
+  timespec mtime;
+  // A folder changed in the same clock tick as it was read may change again unseen: such
+  // a listing is read again whenever it misses, until the folder has been quiet a while.
+  bool racy;
+  // folded name -> real name
+  std::unordered_map<std::string, std::string> names;
+};
 
-std::string LowerAscii(const std::string& s) {
-  std::string r = s;
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+std::mutex g_CacheLock;
+// folder (UTF-8, as given to opendir; "" is the working directory) -> its listing
+std::unordered_map<std::string, FolderListing> g_DirCache;
+
+void AppendUtf8(std::string* out, u32 cp) {
+  if (cp < 0x80) {
+    *out += (char)cp;
+  } else if (cp < 0x800) {
+    *out += (char)(0xC0 | (cp >> 6));
+    *out += (char)(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    *out += (char)(0xE0 | (cp >> 12));
+    *out += (char)(0x80 | ((cp >> 6) & 0x3F));
+    *out += (char)(0x80 | (cp & 0x3F));
+  } else {
+    *out += (char)(0xF0 | (cp >> 18));
+    *out += (char)(0x80 | ((cp >> 12) & 0x3F));
+    *out += (char)(0x80 | ((cp >> 6) & 0x3F));
+    *out += (char)(0x80 | (cp & 0x3F));
+  }
+}
+
+// Windows folds case for every letter that has one; of those, Shift-JIS names can hold
+// ASCII and the full-width Latin, Greek and Cyrillic letters.
+u32 FoldCodePoint(u32 cp) {
+  if (cp >= 'A' && cp <= 'Z') return cp + 0x20;
+  if (cp >= 0xFF21 && cp <= 0xFF3A) return cp + 0x20;                  // Ａ..Ｚ
+  if (cp >= 0x0391 && cp <= 0x03A9 && cp != 0x03A2) return cp + 0x20;  // Α..Ω
+  if (cp >= 0x0410 && cp <= 0x042F) return cp + 0x20;                  // А..Я
+  if (cp == 0x0401) return 0x0451;                                      // Ё
+  return cp;
+}
+
+std::string FoldName(const std::string& s) {
+  std::string r;
+  r.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    u8 c = (u8)s[i];
+    size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    bool ok = len > 0 && i + len <= s.size();
+    for (size_t k = 1; ok && k < len; ++k) ok = ((u8)s[i + k] & 0xC0) == 0x80;
+    if (!ok) {  // not UTF-8: compare the byte as it is
+      r += (char)c;
+      ++i;
+      continue;
+    }
+    u32 cp = len == 1 ? c : len == 2 ? (c & 0x1Fu) : len == 3 ? (c & 0x0Fu) : (c & 0x07u);
+    for (size_t k = 1; k < len; ++k) cp = (cp << 6) | ((u8)s[i + k] & 0x3Fu);
+    AppendUtf8(&r, FoldCodePoint(cp));
+    i += len;
+  }
   return r;
 }
 
-// Shift-JIS trail bytes can be '\' (0x5C); split only on separators that are not trail bytes.
+// A legal double-byte character: its trail byte may be '\' (0x5C) and is no separator.
+bool SjisPairAt(const std::string& p, size_t i) {
+  if (!Plat_IsSjisLead((u8)p[i]) || i + 1 >= p.size()) return false;
+  u8 t = (u8)p[i + 1];
+  return t >= 0x40 && t <= 0xFC && t != 0x7F;
+}
+
 std::vector<std::string> SplitSjisPath(const std::string& p, bool* absolute) {
   std::vector<std::string> parts;
   std::string cur;
   *absolute = !p.empty() && (p[0] == '/' || p[0] == '\\');
   for (size_t i = 0; i < p.size(); ++i) {
-    u8 c = (u8)p[i];
-    if (Plat_IsSjisLead(c) && i + 1 < p.size()) {
+    if (SjisPairAt(p, i)) {
       cur += p[i];
       cur += p[i + 1];
       ++i;
       continue;
     }
+    char c = p[i];
     if (c == '/' || c == '\\') {
       if (!cur.empty()) parts.push_back(cur);
       cur.clear();
       continue;
     }
-    cur += (char)c;
+    cur += c;
   }
   if (!cur.empty()) parts.push_back(cur);
   return parts;
 }
 
-const std::unordered_map<std::string, std::string>* Listing(const std::string& dir) {
-  auto it = g_DirCache.find(dir);
-  if (it != g_DirCache.end()) return &it->second;
+bool FolderTime(const std::string& dir, timespec* out) {
+  struct stat st;
+  if (stat(dir.empty() ? "." : dir.c_str(), &st) != 0) return false;
+  *out = st.st_mtim;
+  return true;
+}
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+const FolderListing* ReadListing(const std::string& dir) {
+  FolderListing listing;
+  if (!FolderTime(dir, &listing.mtime)) return nullptr;
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  listing.racy = now.tv_sec - listing.mtime.tv_sec < 2;
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return nullptr;
-  std::unordered_map<std::string, std::string> names;
   while (dirent* e = readdir(d)) {
     std::string n = e->d_name;
     if (n == "." || n == "..") continue;
-    std::string key = LowerAscii(n);
-    // An exact-case twin keeps the first one seen; exact matches are tried first anyway.
-    names.emplace(key, n);
+    // Of names that differ only in case the smallest wins, whatever order readdir gives;
+    // an exact match is tried before the listing anyway.
+    auto [it, added] = listing.names.emplace(FoldName(n), n);
+    if (!added && n < it->second) it->second = n;
   }
   closedir(d);
-  return &g_DirCache.emplace(dir, std::move(names)).first->second;
+  FolderListing& slot = g_DirCache[dir];
+  slot = std::move(listing);
+  return &slot;
+}
+
+// The cached listing, read again when the folder changed since (a file made by others).
+const FolderListing* Listing(const std::string& dir, bool recheck) {
+  auto it = g_DirCache.find(dir);
+  if (it == g_DirCache.end()) return ReadListing(dir);
+  if (recheck) {
+    timespec now;
+    if (!FolderTime(dir, &now)) {
+      g_DirCache.erase(it);
+      return nullptr;
+    }
+    if (it->second.racy || !SameTime(now, it->second.mtime)) return ReadListing(dir);
+  }
+  return &it->second;
 }
 
 bool Exists(const std::string& utf8) {
@@ -81,6 +170,16 @@ std::string JoinUtf8(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
+const std::string* FindInFolder(const std::string& dir, const std::string& folded) {
+  for (int pass = 0; pass < 2; ++pass) {
+    const FolderListing* list = Listing(dir, pass == 1);
+    if (!list) return nullptr;
+    auto it = list->names.find(folded);
+    if (it != list->names.end() && Exists(JoinUtf8(dir, it->second))) return &it->second;
+  }
+  return nullptr;
+}
+
 // Resolves every component; when lastMayBeNew, the final one is kept as given if absent.
 std::string Resolve(const char* pathSjis, bool lastMayBeNew) {
   if (!pathSjis || !*pathSjis) return "";
@@ -92,7 +191,7 @@ std::string Resolve(const char* pathSjis, bool lastMayBeNew) {
   for (size_t i = 0; i < parts.size(); ++i) {
     std::string name = Plat_SjisToUtf8(parts[i]);
     bool last = i + 1 == parts.size();
-    if (name == "." ) continue;
+    if (name == ".") continue;
     if (name == "..") {
       cur = cur.empty() ? ".." : JoinUtf8(cur, "..");
       continue;
@@ -102,23 +201,9 @@ std::string Resolve(const char* pathSjis, bool lastMayBeNew) {
       cur = exact;
       continue;
     }
-    const auto* list = Listing(cur);
-    if (list) {
-      auto it = list->find(LowerAscii(name));
-      if (it != list->end() && Exists(JoinUtf8(cur, it->second))) {
-        cur = JoinUtf8(cur, it->second);
-        continue;
-      }
-    }
-    // The listing may be stale (a file made since); look once more without the cache.
-    g_DirCache.erase(cur);
-    list = Listing(cur);
-    if (list) {
-      auto it = list->find(LowerAscii(name));
-      if (it != list->end()) {
-        cur = JoinUtf8(cur, it->second);
-        continue;
-      }
+    if (const std::string* real = FindInFolder(cur, FoldName(name))) {
+      cur = JoinUtf8(cur, *real);
+      continue;
     }
     if (last && lastMayBeNew) return exact;
     return "";
@@ -144,7 +229,7 @@ std::string Plat_JoinPath(const std::string& a, const std::string& b) {
     // A '\' that is the trail byte of a double-byte character is not a separator.
     bool trail = false;
     for (size_t i = 0; i + 1 < a.size(); ++i) {
-      if (Plat_IsSjisLead((u8)a[i])) {
+      if (SjisPairAt(a, i)) {
         if (i + 2 == a.size()) trail = true;
         ++i;
       }
@@ -172,11 +257,20 @@ int Plat_DirectoryExists(const char* pathSjis) {
 }
 
 FILE* Plat_OpenFile(const char* pathSjis, const char* mode) {
-  bool reading = mode && mode[0] == 'r';
+  if (!mode) return nullptr;
+  bool reading = mode[0] == 'r';
   std::string p = Resolve(pathSjis, !reading);
   if (p.empty()) return nullptr;
   FILE* f = std::fopen(p.c_str(), mode);
-  if (f && !reading) ForgetFolderOf(p);
+  if (!f) return nullptr;
+  // glibc opens a folder for reading; Windows does not, and a folder read as a file
+  // would look like an empty one.
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    return nullptr;
+  }
+  if (!reading) ForgetFolderOf(p);
   return f;
 }
 
@@ -202,8 +296,10 @@ int Plat_RemoveFile(const char* pathSjis) {
 int Plat_WriteFileAtomic(const char* pathSjis, const void* data, size_t size) {
   std::string p = Resolve(pathSjis, true);
   if (p.empty()) return 0;
-  std::string tmp = p + ".tmp" + std::to_string((long)getpid());
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  // Unique per process and call, so that two writers never share a temporary file.
+  static std::atomic<u32> counter{0};
+  std::string tmp = p + ".tmp" + std::to_string((long)getpid()) + "-" + std::to_string(counter++);
+  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return 0;
   const u8* b = (const u8*)data;
   size_t done = 0;
@@ -221,6 +317,16 @@ int Plat_WriteFileAtomic(const char* pathSjis, const void* data, size_t size) {
   if (close(fd) != 0) ok = false;
   if (ok && rename(tmp.c_str(), p.c_str()) != 0) ok = false;
   if (!ok) unlink(tmp.c_str());
+  if (ok) {
+    // The rename itself reaches the disk only with its folder.
+    size_t slash = p.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
+    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+      fsync(dfd);
+      close(dfd);
+    }
+  }
   ForgetFolderOf(p);
   return ok ? 1 : 0;
 }
@@ -230,7 +336,9 @@ int Plat_ReadWholeFile(const char* pathSjis, std::vector<u8>* out, size_t maxSiz
   FILE* f = Plat_OpenFile(pathSjis, "rb");
   if (!f) return 0;
   bool ok = false;
-  if (std::fseek(f, 0, SEEK_END) == 0) {
+  struct stat st;
+  bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+  if (regular && std::fseek(f, 0, SEEK_END) == 0) {
     long n = std::ftell(f);
     if (n >= 0 && (size_t)n <= maxSize && std::fseek(f, 0, SEEK_SET) == 0) {
       out->resize((size_t)n);

@@ -16,6 +16,7 @@ enum PlatBackendKind { PLAT_BACKEND_SDL = 0, PLAT_BACKEND_HEADLESS = 1 };
 // Starts the chosen back-end (clock, event queue; SDL video/audio/game controller for
 // SDL). Returns 1, or 0 when the back-end cannot start.
 int Plat_Init(PlatBackendKind kind);
+// Stops the back-end and gives up the single-instance lock.
 void Plat_Shutdown();
 PlatBackendKind Plat_Backend();
 
@@ -34,7 +35,8 @@ enum PlatMsgKind : u32 {
   PMSG_CLOSE,           // the player or the engine asks the window to close
   PMSG_DESTROY,         // the window is gone
   PMSG_ACTIVATE,        // wParam low 16: 0 inactive, 1 active, 2 click-active; high 16: minimised
-  PMSG_ACTIVATEAPP,     // wParam: 1 the application became active
+  PMSG_ACTIVATEAPP,     // wParam: 1 the application became active (comes before PMSG_ACTIVATE),
+                        //   0 it became inactive (comes after it)
   PMSG_PAINT,           // the window needs its picture again
   PMSG_MOVE,            // x, y: the window's outer top-left corner
   PMSG_SIZE,            // x, y: new client size
@@ -43,22 +45,28 @@ enum PlatMsgKind : u32 {
   PMSG_ENTERSIZEMOVE,
   PMSG_EXITSIZEMOVE,
   PMSG_WINDOWPOSCHANGING,
-  PMSG_DISPLAYCHANGE,   // wParam: bits per pixel
+  PMSG_DISPLAYCHANGE,   // wParam: bits per pixel of the desktop; x, y: its size
   PMSG_COMMAND,         // wParam low 16: command id (accelerators)
   PMSG_SYSCOMMAND,      // wParam: SC_ value
   PMSG_POWERBROADCAST,  // wParam: PBT_ value
   PMSG_SETCURSOR,
   PMSG_KEY,             // wParam: USB HID scancode (SDL's numbering), lParam: 1 down, 0 up; x: repeat;
                         //   y: modifiers held (PLAT_MOD_*)
-  PMSG_MOUSEMOVE,       // x, y: client coordinates
-  PMSG_MOUSEBUTTON,     // wParam: 0 left, 1 right, 2 middle; lParam: 1 down, 0 up; x, y
+  PMSG_MOUSEMOVE,       // x, y: client coordinates; (i32)wParam, lParam: movement since the last move
+  PMSG_MOUSEBUTTON,     // wParam: 0 left, 1 right, 2 middle, 3 and 4 the side buttons;
+                        //   lParam: 1 down, 0 up; x, y
   PMSG_MOUSEWHEEL,      // lParam: notches (positive away from the player)
   PMSG_PADBUTTON,       // wParam: game-controller button (SDL's numbering); lParam: 1 down, 0 up
   PMSG_PADAXIS,         // wParam: game-controller axis (SDL's numbering); lParam: -32768..32767
-  PMSG_PADADDED,
-  PMSG_PADREMOVED,
-  PMSG_TEXTINPUT,       // text: Shift-JIS committed text
-  PMSG_TEXTEDIT,        // text: Shift-JIS composition; x: cursor
+                        //   (button and axis messages come from the pad the game reads only)
+  PMSG_PADADDED,        // wParam: the controller's instance id
+  PMSG_PADREMOVED,      // wParam: the controller's instance id
+  PMSG_TEXTINPUT,       // text: Shift-JIS committed text (only while text input is started)
+  PMSG_TEXTEDIT,        // text: Shift-JIS composition, cut to 63 bytes on a character boundary
+                        //   (Plat_GetTextComposition has all of it); wParam: its whole length
+                        //   in bytes; x: cursor, y: selection length, both in bytes
+  PMSG_BRINGTOFRONT,    // a second copy of the program asked this one to come to the front;
+                        //   the back-end has already restored and raised the window
   PMSG_USER,            // free for the engine's own posted messages
 };
 
@@ -94,22 +102,45 @@ void Plat_PostQuitMessage(int exitCode);
 // ---- window -------------------------------------------------------------------------
 // One top-level window. Position is the outer top-left corner; PLAT_POS_CENTRED centres
 // it on the given display. Returns 1 on success.
+// fullScreen: PLAT_WINDOWED (0), PLAT_FULLSCREEN_DESKTOP (1, any other non-zero value
+// too) or PLAT_FULLSCREEN_EXCLUSIVE. Full-screen windows ignore the position and cover
+// the display; an exclusive one switches the display to the mode nearest the client size.
+// A display number out of range means display 0. Text input is stopped once the window
+// exists.
 constexpr int PLAT_POS_CENTRED = -0x7FFF0000;
+constexpr int PLAT_WINDOWED = 0;
+constexpr int PLAT_FULLSCREEN_DESKTOP = 1;
+constexpr int PLAT_FULLSCREEN_EXCLUSIVE = 2;
 int Plat_CreateWindow(const char* titleSjis, int x, int y, int clientWidth, int clientHeight,
                       int fullScreen, int display);
 void Plat_DestroyWindow();
 int Plat_WindowExists();
 int Plat_WindowMinimised();
+// Switches the existing window between the modes above (F5), with the same arguments as
+// Plat_CreateWindow. The picture, the cursor and text input are kept. 1 on success.
+int Plat_SetWindowMode(int fullScreen, int x, int y, int clientWidth, int clientHeight, int display);
+// The current mode (PLAT_WINDOWED ... ), PLAT_WINDOWED when there is no window.
+int Plat_WindowMode();
+// Un-minimises the window.
+void Plat_RestoreWindow();
+// Un-minimises the window, puts it above the others and asks for the input focus.
+void Plat_RaiseWindow();
 // Client size and outer position of the window (0 when there is none).
 void Plat_GetClientSize(int* width, int* height);
 void Plat_GetWindowPos(int* x, int* y);
-// Mouse position in client coordinates, and whether the pointer is inside the client area.
+// Mouse position in client coordinates; outside the client area (over the title bar, on
+// another window) the values lie outside 0..width-1, 0..height-1.
 void Plat_GetCursorPos(int* x, int* y);
 void Plat_SetCursorPos(int x, int y);
 void Plat_ShowCursor(int show);
+constexpr int PLAT_CURSOR_ARROW = 0;
+constexpr int PLAT_CURSOR_HAND = 1;
+void Plat_SetCursorShape(int shape);
 
 // Shows a 32-bit XRGB picture (bytes B, G, R, 0) scaled into the destination rectangle of
-// the window's client area, black around it. Returns 1, 0 when presenting failed.
+// the window's client area, black around it. Returns 1, 0 when presenting failed (no
+// window, a lost device) or the picture is not usable (no pixels, a size of 0 or above
+// 16384, a pitch below width * 4). linearFilter 0 scales to the nearest pixel.
 struct PlatRect {
   int x, y, w, h;
 };
@@ -117,13 +148,59 @@ int Plat_PresentXrgb(const void* pixels, int width, int height, int pitch, const
                      int linearFilter);
 void Plat_SetVsync(int on);
 
+// ---- input state --------------------------------------------------------------------
+// The state as of the last Plat_PeekMessage, the same that the messages so far describe.
+// Keyboard: one byte per SDL scancode, 1 while held. Losing the focus releases every key
+// (key-up messages come before the deactivation).
+constexpr int PLAT_KEY_COUNT = 512;
+void Plat_GetKeyboardState(u8 out[PLAT_KEY_COUNT]);
+// Mouse buttons held: bit 0 left, 1 right, 2 middle, 3 and 4 the side buttons.
+u32 Plat_GetMouseButtons();
+// The game pad is the first connected game controller still attached.
+constexpr int PLAT_PAD_AXIS_COUNT = 6;  // left x, y, right x, y, left trigger, right trigger
+struct PlatPadState {
+  u32 connected;
+  u32 buttons;                    // bit b: button b (SDL's numbering) held
+  i32 axes[PLAT_PAD_AXIS_COUNT];  // raw: sticks -32768..32767, triggers 0..32767
+};
+void Plat_GetPadState(PlatPadState* out);
+// Rumbles the game pad at strengthPermille (0..1000, clamped) for ms milliseconds; 0 stops
+// it. 1 when the pad can rumble, 0 without a pad or without a motor.
+int Plat_PadRumble(int strengthPermille, u32 ms);
+
+// ---- text input (name entry and the input method) -----------------------------------
+// While started, PMSG_TEXTINPUT and PMSG_TEXTEDIT arrive and the input method may open.
+void Plat_StartTextInput();
+void Plat_StopTextInput();
+int Plat_TextInputActive();
+// Where the composition is drawn, in client coordinates (the candidate list goes beside it).
+void Plat_SetTextInputRect(int x, int y, int w, int h);
+// The composition of the last PMSG_TEXTEDIT, whole: Shift-JIS text, cursor and selection
+// length in bytes. Empty when there is none.
+void Plat_GetTextComposition(std::string* sjis, int* cursor, int* selection);
+
 // ---- message boxes ------------------------------------------------------------------
 // flags as MB_*; returns IDOK and the like. The headless back-end records the box and
-// answers IDOK (IDYES for yes/no boxes).
+// answers IDOK (IDYES for yes/no boxes). A box that cannot be shown (no display, no
+// back-end yet) is written to stderr and answered IDOK, IDCANCEL or IDNO: the cautious
+// answer where there is a choice.
 int Plat_MessageBox(const char* textSjis, const char* captionSjis, u32 flags);
 
 // ---- clipboard ----------------------------------------------------------------------
 int Plat_SetClipboardText(const char* textSjis);
+
+// ---- single instance ----------------------------------------------------------------
+// 1 when this is the first running copy under that name (it then holds a lock file in
+// $XDG_RUNTIME_DIR, or /tmp, until Plat_ReleaseSingleInstance or Plat_Shutdown, and
+// listens beside it); 0 when another copy holds it, which is then asked to come to the
+// front (it receives PMSG_BRINGTOFRONT). When the lock cannot be made at all the answer is
+// 1: better a second copy than no game.
+int Plat_AcquireSingleInstance(const char* name);
+void Plat_ReleaseSingleInstance();
+
+// ---- system -------------------------------------------------------------------------
+// "Linux 6.1.0-18-amd64 x86_64": system name, release and machine.
+std::string Plat_GetOsVersionString();
 
 // ---- files --------------------------------------------------------------------------
 // Paths inside the engine are Shift-JIS, may use '\' or '/', and are found
@@ -173,10 +250,24 @@ const std::vector<PlatRecordedBox>& PlatHeadless_Boxes();
 void PlatHeadless_ClearBoxes();
 // Called for every box as it is shown (the runner prints it at once).
 void PlatHeadless_SetBoxObserver(void (*fn)(const PlatRecordedBox&));
-// Delivers an input or window event as the SDL back-end would deliver it.
+// Delivers an input or window event as the SDL back-end would deliver it: the state
+// queries follow it (keys, mouse position and buttons, the pad, minimised, client size and
+// position), a mouse move gets its movement filled in, a pad message connects the pad, an
+// activation comes with PMSG_ACTIVATEAPP (before it; after a deactivation), a deactivation
+// first releases the held keys with key-up messages, and text messages are dropped while
+// text input is stopped. Keys, buttons and axes SDL cannot have are dropped.
 void PlatHeadless_InjectEvent(const PlatMsg& msg);
 // The last picture handed to Plat_PresentXrgb (for tests), and how many were presented.
 u32 PlatHeadless_PresentCount();
+// Copies the last presented picture, rows packed (width * 4 bytes, B G R 0). 0 when none.
+int PlatHeadless_LastPicture(std::vector<u8>* xrgb, int* width, int* height);
+// What the engine left behind where a player would see or feel it.
+const std::string& PlatHeadless_ClipboardUtf8();
+int PlatHeadless_CursorShown();
+int PlatHeadless_CursorShape();
+int PlatHeadless_Vsync();
+PlatRect PlatHeadless_TextInputRect();
+void PlatHeadless_LastRumble(int* strengthPermille, u32* ms);
 
 // ---- input names (the runner's input files use SDL's names) -------------------------
 // -1 when the name is unknown.
