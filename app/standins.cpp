@@ -3,16 +3,9 @@
 
 #include "app/input.h"
 #include "app/window.h"
-#include "data/arc.h"
 #include "platform/plat.h"
 #include "script/loader.h"
 #include "ui/ui_services.h"
-
-// archives: nothing is found in any archive yet
-FILE* Arc_OpenEntry(const char*, const char*, u32* outSize, int) {
-  if (outSize) *outSize = 0;
-  return nullptr;
-}
 
 // settings
 int Cfg_Save() { return 1; }

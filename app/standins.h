@@ -4,7 +4,6 @@
 // this file into their own, and callers keep their names.
 //
 // Still here, by the subsystem that will replace them:
-//   archives ........ Arc_OpenEntry (no archive holds anything)
 //   settings ........ Cfg_Save
 //   input ........... Inp_StartTimer, Inp_CollectFrameInput, Inp_ClearAccumulators,
 //                     Inp_UpdateMouse, Inp_UpdateCursorVisibility, Inp_HandleMessage
