@@ -14,9 +14,6 @@ FILE* Arc_OpenEntry(const char*, const char*, u32* outSize, int) {
   return nullptr;
 }
 
-// settings
-int Cfg_Save() { return 1; }
-
 // input
 InputSnapshot g_KeyInput;
 InputSnapshot g_PadInput;
