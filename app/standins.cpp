@@ -7,8 +7,6 @@
 #include "script/loader.h"
 #include "ui/ui_services.h"
 
-// settings
-int Cfg_Save() { return 1; }
 
 // input
 InputSnapshot g_KeyInput;

@@ -4,7 +4,6 @@
 // this file into their own, and callers keep their names.
 //
 // Still here, by the subsystem that will replace them:
-//   settings ........ Cfg_Save
 //   input ........... Inp_StartTimer, Inp_CollectFrameInput, Inp_ClearAccumulators,
 //                     Inp_UpdateMouse, Inp_UpdateCursorVisibility, Inp_HandleMessage
 //   display ......... Gfx_Present (presents a black picture), Gfx_RestoreLostSurfaces
@@ -90,9 +89,6 @@ extern u32 g_PendingQuit;
 // Until the yes/no dialog exists, a close request is answered as if the player agreed.
 void Ui_AnswerQuitQuestion();
 extern u32 g_SceneReturnPending;
-
-// settings
-int Cfg_Save();
 
 // engine start-up and shutdown
 int App_InitEngine(u32 window, const char* startPath, int startFromSave);

@@ -24,6 +24,8 @@ struct PlatBackendOps {
   void (*setVsync)(int on);
   int (*messageBox)(const std::string& textUtf8, const std::string& captionUtf8, u32 flags);
   int (*setClipboard)(const std::string& textUtf8);
+  // Fills the monitor list, names in UTF-8; returns the count.
+  int (*getDisplays)(std::vector<PlatDisplayInfo>* out);
 };
 
 const PlatBackendOps* PlatSdl_Ops();

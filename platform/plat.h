@@ -117,6 +117,18 @@ int Plat_PresentXrgb(const void* pixels, int width, int height, int pitch, const
                      int linearFilter);
 void Plat_SetVsync(int on);
 
+// ---- displays -----------------------------------------------------------------------
+// One monitor: its rectangle in desktop coordinates, its work area (without panels and
+// docks) and the adapter's description (Shift-JIS).
+struct PlatDisplayInfo {
+  PlatRect bounds;
+  PlatRect usable;
+  std::string name;
+};
+// The monitors in the back-end's order (the first is the primary one); returns the count.
+// Without a started back-end the headless list is given.
+int Plat_GetDisplays(std::vector<PlatDisplayInfo>* out);
+
 // ---- message boxes ------------------------------------------------------------------
 // flags as MB_*; returns IDOK and the like. The headless back-end records the box and
 // answers IDOK (IDYES for yes/no boxes).
@@ -177,6 +189,9 @@ void PlatHeadless_SetBoxObserver(void (*fn)(const PlatRecordedBox&));
 void PlatHeadless_InjectEvent(const PlatMsg& msg);
 // The last picture handed to Plat_PresentXrgb (for tests), and how many were presented.
 u32 PlatHeadless_PresentCount();
+// The monitors the headless back-end reports (names UTF-8 here); an empty list restores the
+// default of one 1920x1080 display. Plat_Init restores the default too.
+void PlatHeadless_SetDisplays(const std::vector<PlatDisplayInfo>& displays);
 
 // ---- input names (the runner's input files use SDL's names) -------------------------
 // -1 when the name is unknown.

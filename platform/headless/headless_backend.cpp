@@ -16,6 +16,7 @@ struct HeadlessState {
   u32 presents = 0;
   std::vector<PlatRecordedBox> boxes;
   void (*boxObserver)(const PlatRecordedBox&) = nullptr;
+  std::vector<PlatDisplayInfo> displays;  // empty: the default display
 };
 HeadlessState g_H;
 
@@ -79,11 +80,20 @@ int MessageBox(const std::string& text, const std::string& caption, u32 flags) {
   return IDOK;
 }
 int SetClipboard(const std::string&) { return 1; }
+int GetDisplays(std::vector<PlatDisplayInfo>* out) {
+  if (g_H.displays.empty()) {
+    out->push_back(PlatDisplayInfo{{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, "Headless display"});
+  } else {
+    *out = g_H.displays;
+  }
+  return (int)out->size();
+}
 
 const PlatBackendOps kOps = {Init,          Shutdown,     TimeMs,          Sleep,        PumpEvents,
                              CreateWindow,  DestroyWindow, WindowExists,   WindowMinimised,
                              GetClientSize, GetWindowPos, GetCursorPos,    SetCursorPos, ShowCursor,
-                             Present,       SetVsync,     MessageBox,      SetClipboard};
+                             Present,       SetVsync,     MessageBox,      SetClipboard,
+                             GetDisplays};
 
 }  // namespace
 
@@ -105,3 +115,5 @@ void PlatHeadless_InjectEvent(const PlatMsg& msg) {
 }
 
 u32 PlatHeadless_PresentCount() { return g_H.presents; }
+
+void PlatHeadless_SetDisplays(const std::vector<PlatDisplayInfo>& displays) { g_H.displays = displays; }

@@ -185,10 +185,23 @@ int MessageBox(const std::string& text, const std::string& caption, u32 flags) {
 
 int SetClipboard(const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; }
 
+int GetDisplays(std::vector<PlatDisplayInfo>* out) {
+  int n = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < n; ++i) {
+    SDL_Rect b{}, u{};
+    if (SDL_GetDisplayBounds(i, &b) != 0) continue;
+    if (SDL_GetDisplayUsableBounds(i, &u) != 0) u = b;
+    const char* name = SDL_GetDisplayName(i);
+    out->push_back(PlatDisplayInfo{{b.x, b.y, b.w, b.h}, {u.x, u.y, u.w, u.h}, name ? name : ""});
+  }
+  return (int)out->size();
+}
+
 const PlatBackendOps kOps = {Init,          Shutdown,     TimeMs,          Sleep,        PumpEvents,
                              CreateWindow,  DestroyWindow, WindowExists,   WindowMinimised,
                              GetClientSize, GetWindowPos, GetCursorPos,    SetCursorPos, ShowCursor,
-                             Present,       SetVsync,     MessageBox,      SetClipboard};
+                             Present,       SetVsync,     MessageBox,      SetClipboard,
+                             GetDisplays};
 
 }  // namespace
 
