@@ -95,10 +95,3 @@ void YesNo_ApplyOutcome(u32) {}
 u32 g_PendingQuit = 0;
 void Ui_AnswerQuitQuestion() { Ui_Quit(g_MainWindow); }
 u32 g_SceneReturnPending = 0;
-
-// engine start-up: only the first script so far
-int App_InitEngine(u32, const char* startPath, int startFromSave) {
-  if (startFromSave) return 0;  // saves cannot be loaded yet
-  return Scr_LoadScript(startPath);
-}
-void App_ShutdownEngine() { Scr_UnloadScript(); }

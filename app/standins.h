@@ -24,7 +24,6 @@
 //                     Ui_ShortcutOpen, Ui_BacklogOpenedByScript, Ui_GlossaryOpen,
 //                     Ui_AnswerQuitQuestion, Ui_BacklogOpen, YesNo_ApplyOutcome,
 //                     g_PendingQuit, g_SceneReturnPending
-//   engine start-up . App_InitEngine, App_ShutdownEngine
 #pragma once
 #include "types.h"
 
@@ -89,7 +88,3 @@ extern u32 g_PendingQuit;
 // Until the yes/no dialog exists, a close request is answered as if the player agreed.
 void Ui_AnswerQuitQuestion();
 extern u32 g_SceneReturnPending;
-
-// engine start-up and shutdown
-int App_InitEngine(u32 window, const char* startPath, int startFromSave);
-void App_ShutdownEngine();
