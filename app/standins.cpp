@@ -3,19 +3,10 @@
 
 #include "app/input.h"
 #include "app/window.h"
-#include "data/arc.h"
 #include "platform/plat.h"
 #include "script/loader.h"
 #include "ui/ui_services.h"
 
-// archives: nothing is found in any archive yet
-FILE* Arc_OpenEntry(const char*, const char*, u32* outSize, int) {
-  if (outSize) *outSize = 0;
-  return nullptr;
-}
-
-// settings
-int Cfg_Save() { return 1; }
 
 // input
 InputSnapshot g_KeyInput;
@@ -104,10 +95,3 @@ void YesNo_ApplyOutcome(u32) {}
 u32 g_PendingQuit = 0;
 void Ui_AnswerQuitQuestion() { Ui_Quit(g_MainWindow); }
 u32 g_SceneReturnPending = 0;
-
-// engine start-up: only the first script so far
-int App_InitEngine(u32, const char* startPath, int startFromSave) {
-  if (startFromSave) return 0;  // saves cannot be loaded yet
-  return Scr_LoadScript(startPath);
-}
-void App_ShutdownEngine() { Scr_UnloadScript(); }

@@ -4,8 +4,6 @@
 // this file into their own, and callers keep their names.
 //
 // Still here, by the subsystem that will replace them:
-//   archives ........ Arc_OpenEntry (no archive holds anything)
-//   settings ........ Cfg_Save
 //   input ........... Inp_StartTimer, Inp_CollectFrameInput, Inp_ClearAccumulators,
 //                     Inp_UpdateMouse, Inp_UpdateCursorVisibility, Inp_HandleMessage
 //   display ......... Gfx_Present (presents a black picture), Gfx_RestoreLostSurfaces
@@ -26,7 +24,6 @@
 //                     Ui_ShortcutOpen, Ui_BacklogOpenedByScript, Ui_GlossaryOpen,
 //                     Ui_AnswerQuitQuestion, Ui_BacklogOpen, YesNo_ApplyOutcome,
 //                     g_PendingQuit, g_SceneReturnPending
-//   engine start-up . App_InitEngine, App_ShutdownEngine
 #pragma once
 #include "types.h"
 
@@ -91,10 +88,3 @@ extern u32 g_PendingQuit;
 // Until the yes/no dialog exists, a close request is answered as if the player agreed.
 void Ui_AnswerQuitQuestion();
 extern u32 g_SceneReturnPending;
-
-// settings
-int Cfg_Save();
-
-// engine start-up and shutdown
-int App_InitEngine(u32 window, const char* startPath, int startFromSave);
-void App_ShutdownEngine();

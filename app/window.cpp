@@ -1,5 +1,7 @@
 #include "app/window.h"
 
+#include "app/display_settings.h"
+#include "app/engine.h"
 #include "app/frame_loop.h"
 #include "app/input.h"
 #include "app/settings.h"
@@ -14,6 +16,7 @@ u32 g_FullScreenMode = 0;
 u32 g_ExclusiveFullScreen = 0;
 u32 g_ModeChanging = 0;
 ClientSize g_ClientSize = {0, 0};
+CfgPoint g_PrevWndPos = {0, 0};
 u32 g_QuitRequested = 0;
 u32 g_QuitConfirmed = 0;
 
@@ -121,20 +124,66 @@ void OnClose() {
 
 }  // namespace
 
-int Wnd_Create(int clientWidth, int clientHeight, int fullScreen) {
+namespace {
+
+// A stored size outside what a window can be falls back to the game picture's.
+DispSize SaneSize(DispSize s) {
+  if (s.Width < 64 || s.Height < 64 || s.Width > 16384 || s.Height > 16384) return {SCREEN_WIDTH, SCREEN_HEIGHT};
+  return s;
+}
+
+// The stored position, unless no monitor holds any of the window there.
+bool PositionOnSomeMonitor(i32 x, i32 y, DispSize size) {
+  MonitorList monitors;
+  Disp_EnumMonitors(&monitors);
+  for (const MonitorRecord& m : monitors.records)
+    if (x < m.desktop.right && x + size.Width > m.desktop.left && y < m.desktop.bottom &&
+        y + size.Height > m.desktop.top)
+      return true;
+  return false;
+}
+
+}  // namespace
+
+int Wnd_Create() {
+  DisplaySettings ds;
+  Disp_LoadSettings(&ds);
   g_WindowCreated = 1;
-  g_FullScreenMode = fullScreen ? 1 : 0;
-  if (!Plat_CreateWindow(GAME_TITLE_SJIS, PLAT_POS_CENTRED, PLAT_POS_CENTRED, clientWidth, clientHeight,
-                         fullScreen, 0))
-    return 0;
+  g_FullScreenMode = g_Settings.DisplayMode != 0;
+  DispSize size = SaneSize(g_FullScreenMode ? ds.Size_Full : ds.Size_Window);
+  int x = PLAT_POS_CENTRED, y = PLAT_POS_CENTRED;
+  if (!g_FullScreenMode && PositionOnSomeMonitor(g_Settings.WndPos.x, g_Settings.WndPos.y, size)) {
+    x = g_Settings.WndPos.x;
+    y = g_Settings.WndPos.y;
+  }
+  int display = ds.Adapter >= 0 ? ds.Adapter : 0;
+  if (!Plat_CreateWindow(GAME_TITLE_SJIS, x, y, size.Width, size.Height, g_FullScreenMode, display)) return 0;
   g_MainWindow = WINDOW_HANDLE;
   Plat_GetClientSize(&g_ClientSize.width, &g_ClientSize.height);
   return 1;
 }
 
+void App_ResetShellState() {
+  g_MainWindow = 0;
+  g_WindowCreated = g_FullScreenMode = g_ExclusiveFullScreen = g_ModeChanging = 0;
+  g_ClientSize = {0, 0};
+  g_PrevWndPos = {0, 0};
+  g_QuitRequested = g_QuitConfirmed = 0;
+  g_WindowActive = 1;
+  g_RunInBackground = g_ForceFrame = g_StopFrames = g_InModalLoop = 0;
+  g_PauseStartTime = g_PausedSince = 0;
+  g_AppPasses = 0;
+}
+
 i32 Wnd_Proc(const PlatMsg& m) {
   switch (m.kind) {
     case PMSG_DESTROY: Plat_PostQuitMessage(0); return 0;
+    case PMSG_MOVE:
+      if (!g_FullScreenMode && !g_ModeChanging && !Plat_WindowMinimised()) {
+        g_PrevWndPos = g_Settings.WndPos;
+        Plat_GetWindowPos(&g_Settings.WndPos.x, &g_Settings.WndPos.y);
+      }
+      return 0;
     case PMSG_ACTIVATE: return OnActivate(m);
     case PMSG_PAINT:
       if (!(g_FullScreenMode && g_ExclusiveFullScreen) && !Gfx_Present(g_MainWindow)) {

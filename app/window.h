@@ -1,5 +1,6 @@
 // The main window and the window procedure.
 #pragma once
+#include "app/settings.h"
 #include "platform/plat.h"
 #include "types.h"
 
@@ -16,10 +17,13 @@ struct ClientSize {
   i32 width, height;
 };
 extern ClientSize g_ClientSize;
+extern CfgPoint g_PrevWndPos;      // WndPos before the last move
 extern u32 g_QuitRequested;
 extern u32 g_QuitConfirmed;
 
-// Creates the window from the display settings; 1 on success.
-int Wnd_Create(int clientWidth, int clientHeight, int fullScreen);
+// Creates the window from the settings and the display settings; 1 on success.
+int Wnd_Create();
+// Process-start values of the shell's state (the loop, the window, the close handshake).
+void App_ResetShellState();
 // Handles one message as the window procedure; returns its result.
 i32 Wnd_Proc(const PlatMsg& msg);

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "app/frame_loop.h"
+#include "app/display_settings.h"
+#include "app/engine.h"
+#include "app/settings.h"
 #include "app/standins.h"
 #include "app/sys.h"
 #include "app/window.h"
@@ -91,18 +94,12 @@ int App_ParseCommandLine(const char* cmdLine, char* startPath, int* startFromSav
 }
 
 int App_Main(int argc, char** argv, PlatBackendKind backend) {
-  std::string gameDir;
   std::string cmdLine;
   for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--game" && i + 1 < argc) {
-      gameDir = argv[++i];
-      continue;
-    }
     if (!cmdLine.empty()) cmdLine += ' ';
-    cmdLine += Plat_Utf8ToSjis(a);
+    cmdLine += Plat_Utf8ToSjis(argv[i]);
   }
-
+  App_ResetShellState();
   if (!Plat_Init(backend)) return 0;
   Sys_Srand((u32)std::time(nullptr));
 
@@ -112,17 +109,18 @@ int App_Main(int argc, char** argv, PlatBackendKind backend) {
     Plat_Shutdown();
     return 0;
   }
-  if (!gameDir.empty() && !Plat_SetWorkingDirectory(Plat_Utf8ToSjis(gameDir).c_str())) {
+  if (!Cfg_Load()) {
     ShowStartError(11);
     Plat_Shutdown();
     return 0;
   }
-
-  if (!Wnd_Create(SCREEN_WIDTH, SCREEN_HEIGHT, 0)) {
+  DisplaySettings ds;
+  Disp_LoadSettings(&ds);
+  g_Settings.DisplayMode = ds.FullScreen != 0;
+  if (!Wnd_Create()) {
     Plat_Shutdown();
     return 0;
   }
-  Scr_ClearAllVars();
   if (!App_InitEngine(g_MainWindow, startPath, startFromSave)) {
     ShowStartError(10);
     Plat_DestroyWindow();

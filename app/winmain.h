@@ -7,10 +7,9 @@ constexpr int START_PATH_SIZE = 260;
 extern u32 g_CmdShowSetup;  // "/s"
 extern u32 g_CmdNoWheel;    // "/w"
 
-// Runs the whole program on the chosen back-end. Options of ours come first:
-// "--game DIR" runs the game in DIR (until the installed settings name it). The rest is
-// the game's own command line ("/l SAVE", "/s", "/w"). Returns the exit code of the final
-// quit message, or 0 on every early exit.
+// Runs the whole program on the chosen back-end with the game's command line ("/l SAVE",
+// "/s", "/w") for the game whose settings key is installed. Returns the exit code of the
+// final quit message, or 0 on every early exit.
 int App_Main(int argc, char** argv, PlatBackendKind backend);
 
 // Parses the game's command line into the start path ("START" without "/l"); 0, or -1

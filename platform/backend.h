@@ -39,6 +39,8 @@ struct PlatBackendOps {
   int (*textInputActive)();
   void (*setTextInputRect)(int x, int y, int w, int h);
   void (*getTextComposition)(std::string* sjis, int* cursor, int* selection);
+  // Fills the monitor list, names in UTF-8; returns the count.
+  int (*getDisplays)(std::vector<PlatDisplayInfo>* out);
 };
 
 const PlatBackendOps* PlatSdl_Ops();

@@ -178,6 +178,17 @@ void Plat_SetTextInputRect(int x, int y, int w, int h);
 // The composition of the last PMSG_TEXTEDIT, whole: Shift-JIS text, cursor and selection
 // length in bytes. Empty when there is none.
 void Plat_GetTextComposition(std::string* sjis, int* cursor, int* selection);
+// ---- displays -----------------------------------------------------------------------
+// One monitor: its rectangle in desktop coordinates, its work area (without panels and
+// docks) and the adapter's description (Shift-JIS).
+struct PlatDisplayInfo {
+  PlatRect bounds;
+  PlatRect usable;
+  std::string name;
+};
+// The monitors in the back-end's order (the first is the primary one); returns the count.
+// Without a started back-end the headless list is given.
+int Plat_GetDisplays(std::vector<PlatDisplayInfo>* out);
 
 // ---- message boxes ------------------------------------------------------------------
 // flags as MB_*; returns IDOK and the like. The headless back-end records the box and
@@ -268,6 +279,9 @@ int PlatHeadless_CursorShape();
 int PlatHeadless_Vsync();
 PlatRect PlatHeadless_TextInputRect();
 void PlatHeadless_LastRumble(int* strengthPermille, u32* ms);
+// The monitors the headless back-end reports (names UTF-8 here); an empty list restores the
+// default of one 1920x1080 display. Plat_Init restores the default too.
+void PlatHeadless_SetDisplays(const std::vector<PlatDisplayInfo>& displays);
 
 // ---- input names (the runner's input files use SDL's names) -------------------------
 // -1 when the name is unknown.

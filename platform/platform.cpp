@@ -207,3 +207,10 @@ int Plat_MessageBox(const char* textSjis, const char* captionSjis, u32 flags) {
 int Plat_SetClipboardText(const char* textSjis) {
   return g_Ops ? g_Ops->setClipboard(Plat_SjisToUtf8(textSjis ? textSjis : "")) : 0;
 }
+
+int Plat_GetDisplays(std::vector<PlatDisplayInfo>* out) {
+  out->clear();
+  (g_Ops ? g_Ops : PlatHeadless_Ops())->getDisplays(out);
+  for (PlatDisplayInfo& d : *out) d.name = Plat_Utf8ToSjis(d.name);
+  return (int)out->size();
+}

@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include "app/frame_loop.h"
+#include "app/settings.h"
+#include "platform/registry.h"
 #include "app/input.h"
 #include "app/window.h"
 #include "gfx/transition.h"
@@ -83,4 +85,18 @@ std::vector<std::string> Test_Boxes() {
     out.push_back(b.captionUtf8 + ": " + t);
   }
   return out;
+}
+
+void Test_InstallGame(const std::string& dirUtf8) {
+  std::string keyPath = Cfg_BuildKeyPath(CFG_KEY_NAME);
+  PlatRegKey key = 0;
+  if (Plat_RegOpenKey(keyPath.c_str(), &key) != 1 && !Plat_RegCreateKey(keyPath.c_str(), &key)) return;
+  Cfg_DeleteValues(key);
+  Cfg_WriteFirstRunValues(key);
+  GameSettings s = {};
+  std::string folder = Plat_Utf8ToSjis(dirUtf8);
+  Cfg_CopyText(s.InstallDir, sizeof s.InstallDir, folder.c_str(), folder.size());
+  Cfg_CopyText(s.InstallSrc, sizeof s.InstallSrc, folder.c_str(), folder.size());
+  for (const char* name : {"InstallType", "InstallDir", "InstallSrc"}) Cfg_WriteSetting(key, s, name);
+  Cfg_CloseKey(&key);
 }

@@ -40,5 +40,9 @@ struct Bytes {
   Bytes& End() { return u8_(0xFF); }
 };
 
+// Writes the settings key for a game in dir (first-run player values, the install
+// folders), as install-game does, into the test process's private registry file.
+void Test_InstallGame(const std::string& dirUtf8);
+
 // The recorded message boxes as "CAPTION: TEXT" in UTF-8, trailing line break dropped.
 std::vector<std::string> Test_Boxes();

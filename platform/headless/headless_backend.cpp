@@ -38,6 +38,7 @@ struct HeadlessState {
   u32 rumbleMs = 0;
   std::vector<PlatRecordedBox> boxes;
   void (*boxObserver)(const PlatRecordedBox&) = nullptr;
+  std::vector<PlatDisplayInfo> displays;  // empty: the default display
 };
 HeadlessState g_H;
 
@@ -218,6 +219,15 @@ void GetTextComposition(std::string* sjis, int* cursor, int* selection) {
   *selection = g_H.compSelection;
 }
 
+int GetDisplays(std::vector<PlatDisplayInfo>* out) {
+  if (g_H.displays.empty()) {
+    out->push_back(PlatDisplayInfo{{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, "Headless display"});
+  } else {
+    *out = g_H.displays;
+  }
+  return (int)out->size();
+}
+
 const PlatBackendOps kOps = {
     .init = Init,
     .shutdown = Shutdown,
@@ -251,6 +261,7 @@ const PlatBackendOps kOps = {
     .textInputActive = TextInputActive,
     .setTextInputRect = SetTextInputRect,
     .getTextComposition = GetTextComposition,
+    .getDisplays = GetDisplays,
 };
 
 // Losing the focus releases every held key first, as SDL does.
@@ -379,3 +390,4 @@ void PlatHeadless_LastRumble(int* strengthPermille, u32* ms) {
   *strengthPermille = g_H.rumbleStrength;
   *ms = g_H.rumbleMs;
 }
+void PlatHeadless_SetDisplays(const std::vector<PlatDisplayInfo>& displays) { g_H.displays = displays; }

@@ -568,6 +568,18 @@ void GetTextComposition(std::string* sjis, int* cursor, int* selection) {
   *selection = g_S.compSelection;
 }
 
+int GetDisplays(std::vector<PlatDisplayInfo>* out) {
+  int n = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < n; ++i) {
+    SDL_Rect b{}, u{};
+    if (SDL_GetDisplayBounds(i, &b) != 0) continue;
+    if (SDL_GetDisplayUsableBounds(i, &u) != 0) u = b;
+    const char* name = SDL_GetDisplayName(i);
+    out->push_back(PlatDisplayInfo{{b.x, b.y, b.w, b.h}, {u.x, u.y, u.w, u.h}, name ? name : ""});
+  }
+  return (int)out->size();
+}
+
 const PlatBackendOps kOps = {
     .init = Init,
     .shutdown = Shutdown,
@@ -601,6 +613,7 @@ const PlatBackendOps kOps = {
     .textInputActive = TextInputActive,
     .setTextInputRect = SetTextInputRect,
     .getTextComposition = GetTextComposition,
+    .getDisplays = GetDisplays,
 };
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <functional>
 
 #include "app/frame_loop.h"
+#include "app/settings.h"
+#include "platform/registry.h"
 #include "app/window.h"
 #include "app/winmain.h"
 #include "platform/plat.h"
@@ -54,10 +56,10 @@ class FrameLoop : public ::testing::Test {
     g_StopAfter = frames;
     g_AppPassHook = PassHook;
     PlatHeadless_SetTime(startTime);
-    std::string game = dir.path();
-    char a0[] = "engine", a1[] = "--game";
-    char* argv[] = {a0, a1, game.data()};
-    int code = App_Main(3, argv, PLAT_BACKEND_HEADLESS);
+    Test_InstallGame(dir.path());
+    char a0[] = "engine";
+    char* argv[] = {a0};
+    int code = App_Main(1, argv, PLAT_BACKEND_HEADLESS);
     Scr_RegisterCommand(OP_NOP, nullptr);
     return code;
   }
@@ -179,6 +181,39 @@ TEST_F(FrameLoop, CloseRequestEndsTheLoop) {
   Run(1000);
   EXPECT_EQ(g_Probes.size(), 5u);
   EXPECT_EQ(g_StopFrames, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StartUp, MissingSettingsKeyEndsWithTheRegistryError) {
+  Test_ResetEngine();
+  TempGameDir dir;
+  dir.WriteScript("start", {0xFF});
+  // An empty registry: no key for the game.
+  std::string keyPath = Cfg_BuildKeyPath(CFG_KEY_NAME);
+  PlatRegKey key = 0;
+  if (Plat_RegOpenKey(keyPath.c_str(), &key) == 1) {
+    Cfg_DeleteValues(key);
+    Cfg_CloseKey(&key);
+  }
+  Plat_RegSetFilePath(dir.path() + "/empty.reg");
+  char a0[] = "engine";
+  char* argv[] = {a0};
+  EXPECT_EQ(App_Main(1, argv, PLAT_BACKEND_HEADLESS), 0);
+  EXPECT_EQ(Test_Boxes(), std::vector<std::string>{"ほろもにかぬて: レジストリエラーです"});
+  Plat_RegSetFilePath("");
+}
+
+TEST(StartUp, MissingStartScriptEndsWithTheInitialisationError) {
+  Test_ResetEngine();
+  TempGameDir dir;
+  Test_InstallGame(dir.path());
+  char a0[] = "engine";
+  char* argv[] = {a0};
+  EXPECT_EQ(App_Main(1, argv, PLAT_BACKEND_HEADLESS), 0);
+  EXPECT_EQ(Test_Boxes(), std::vector<std::string>{"ほろもにかぬて: アプリケーション初期化エラーです"});
 }
 
 }  // namespace

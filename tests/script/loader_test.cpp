@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "data/arc_writer.h"
+#include "script/kes_format.h"
 #include "script/loader.h"
 #include "script/machine.h"
 #include "script/opcodes.h"
@@ -36,6 +38,35 @@ TEST_F(Loader, LoadsLooseScriptsAndRejectsBadOnes) {
     EXPECT_EQ(Scr_LoadScript(bad), 0) << bad;
     EXPECT_EQ(g_Script.body, nullptr) << bad;  // the previous script is gone too
   }
+}
+
+// Writes an archive holding the given scripts (name -> first body byte).
+void WriteArchive(const TempGameDir& dir, const std::string& archive,
+                  const std::vector<std::pair<std::string, u8>>& scripts) {
+  std::vector<ArcWriterMember> members;
+  for (auto& [name, first] : scripts) members.push_back({name + ".kes", Kes_BuildFile({first, 0xFF}), ""});
+  std::vector<u8> bytes;
+  std::string error;
+  ASSERT_TRUE(ArcWriter_BuildBytes(members, &bytes, &error)) << error;
+  dir.WriteFile(archive, bytes);
+}
+
+TEST_F(Loader, LooseFileOverPatchArchiveOverMainArchive) {
+  WriteArchive(dir, "TAM.ARC", {{"a", 0x01}, {"b", 0x02}, {"c", 0x03}});
+  WriteArchive(dir, "tam+.arc", {{"b", 0x12}, {"c", 0x13}});
+  dir.WriteScript("C", {0x23, 0xFF});
+  struct Case {
+    const char* name;
+    u8 first;
+    u32 fromPatch;
+  } cases[] = {{"a", 0x01, 0}, {"B", 0x12, 1}, {"c", 0x23, 0}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(Scr_LoadScript(c.name), 1) << c.name;
+    EXPECT_EQ(g_Script.body[0], c.first) << c.name;
+    EXPECT_EQ(g_Script.bodySize, 2u) << c.name;
+    EXPECT_EQ(g_Script.fromPatchArchive, c.fromPatch) << c.name;
+  }
+  EXPECT_EQ(Scr_LoadScript("d"), 0);
 }
 
 TEST_F(Loader, LogoScriptIsSkippableInAnyCase) {

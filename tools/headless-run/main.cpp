@@ -1,7 +1,7 @@
 // Runs the real engine on the headless back-end for a number of 15 ms frames on the
 // virtual clock, with input from a file, and reports what a player would have seen.
 //
-//   headless-run --frames N [--input FILE] [--vars FILE] [--game DIR] [-- ENGINE-ARGS]
+//   headless-run --frames N [--input FILE] [--vars FILE] [-- ENGINE-ARGS]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,7 +59,7 @@ void PassHook(u32 passes) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: headless-run --frames N [--input FILE] [--vars FILE] [--game DIR] [-- ENGINE-ARGS]\n");
+               "usage: headless-run --frames N [--input FILE] [--vars FILE] [-- ENGINE-ARGS]\n");
   return 2;
 }
 
@@ -83,11 +83,6 @@ int main(int argc, char** argv) {
       const char* v = next();
       if (!v) return Usage();
       varsFile = v;
-    } else if (a == "--game") {
-      const char* v = next();
-      if (!v) return Usage();
-      engineArgs.push_back("--game");
-      engineArgs.push_back(v);
     } else if (a == "--") {
       for (++i; i < argc; ++i) engineArgs.push_back(argv[i]);
     } else {

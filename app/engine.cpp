@@ -1,0 +1,37 @@
+#include "app/engine.h"
+
+#include <cstring>
+
+#include "app/settings.h"
+#include "data/arc.h"
+#include "gfx/transition.h"
+#include "platform/plat.h"
+#include "script/loader.h"
+#include "script/timers.h"
+#include "script/vars.h"
+
+int App_InitEngine(u32, const char* startPath, int startFromSave) {
+  // The install folder is the working directory from here on: every loose file and
+  // archive is found there.
+  if (g_Settings.InstallDir[0] && !Plat_SetWorkingDirectory(g_Settings.InstallDir)) return 0;
+  char codes[2][6];
+  Cfg_GetLchip3Codes(codes);
+  Arc_SetCharacterCodes(codes[0], codes[1]);
+
+  // Persistent data, then the game state blocks (the system save is not read yet).
+  Scr_ClearAllVars();
+  g_ScriptTimer = {};
+  g_Transition = {};
+  g_Transition.shownPage = 9;
+  g_Transition.targetPage = 10;
+  std::memset(&g_ScriptCallStack, 0, sizeof g_ScriptCallStack);
+  g_AutoMode = {};
+  g_AutoWait = {};
+
+  if (startFromSave) return 0;  // game saves cannot be loaded yet
+  Scr_UnloadScript();
+  std::memset(&g_Script, 0, sizeof g_Script);
+  return Scr_LoadScript(startPath);
+}
+
+void App_ShutdownEngine() { Scr_UnloadScript(); }
