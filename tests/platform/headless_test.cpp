@@ -257,3 +257,18 @@ TEST(PlatSystem, OsVersionNamesTheSystem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Before any back-end runs nobody can answer: the box goes to stderr and the answer is the
+// cautious one.
+TEST(PlatBoxes, UnshownBoxesGetTheCautiousAnswer) {
+  Plat_Shutdown();
+  PlatHeadless_ClearBoxes();
+  EXPECT_EQ(Plat_MessageBox("q", "c", MB_YESNO), IDNO);
+  EXPECT_EQ(Plat_MessageBox("q", "c", MB_OKCANCEL), IDCANCEL);
+  EXPECT_EQ(Plat_MessageBox("q", "c", MB_ICONERROR), IDOK);
+  EXPECT_EQ(PlatHeadless_Boxes().size(), 3u);  // still recorded
+}
+
+}  // namespace
