@@ -101,6 +101,12 @@ int App_Main(int argc, char** argv, PlatBackendKind backend) {
   }
   App_ResetShellState();
   if (!Plat_Init(backend)) return 0;
+  // One copy per player: a second one brings the first to the front and ends. Headless
+  // runs (tests, the runner) are many at once by design.
+  if (backend == PLAT_BACKEND_SDL && !Plat_AcquireSingleInstance(GAME_TITLE_SJIS)) {
+    Plat_Shutdown();
+    return 0;
+  }
   Sys_Srand((u32)std::time(nullptr));
 
   char startPath[START_PATH_SIZE] = {};
