@@ -36,12 +36,6 @@ bool TranslateAccelerator(const PlatMsg& m) {
   return true;
 }
 
-void ReleaseAllHeld(InputSnapshot* s) {
-  u32 held = s->held;
-  s->held = 0;
-  s->pressed = 0;
-  s->released = held;
-}
 }  // namespace
 
 int App_PumpMessages(int* exitCode) {
@@ -101,8 +95,7 @@ int App_RunFrameLoop() {
       } else {
         // Everything held counts as released once; nothing pressed while inactive is
         // delivered later.
-        ReleaseAllHeld(&g_KeyInput);
-        ReleaseAllHeld(&g_PadInput);
+        Inp_ReleaseAllForInactiveFrame();
         Inp_ClearAccumulators();
       }
 

@@ -8,28 +8,30 @@
 #include "ui/ui_services.h"
 
 
-// input
-InputSnapshot g_KeyInput;
-InputSnapshot g_PadInput;
-MouseInput g_MouseInput;
-CursorState g_Cursor;
-KeyRepeatRecord g_KeyRepeat[KEY_REPEAT_COUNT];
-void Inp_StartTimer() {}
-void Inp_CollectFrameInput(InputSnapshot* keys, InputSnapshot* pad) {
-  // Nothing is read from the devices yet: whatever was held is released once.
-  for (InputSnapshot* s : {keys, pad}) {
-    s->released = s->held;
-    s->held = 0;
-    s->pressed = 0;
-  }
+// input dispatch (the interface's handlers)
+void Ui_OnKeysAndPad(u32, u32 now, const InputSnapshot* keys, const InputSnapshot* pad) {
+  Inp_TrackKeyRepeat(keys, pad, now);
 }
-void Inp_ClearAccumulators() {}
-int Inp_UpdateMouse(InputSnapshot*, InputSnapshot*, u32, int* skipHeld) {
-  if (skipHeld) *skipHeld = 0;
-  return 0;
+void Ui_OnMouseMove(int, int, int) {}
+void Ui_OnLeftClick(u32, int, int) {}
+void Ui_OnLeftButtonUp() {}
+void Ui_OnRightClick(u32) {}
+void ClickMap_ClearClick() {}
+void Text_UpdateLinkHover(int, int) {}
+
+// viewport: the picture stretched over the client area
+void Gfx_WindowToGame(i32 x, i32 y, i32* gx, i32* gy) {
+  int w = g_ClientSize.width > 0 ? g_ClientSize.width : SCREEN_WIDTH;
+  int h = g_ClientSize.height > 0 ? g_ClientSize.height : SCREEN_HEIGHT;
+  *gx = (i32)((i64)x * SCREEN_WIDTH / w);
+  *gy = (i32)((i64)y * SCREEN_HEIGHT / h);
 }
-void Inp_UpdateCursorVisibility(u32, int) {}
-void Inp_HandleMessage(const PlatMsg&) {}
+void Gfx_GameToWindow(i32 gx, i32 gy, i32* x, i32* y) {
+  int w = g_ClientSize.width > 0 ? g_ClientSize.width : SCREEN_WIDTH;
+  int h = g_ClientSize.height > 0 ? g_ClientSize.height : SCREEN_HEIGHT;
+  *x = (i32)((i64)gx * w / SCREEN_WIDTH);
+  *y = (i32)((i64)gy * h / SCREEN_HEIGHT);
+}
 
 // display and renderer: a black picture
 int Gfx_Present(u32) {

@@ -4,8 +4,10 @@
 // this file into their own, and callers keep their names.
 //
 // Still here, by the subsystem that will replace them:
-//   input ........... Inp_StartTimer, Inp_CollectFrameInput, Inp_ClearAccumulators,
-//                     Inp_UpdateMouse, Inp_UpdateCursorVisibility, Inp_HandleMessage
+//   input dispatch .. Ui_OnKeysAndPad (only tracks key repeat), Ui_OnMouseMove,
+//                     Ui_OnLeftClick, Ui_OnLeftButtonUp, Ui_OnRightClick,
+//                     ClickMap_ClearClick, Text_UpdateLinkHover
+//   viewport ........ Gfx_WindowToGame, Gfx_GameToWindow (stretch over the client area)
 //   display ......... Gfx_Present (presents a black picture), Gfx_RestoreLostSurfaces
 //   renderer ........ Scene_RenderFrame
 //   transitions ..... Trans_Step, Scr_CopyScreenToShownPage
@@ -26,6 +28,20 @@
 //                     g_PendingQuit, g_SceneReturnPending
 #pragma once
 #include "types.h"
+
+// input dispatch
+struct InputSnapshot;
+void Ui_OnKeysAndPad(u32 window, u32 now, const InputSnapshot* keys, const InputSnapshot* pad);
+void Ui_OnMouseMove(int gameX, int gameY, int wheel);
+void Ui_OnLeftClick(u32 window, int gameX, int gameY);
+void Ui_OnLeftButtonUp();
+void Ui_OnRightClick(u32 window);
+void ClickMap_ClearClick();
+void Text_UpdateLinkHover(int gameX, int gameY);
+
+// viewport
+void Gfx_WindowToGame(i32 x, i32 y, i32* gameX, i32* gameY);
+void Gfx_GameToWindow(i32 gameX, i32 gameY, i32* x, i32* y);
 
 // display, renderer
 int Gfx_Present(u32 window);

@@ -4,6 +4,7 @@
 #include "app/engine.h"
 #include "app/frame_loop.h"
 #include "app/input.h"
+#include "app/input_devices.h"
 #include "app/settings.h"
 #include "app/standins.h"
 #include "app/sys.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/frame_loop.h"
+#include "app/input_devices.h"
 #include "app/display_settings.h"
 #include "app/engine.h"
 #include "app/settings.h"
@@ -127,6 +128,13 @@ int App_Main(int argc, char** argv, PlatBackendKind backend) {
     Plat_Shutdown();
     return 0;
   }
+  if (!Inp_Init(ds.JoyPad == 3)) {
+    Inp_Shutdown();
+    ShowStartError(9);
+    Plat_DestroyWindow();
+    Plat_Shutdown();
+    return 0;
+  }
   if (!App_InitEngine(g_MainWindow, startPath, startFromSave)) {
     ShowStartError(10);
     Plat_DestroyWindow();
@@ -134,6 +142,7 @@ int App_Main(int argc, char** argv, PlatBackendKind backend) {
     return 0;
   }
   int code = App_RunFrameLoop();
+  Inp_Shutdown();
   Plat_Shutdown();
   return code;
 }
