@@ -6,7 +6,9 @@
 #include "data/arc.h"
 #include "gfx/transition.h"
 #include "platform/plat.h"
+#include "app/sys.h"
 #include "script/loader.h"
+#include "script/system_save.h"
 #include "script/timers.h"
 #include "script/vars.h"
 
@@ -14,12 +16,15 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
   // The install folder is the working directory from here on: every loose file and
   // archive is found there.
   if (g_Settings.InstallDir[0] && !Plat_SetWorkingDirectory(g_Settings.InstallDir)) return 0;
+  Sys_InitSaveFolder();
   char codes[2][6];
   Cfg_GetLchip3Codes(codes);
   Arc_SetCharacterCodes(codes[0], codes[1]);
 
-  // Persistent data, then the game state blocks (the system save is not read yet).
+  // Persistent data from the system save, then the game state blocks.
   Scr_ClearAllVars();
+  Save_ClearSystemData();
+  Save_ReadSystemSave();
   g_ScriptTimer = {};
   g_Transition = {};
   g_Transition.shownPage = 9;
@@ -34,4 +39,7 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
   return Scr_LoadScript(startPath);
 }
 
-void App_ShutdownEngine() { Scr_UnloadScript(); }
+void App_ShutdownEngine() {
+  Save_WriteSystemSave();
+  Scr_UnloadScript();
+}

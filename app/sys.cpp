@@ -86,6 +86,48 @@ int Sys_MessageBoxF(u32 owner, u32 flags, const char* caption, const char* forma
   return r;
 }
 
+char g_SaveFolder[SAVE_FOLDER_SIZE];
+char g_SaveTag[256];
+
+namespace {
+bool SetFolder(const std::string& sjis) {
+  if (sjis.empty() || sjis.size() >= (size_t)SAVE_FOLDER_SIZE) return false;
+  std::memcpy(g_SaveFolder, sjis.c_str(), sjis.size() + 1);
+  return true;
+}
+// Makes each folder of the path in turn; 1 when the last one exists.
+int MakeFolders(const std::string& sjis, size_t from) {
+  for (size_t i = from; i <= sjis.size(); ++i) {
+    if (i < sjis.size() && Plat_IsSjisLead((u8)sjis[i])) {
+      ++i;
+      continue;
+    }
+    if (i == sjis.size() || sjis[i] == '/') {
+      if (i > 0) Plat_MakeDirectory(sjis.substr(0, i).c_str());
+    }
+  }
+  return Plat_DirectoryExists(sjis.c_str());
+}
+}  // namespace
+
+void Sys_InitSaveFolder() {
+  std::snprintf(g_SaveTag, sizeof g_SaveTag, "%sSave-%s", GAME_TITLE_SJIS, GAME_BRAND);
+  std::string base = Plat_GetEnvUtf8("XDG_DATA_HOME");
+  if (base.empty() || base[0] != '/') {
+    std::string home = Plat_GetEnvUtf8("HOME");
+    base = home.empty() ? "" : home + "/.local/share";
+  }
+  std::string sjisBase = Plat_Utf8ToSjis(base);
+  // A folder whose name has no Shift-JIS spelling cannot be named inside the engine.
+  if (!base.empty() && Plat_SjisToUtf8(sjisBase) == base) {
+    std::string folder = Plat_JoinPath(Plat_JoinPath(sjisBase, GAME_BRAND), GAME_TITLE_SJIS);
+    if (SetFolder(folder) && MakeFolders(folder, 1)) return;
+  }
+  std::string fallback = Plat_JoinPath(Plat_GetWorkingDirectory(), "savedata");
+  if (SetFolder(fallback)) MakeFolders(fallback, 1);
+  else g_SaveFolder[0] = 0;
+}
+
 void Sys_Srand(u32 seed) { g_RandState = seed; }
 
 int Sys_Rand() {

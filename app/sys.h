@@ -19,6 +19,13 @@ int Sys_MessageBoxV(u32 owner, u32 flags, const char* caption, const char* forma
 // The bounded text the box would show (for tests and the runner).
 void Sys_FormatBoxText(char out[MESSAGE_BOX_BUFFER], const char* format, va_list ap);
 
+constexpr int SAVE_FOLDER_SIZE = 260;
+extern char g_SaveFolder[SAVE_FOLDER_SIZE];  // Shift-JIS; where saves and the system save live
+extern char g_SaveTag[256];                  // the extension of save files
+// Sets and creates the save folder: $XDG_DATA_HOME (or ~/.local/share) + brand + title;
+// when that cannot be used, the install folder's "savedata".
+void Sys_InitSaveFolder();
+
 // The classic C library generator, so that every draw modulo n has the original's range.
 void Sys_Srand(u32 seed);
 int Sys_Rand();  // 0..32767

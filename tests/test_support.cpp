@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,6 +21,30 @@
 #include "script/timers.h"
 #include "script/vars.h"
 #include "text/message_state.h"
+
+namespace {
+
+// No test may touch the player's own settings or saves: every test process points the
+// registry store and the data folder at a folder of its own before any test runs.
+class PrivateFoldersEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("engine-tests-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_ / "data");
+    setenv("ENGINE_REGISTRY_FILE", (dir_ / "registry.reg").c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+ private:
+  std::filesystem::path dir_;
+};
+::testing::Environment* const g_PrivateFolders = ::testing::AddGlobalTestEnvironment(new PrivateFoldersEnvironment);
+
+}  // namespace
 
 void Test_ResetEngine() {
   Plat_Init(PLAT_BACKEND_HEADLESS);

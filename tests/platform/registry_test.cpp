@@ -11,25 +11,6 @@
 
 namespace {
 
-// No test in this program may touch the player's own registry file: every process points
-// the store at a folder of its own before any test runs.
-class PrivateRegistryEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("engine-tests-registry-" + std::to_string(getpid()));
-    setenv("ENGINE_REGISTRY_FILE", (dir_ / "registry.reg").c_str(), 1);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-
- private:
-  std::filesystem::path dir_;
-};
-::testing::Environment* const g_PrivateRegistry =
-    ::testing::AddGlobalTestEnvironment(new PrivateRegistryEnvironment);
-
 std::string ReadText(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   std::stringstream ss;
