@@ -271,7 +271,9 @@ void Kel_ScaleMask(u8* pixels, size_t size, int loadOption) {
 
 u32 Kel_GetFrameCount(const char* archive, const char* name) {
   OpenedKel k;
-  if (!k.Open(archive, name) || k.magic != KEL_MAGIC) return 0;
+  // A count whose table the file cannot hold would send callers after frames that
+  // are not there.
+  if (!k.Open(archive, name) || k.magic != KEL_MAGIC || k.TableEnd() > k.length) return 0;
   return k.frameCount;
 }
 

@@ -82,7 +82,8 @@ void Kel_ScaleMask(u8* pixels, size_t size, int loadOption);
 // empty archive means name is a loose file in the working directory. Frames are
 // numbered from 1. Every reader closes the file before it returns.
 
-// frameCount of a "KELF" file; 0 on any failure (a KAL file too).
+// frameCount of a "KELF" file; 0 on any failure (a KAL file too, or a frame table the
+// file is too short to hold).
 u32 Kel_GetFrameCount(const char* archive, const char* name);
 
 // The record and the file's bit depth of one frame. For frame 1 with an archive given and
