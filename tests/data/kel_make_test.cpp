@@ -136,9 +136,9 @@ TEST_F(KelMakeTest, KalAndFil) {
 }
 
 TEST_F(KelMakeTest, TipsFromText) {
-  std::string spec = "# glossary\nentry 4 用語\npage 一頁\npage two\n\ncategory 1 4\n";
-  WriteBytes("spec.txt", std::vector<u8>(spec.begin(), spec.end()));
-  ASSERT_EQ(Run("tips tips.dat spec.txt"), 0);
+  std::string list = "# glossary\nentry 4 用語\npage 一頁\npage two\n\ncategory 1 4\n";
+  WriteBytes("list.txt", std::vector<u8>(list.begin(), list.end()));
+  ASSERT_EQ(Run("tips tips.dat list.txt"), 0);
   g_Tips = new TipsData{};
   Tips_Load(g_Tips);
   EXPECT_STREQ(Tips_GetTitle(1, 0), "\x97\x70\x8c\xea");  // 用語 in CP932
@@ -158,8 +158,8 @@ TEST_F(KelMakeTest, RefusalsAndUsage) {
   EXPECT_EQ(Run("kel out.kel"), 2);
   EXPECT_EQ(Run("frobnicate x y"), 2);
   EXPECT_EQ(Run(""), 2);
-  std::string spec = "entry 300 bad\n";
-  WriteBytes("bad.txt", std::vector<u8>(spec.begin(), spec.end()));
+  std::string list = "entry 300 bad\n";
+  WriteBytes("bad.txt", std::vector<u8>(list.begin(), list.end()));
   EXPECT_EQ(Run("tips t.dat bad.txt"), 1);
   EXPECT_EQ(Run("info a.png"), 1);
 }

@@ -19,7 +19,7 @@
 //       and white.
 //   kel-make info IN
 //       Prints the kind, frame count, bit depth and each frame's record.
-//   kel-make tips OUT.dat SPEC.txt
+//   kel-make tips OUT.dat LIST.txt
 //       Builds tips.dat from a UTF-8 text: "entry ID TITLE" starts an entry (ID 0..256),
 //       each "page TEXT" adds a page to it, "category N ID ID ..." lists category N
 //       (0..9); blank lines and lines starting with # are skipped.
@@ -57,7 +57,7 @@ int Usage() {
                "       kel-make fil OUT.fil [--from alpha|grey] [--threshold N] IN.png\n"
                "       kel-make dump IN [--palette] OUTPREFIX\n"
                "       kel-make info IN\n"
-               "       kel-make tips OUT.dat SPEC.txt\n");
+               "       kel-make tips OUT.dat LIST.txt\n");
   return 2;
 }
 
@@ -381,14 +381,14 @@ int Dump(const std::string& path, const std::string& prefixIn, bool palette) {
   return Fail(path + ": neither KEL, KAL nor .fil");
 }
 
-int MakeTips(const std::string& outPath, const std::string& specPath) {
-  std::ifstream in(specPath);
-  if (!in) return Fail(specPath + ": " + std::strerror(errno));
+int MakeTips(const std::string& outPath, const std::string& listPath) {
+  std::ifstream in(listPath);
+  if (!in) return Fail(listPath + ": " + std::strerror(errno));
   std::vector<TipsEntry> entries;
   std::vector<std::vector<u32>> categories(TIPS_CATEGORY_COUNT);
   std::string line;
   int lineNo = 0;
-  auto where = [&]() { return specPath + ":" + std::to_string(lineNo) + ": "; };
+  auto where = [&]() { return listPath + ":" + std::to_string(lineNo) + ": "; };
   auto sjis = [&](const std::string& utf8, std::string* out) {
     *out = Plat_Utf8ToSjis(utf8);
     return Plat_SjisToUtf8(*out) == utf8;
@@ -429,7 +429,7 @@ int MakeTips(const std::string& outPath, const std::string& specPath) {
   }
   std::vector<u8> bytes;
   std::string error;
-  if (!Tips_BuildBytes(entries, categories, &bytes, &error)) return Fail(specPath + ": " + error);
+  if (!Tips_BuildBytes(entries, categories, &bytes, &error)) return Fail(listPath + ": " + error);
   if (!WriteAll(outPath, bytes, &error)) return Fail(error);
   return 0;
 }
