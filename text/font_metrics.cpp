@@ -1,0 +1,18 @@
+#include "text/font_metrics.h"
+
+#include <cstring>
+
+#include "text/text_standins.h"
+
+namespace {
+constexpr int METRICS_SLOT = 1;  // the composed screen: it exists whenever the display does
+}
+
+void Font_GetMetrics(int width, int height, const char* face, TextMetrics* metrics) {
+  if (!metrics) return;
+  std::memset(metrics, 0, sizeof *metrics);
+  FontHandle font = 0;
+  if (!Font_Create(&font, width, height, 1, face ? face : "")) return;
+  if (!Font_ReadTextMetrics(font, METRICS_SLOT, metrics)) std::memset(metrics, 0, sizeof *metrics);
+  Font_Delete(font);
+}

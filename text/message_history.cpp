@@ -1,0 +1,3 @@
+#include "text/message_history.h"
+
+MessageHistory g_MessageHistory{};

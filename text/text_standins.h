@@ -1,0 +1,49 @@
+// Stand-ins: what the text pipeline calls of subsystems that are not built yet, under the
+// names those subsystems will give them. Least bodies live in text/text_standins.cpp; each
+// goes when its subsystem lands (the callers keep the names).
+//
+//   settings ........ Cfg_GetFontFace, Text_EffectSkipSetting, Text_MsgAlphaSetting
+//   unlock flags .... g_UnlockFlags
+//   message reveal .. Msg_StopCharWaitTimer
+//   voices .......... Voice_IsMuted, Voice_CharacterOfFile, g_VoiceChannelMap, g_VoiceBank
+//   sound ........... Snd_GetSlotStream, SndStream_GetLengthBytes
+//   fonts, glyphs ... Font_Create, Font_ReadTextMetrics, Font_Delete, Glyph_GetTextMetrics
+//   choices ......... Choice_EnabledCount
+#pragma once
+#include "text/font_metrics.h"
+#include "types.h"
+
+// settings: the face for text (special font, FontName, or resource string 1), and the
+// EffectSkip and MsgAlpha values of g_Settings (0 until the settings record has them).
+const char* Cfg_GetFontFace(int special);
+i32 Text_EffectSkipSetting();
+i32 Text_MsgAlphaSetting();
+
+// keyword unlock flags, index 0..256 (saved in the system save)
+constexpr int UNLOCK_FLAG_COUNT = 257;
+extern u8 g_UnlockFlags[UNLOCK_FLAG_COUNT];
+
+// the per-character wait timer of the reveal: active flag, position and period cleared
+void Msg_StopCharWaitTimer();
+
+// voices
+int Voice_IsMuted(int kind, int character);
+int Voice_CharacterOfFile(const char* name);
+extern i32 g_VoiceChannelMap[8];
+extern u32 g_VoiceBank;
+
+// sound: the stream on a sound slot, null when there is no device or no stream there
+struct SoundStream;
+SoundStream* Snd_GetSlotStream(int slot);
+double SndStream_GetLengthBytes(SoundStream* stream);
+
+// fonts and the glyph cache
+typedef u32 FontHandle;  // 0 = none
+int Font_Create(FontHandle* font, int width, int height, int smoothing, const char* face);
+// The font selected into the context of a surface slot; 0 when the slot has no surface.
+int Font_ReadTextMetrics(FontHandle font, int slot, TextMetrics* out);
+void Font_Delete(FontHandle font);
+int Glyph_GetTextMetrics(int width, int height, const char* face, TextMetrics* out);
+
+// choices: enabled choices of g_ChoiceBlock
+int Choice_EnabledCount();
