@@ -1,3 +1,5 @@
+#include "script/system_save.h"
+#include "app/settings.h"
 #include "text/markup.h"
 
 #include <algorithm>
@@ -96,7 +98,7 @@ i32 KeywordFromOperand(const char* operand) {
   return id;
 }
 
-bool EffectsSkipped() { return Text_EffectSkipSetting() != 0 && !g_InputLocked; }
+bool EffectsSkipped() { return g_Settings.EffectSkip != 0 && !g_InputLocked; }
 
 // %V: the reveal is timed by the length of the voice recorded for this message.
 void SetVoiceTimedLength() {

@@ -1,3 +1,4 @@
+#include "app/settings.h"
 #include "text/metrics.h"
 
 #include <cmath>
@@ -177,4 +178,4 @@ int Msg_AlphaForLevel(int level) {
   if (level > 11) level = 11;
   return (int)std::trunc((level - 1) * 25.5);
 }
-int Msg_AlphaFromLevel() { return Msg_AlphaForLevel(Text_MsgAlphaSetting()); }
+int Msg_AlphaFromLevel() { return Msg_AlphaForLevel(g_Settings.MsgAlpha); }

@@ -4,31 +4,6 @@
 
 #include <cstring>
 
-#include "app/settings.h"
-#include "app/sys.h"
-
-namespace {
-
-// GameSettings gains its player values with the settings code; until it has a field, the
-// field reads as a zeroed registry value would.
-template <class S>
-i32 EffectSkipOf([[maybe_unused]] const S& s) {
-  if constexpr (requires { s.EffectSkip; }) return s.EffectSkip;
-  else return 0;
-}
-template <class S>
-i32 MsgAlphaOf([[maybe_unused]] const S& s) {
-  if constexpr (requires { s.MsgAlpha; }) return s.MsgAlpha;
-  else return 0;
-}
-
-}  // namespace
-
-const char* Cfg_GetFontFace(int) { return Sys_LoadString(1); }
-i32 Text_EffectSkipSetting() { return EffectSkipOf(g_Settings); }
-i32 Text_MsgAlphaSetting() { return MsgAlphaOf(g_Settings); }
-
-u8 g_UnlockFlags[UNLOCK_FLAG_COUNT];
 
 void Msg_StopCharWaitTimer() {}
 

@@ -2,8 +2,6 @@
 // names those subsystems will give them. Least bodies live in text/text_standins.cpp; each
 // goes when its subsystem lands (the callers keep the names).
 //
-//   settings ........ Cfg_GetFontFace, Text_EffectSkipSetting, Text_MsgAlphaSetting
-//   unlock flags .... g_UnlockFlags
 //   message reveal .. Msg_StopCharWaitTimer
 //   voices .......... Voice_IsMuted, Voice_CharacterOfFile, g_VoiceChannelMap, g_VoiceBank
 //   sound ........... Snd_GetSlotStream, SndStream_GetLengthBytes
@@ -12,16 +10,6 @@
 #pragma once
 #include "text/font_metrics.h"
 #include "types.h"
-
-// settings: the face for text (special font, FontName, or resource string 1), and the
-// EffectSkip and MsgAlpha values of g_Settings (0 until the settings record has them).
-const char* Cfg_GetFontFace(int special);
-i32 Text_EffectSkipSetting();
-i32 Text_MsgAlphaSetting();
-
-// keyword unlock flags, index 0..256 (saved in the system save)
-constexpr int UNLOCK_FLAG_COUNT = 257;
-extern u8 g_UnlockFlags[UNLOCK_FLAG_COUNT];
 
 // the per-character wait timer of the reveal: active flag, position and period cleared
 void Msg_StopCharWaitTimer();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "script/system_save.h"
 #include "script/vars.h"
 #include "text/sjis.h"
 #include "text_fixture.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "script/system_save.h"
 #include "platform/plat.h"
 #include "test_support.h"
 #include "text/markup.h"
