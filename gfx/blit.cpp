@@ -1,7 +1,10 @@
 #include "gfx/blit.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "gfx/blend_kernels.h"
 #include "gfx/device.h"
@@ -24,6 +27,62 @@ bool ListBounds(int dst, i64* w, i64* h) {
   return true;
 }
 
+// A row between two surfaces. Our own loop: the C library's copy slows down badly when
+// source and destination sit at the same offset within a page, which slots of one size do.
+void CopyRow(u8* d, const u8* s, size_t n) {
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m128i a = _mm_loadu_si128((const __m128i*)(s + i));
+    const __m128i b = _mm_loadu_si128((const __m128i*)(s + i + 16));
+    const __m128i c = _mm_loadu_si128((const __m128i*)(s + i + 32));
+    const __m128i e = _mm_loadu_si128((const __m128i*)(s + i + 48));
+    _mm_storeu_si128((__m128i*)(d + i), a);
+    _mm_storeu_si128((__m128i*)(d + i + 16), b);
+    _mm_storeu_si128((__m128i*)(d + i + 32), c);
+    _mm_storeu_si128((__m128i*)(d + i + 48), e);
+  }
+  for (; i + 16 <= n; i += 16) _mm_storeu_si128((__m128i*)(d + i), _mm_loadu_si128((const __m128i*)(s + i)));
+  if (i < n) std::memcpy(d + i, s + i, n - i);
+}
+
+// Keyed copy of one row: source pixels whose colour bits equal the key are skipped. Walks
+// right to left when asked, for a row copied onto itself further right; four pixels at a
+// time unless the row is copied onto itself.
+template <int BYTES>
+void KeyedRow(u8* d, const u8* s, i64 w, u32 cbits, u32 key, bool backward, bool sameRow) {
+  using Px = std::conditional_t<BYTES == 2, u16, u32>;
+  if (BYTES == 4 && !sameRow) {
+    // Four pixels at a time: keep the destination where the source is the key.
+    const __m128i km = _mm_set1_epi32((int)cbits), kv = _mm_set1_epi32((int)key);
+    i64 i = 0;
+    for (; i + 4 <= w; i += 4) {
+      const __m128i sp = _mm_loadu_si128((const __m128i*)(s + i * 4));
+      const __m128i dp = _mm_loadu_si128((const __m128i*)(d + i * 4));
+      const __m128i eq = _mm_cmpeq_epi32(_mm_and_si128(sp, km), kv);
+      _mm_storeu_si128((__m128i*)(d + i * 4), _mm_or_si128(_mm_and_si128(eq, dp), _mm_andnot_si128(eq, sp)));
+    }
+    for (; i < w; ++i) {
+      u32 p;
+      std::memcpy(&p, s + i * 4, 4);
+      if ((p & cbits) != key) std::memcpy(d + i * 4, &p, 4);
+    }
+    return;
+  }
+  for (i64 j = 0; j < w; ++j) {
+    const i64 i = backward ? w - 1 - j : j;
+    u32 p;
+    if constexpr (BYTES == 3) {
+      p = (u32)s[i * 3] | ((u32)s[i * 3 + 1] << 8) | ((u32)s[i * 3 + 2] << 16);
+      if ((p & cbits) != key) std::memcpy(d + i * 3, s + i * 3, 3);
+    } else {
+      Px v;
+      std::memcpy(&v, s + i * BYTES, BYTES);
+      p = v;
+      if ((p & cbits) != key) std::memcpy(d + i * BYTES, &v, BYTES);
+    }
+  }
+}
+
 // Copies a w x h block between surfaces of the same format, like memmove when both are
 // the same surface and the blocks overlap. keyed: source pixels equal to the key stay out.
 void CopyBlock(GfxSurface* D, i64 dx, i64 dy, const GfxSurface* S, i64 sx, i64 sy, i64 w, i64 h,
@@ -32,21 +91,23 @@ void CopyBlock(GfxSurface* D, i64 dx, i64 dy, const GfxSurface* S, i64 sx, i64 s
   if (!bytes || Gfx_BytesPerPixel(D->bpp) != bytes) return;
   const bool same = D == S;
   const bool upward = same && dy > sy;  // copy rows bottom-up
+  const bool backward = same && dy == sy && dx > sx;
   const u32 cbits = Gfx_ColourBits();
   const u32 key = S->colorKey & cbits;
   for (i64 k = 0; k < h; ++k) {
-    i64 row = upward ? h - 1 - k : k;
+    const i64 row = upward ? h - 1 - k : k;
     const u8* s = S->pixels + (size_t)(sy + row) * S->pitch + (size_t)sx * bytes;
     u8* d = D->pixels + (size_t)(dy + row) * D->pitch + (size_t)dx * bytes;
     if (!keyed) {
-      std::memmove(d, s, (size_t)(w * bytes));
-      continue;
-    }
-    const bool backward = same && dy == sy && dx > sx;
-    for (i64 j = 0; j < w; ++j) {
-      i64 i = backward ? w - 1 - j : j;
-      u32 p = Gfx_LoadPixel(S->bpp, s + i * bytes);
-      if ((p & cbits) != key) Gfx_StorePixel(D->bpp, d + i * bytes, p);
+      if (same) std::memmove(d, s, (size_t)(w * bytes));
+      else CopyRow(d, s, (size_t)(w * bytes));
+    } else if (bytes == 4) {
+      // Within one row of one surface the four-pixel steps could read what they wrote.
+      KeyedRow<4>(d, s, w, cbits, key, backward, same && dy == sy);
+    } else if (bytes == 3) {
+      KeyedRow<3>(d, s, w, cbits, key, backward, true);
+    } else {
+      KeyedRow<2>(d, s, w, cbits, key, backward, true);
     }
   }
 }

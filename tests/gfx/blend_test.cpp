@@ -70,8 +70,8 @@ void ExhaustiveRule(const GfxDepth& depth) {
   for (u32 mode : {0u, (u32)BLEND_ADD}) {
     for (u32 a = 0; a <= 256; ++a) {
       // The closed form, once per alpha, as the expected picture.
-      for (u32 c1 = 0; c1 < 256; ++c1) {
-        for (u32 c2 = 0; c2 < 256; ++c2) {
+      for (u32 c1 = 0; c1 < n; ++c1) {
+        for (u32 c2 = 0; c2 < n; ++c2) {
           mix[c1 * 256 + c2] = (u8)MixClosed(c1, c2, a);
           for (int k = 0; k < 3; ++k) add[k][c1 * 256 + c2] = (u8)AddClosed(c1, c2, a, ch[k].max);
         }
