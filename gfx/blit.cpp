@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -158,26 +159,30 @@ void Gfx_StretchBltList(const BltListEntry* list) {
   if (!list) return;
   for (const BltListEntry* e = list; e->dst != BLT_LIST_END; ++e) {
     if (!e->srcRect || !e->dstRect) continue;
-    GfxRect s = *e->srcRect, d = *e->dstRect;
+    i64 sl = e->srcRect->left, st = e->srcRect->top, sr = e->srcRect->right, sb = e->srcRect->bottom;
+    i64 dl = e->dstRect->left, dt = e->dstRect->top, dr = e->dstRect->right, db = e->dstRect->bottom;
     // The source moves one to one with a clipped destination edge, whatever the scale.
-    if (d.left < 0) {
-      s.left -= d.left;
-      d.left = 0;
+    if (dl < 0) {
+      sl -= dl;
+      dl = 0;
     }
-    if (d.top < 0) {
-      s.top -= d.top;
-      d.top = 0;
+    if (dt < 0) {
+      st -= dt;
+      dt = 0;
     }
     i64 W = 0, H = 0;
     if (!ListBounds(e->dst, &W, &H)) continue;
-    if (d.right > W) {
-      s.right += (i32)(W - d.right);
-      d.right = (i32)W;
+    if (dr > W) {
+      sr += W - dr;
+      dr = W;
     }
-    if (d.bottom > H) {
-      s.bottom += (i32)(H - d.bottom);
-      d.bottom = (i32)H;
+    if (db > H) {
+      sb += H - db;
+      db = H;
     }
+    auto narrow = [](i64 v) { return (i32)std::clamp<i64>(v, INT32_MIN, INT32_MAX); };
+    const GfxRect s{narrow(sl), narrow(st), narrow(sr), narrow(sb)};
+    const GfxRect d{narrow(dl), narrow(dt), narrow(dr), narrow(db)};
     GfxSurface* D = Gfx_SlotSurface(e->dst);
     GfxSurface* S = Gfx_SlotSurface(e->src);
     if (!D || !S) continue;
