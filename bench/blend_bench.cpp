@@ -1,8 +1,11 @@
 // Throughput of the blend kernels, copies and effects at 32 bits per pixel, each blend
 // measured against memcpy of the same bytes and against pixman's nearest operation in
-// the same run. Prints a ratio table after Google Benchmark's own report.
+// the same run. Prints a ratio table after Google Benchmark's own report. Pixel rates are
+// per destination pixel, except the resizes, which count source pixels. For steadier
+// figures: --benchmark_repetitions=5 --benchmark_report_aggregates_only=true.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -126,7 +129,7 @@ void BM_Resize(benchmark::State& st, int tw, int th) {
     Fx_StretchSlot(0, nullptr, BIG, SRC, GfxRect{0, 0, tw, th}, GfxRect{0, 0, 1280, 720}, nullptr);
     benchmark::ClobberMemory();
   }
-  st.SetItemsProcessed(st.iterations() * (i64)tw * th);
+  st.SetItemsProcessed(st.iterations() * 1280 * 720);  // source pixels
 }
 
 void BM_Rotate(benchmark::State& st) {
@@ -147,14 +150,22 @@ void BM_Box5(benchmark::State& st) {
   st.SetItemsProcessed(st.iterations() * 1280 * 720);
 }
 
-// Keeps each run's pixel rate so that the ratios can be printed at the end.
+// Keeps each benchmark's pixel rate (the median when repetitions are asked for) so that
+// the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
   std::map<std::string, double> rate;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       auto it = r.counters.find("items_per_second");
-      if (it != r.counters.end()) rate[r.benchmark_name()] = it->second.value;
+      if (it == r.counters.end()) continue;
+      const std::string name = r.run_name.str();
+      if (r.run_type == Run::RT_Aggregate) {
+        if (r.aggregate_name == "median") rate[name] = it->second.value;
+      } else if (!rate.count(name)) {
+        rate[name] = it->second.value;
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
