@@ -52,20 +52,21 @@ constexpr float kAllpassMs[2] = {4.7f, 6.1f};
 
 float MilliBelToGain(i32 mb) { return mb <= -10000 ? 0.0f : std::pow(10.0f, (float)mb / 2000.0f); }
 
-// Coefficient b of the one-pole low-pass y = (1 - b) x + b y1 whose gain at w (radians
-// per sample) is r (0 < r <= 1); 0 for a flat response.
-float OnePoleForGain(float r, float w) {
-  if (r >= 0.9999f) return 0.0f;
-  if (r < 0.0001f) r = 0.0001f;
-  float c = std::cos(w);
-  float r2 = r * r;
-  float a = 1.0f - r2;
-  float bq = 1.0f - r2 * c;
-  float disc = bq * bq - a * a;
-  if (disc < 0) disc = 0;
-  float b = (bq - std::sqrt(disc)) / a;
-  return b < 0 ? 0 : (b > 0.999f ? 0.999f : b);
-}
+// A first-order high shelf: unity gain at low frequencies and hf far above the corner,
+// y = lp + hf (x - lp) over a one-pole low-pass at the corner.
+struct Shelf {
+  float a = 0;
+  float hf = 1;
+  float lp = 0;
+  void Set(float gainHf, float corner, float fs) {
+    hf = gainHf < 0 ? 0 : (gainHf > 1 ? 1 : gainHf);
+    a = std::exp(-2.0f * 3.14159265f * corner / fs);
+  }
+  float Run(float x) {
+    lp = (1.0f - a) * x + a * lp;
+    return lp + hf * (x - lp);
+  }
+};
 
 }  // namespace
 
@@ -77,7 +78,7 @@ struct SndReverb {
   float tapGain[kTaps][2];
   int lateDelay;
   float lateGain;
-  float roomHfB, roomHfState;
+  Shelf roomHf;
   float ap[2][kAllpassSize];
   int apLen[2];
   int apPos[2];
@@ -86,8 +87,7 @@ struct SndReverb {
   int lineLen[kLines];
   int linePos[kLines];
   float lineGain[kLines];
-  float dampB[kLines];
-  float dampState[kLines];
+  Shelf damp[kLines];
 };
 
 SndReverb* SndReverb_Create(const I3dl2Params& p, int rate) {
@@ -103,11 +103,11 @@ SndReverb* SndReverb_Create(const I3dl2Params& p, int rate) {
   // high frequencies then decay with the rest.
   float hfRatio = p.decayHFRatio < 0.1f ? 0.1f : (p.decayHFRatio > 1.0f ? 1.0f : p.decayHFRatio);
   float hfRef = p.hfReference < 20.0f ? 20.0f : (p.hfReference > fs * 0.45f ? fs * 0.45f : p.hfReference);
-  float w = 2.0f * 3.14159265f * hfRef / fs;
+  // The shelves turn over an octave below the reference, so that it lies on their top.
+  float corner = hfRef * 0.5f;
 
-  // Input colour: the room's level at the reference frequency.
-  float roomHf = MilliBelToGain(p.roomHF);
-  r->roomHfB = OnePoleForGain(roomHf > 1.0f ? 1.0f : roomHf, w);
+  // Input colour: the room's level at high frequencies.
+  r->roomHf.Set(MilliBelToGain(p.roomHF), corner, fs);
 
   // Early reflections: taps spread after the reflections delay, alternating sides.
   float refl = room * MilliBelToGain(p.reflections);
@@ -143,7 +143,7 @@ SndReverb* SndReverb_Create(const I3dl2Params& p, int rate) {
     float g = std::pow(10.0f, -3.0f * (float)len / (decay * fs));
     float gHf = std::pow(10.0f, -3.0f * (float)len / (decay * hfRatio * fs));
     r->lineGain[i] = g;
-    r->dampB[i] = OnePoleForGain(gHf / g, w);
+    r->damp[i].Set(gHf / g, corner, fs);
   }
   SndReverb_Reset(r);
   return r;
@@ -156,9 +156,9 @@ void SndReverb_Reset(SndReverb* r) {
   std::memset(r->preDelay, 0, sizeof r->preDelay);
   std::memset(r->ap, 0, sizeof r->ap);
   std::memset(r->line, 0, sizeof r->line);
-  std::memset(r->dampState, 0, sizeof r->dampState);
+  for (Shelf& d : r->damp) d.lp = 0;
   r->prePos = 0;
-  r->roomHfState = 0;
+  r->roomHf.lp = 0;
   for (int i = 0; i < 2; ++i) r->apPos[i] = 0;
   for (int i = 0; i < kLines; ++i) r->linePos[i] = 0;
 }
@@ -167,8 +167,7 @@ void SndReverb_Process(SndReverb* r, const float* in, float* wet, int frames) {
   const int mask = kPreDelaySize - 1;
   for (int n = 0; n < frames; ++n) {
     float x = 0.5f * (in[2 * n] + in[2 * n + 1]);
-    r->roomHfState = (1.0f - r->roomHfB) * x + r->roomHfB * r->roomHfState;
-    r->preDelay[r->prePos] = r->roomHfState;
+    r->preDelay[r->prePos] = r->roomHf.Run(x);
 
     float outL = 0, outR = 0;
     for (int t = 0; t < kTaps; ++t) {
@@ -193,8 +192,7 @@ void SndReverb_Process(SndReverb* r, const float* in, float* wet, int frames) {
     for (int i = 0; i < kLines; ++i) {
       float d = r->line[i][r->linePos[i]];
       // Loss per pass: the broadband gain and the high-frequency damping.
-      r->dampState[i] = (1.0f - r->dampB[i]) * d + r->dampB[i] * r->dampState[i];
-      o[i] = r->dampState[i] * r->lineGain[i];
+      o[i] = r->damp[i].Run(d) * r->lineGain[i];
     }
     // Householder feedback (unitary): x - 2/N * sum.
     float sum = (o[0] + o[1] + o[2] + o[3]) * 0.5f;
