@@ -36,7 +36,6 @@ constexpr u32 SND_READ_SIZE = 8192;
 // A decoded block is at least this long before it is written (about a quarter second).
 constexpr u32 SND_BLOCK_MIN = SND_DECODE_SIZE / 16 - 8202;
 constexpr u32 SND_CYCLE_MS = 16;
-constexpr u32 SND_FADE_STEP_MS = 16;
 // Decoder reads that fail in a row before the data counts as ended.
 constexpr int SND_READ_RETRIES = 16;
 
