@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "app/settings.h"
+#include "audio/sound_device.h"
+#include "audio/voice.h"
 #include "data/arc.h"
 #include "gfx/transition.h"
 #include "platform/plat.h"
@@ -32,6 +34,11 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
   std::memset(&g_ScriptCallStack, 0, sizeof g_ScriptCallStack);
   g_AutoMode = {};
   g_AutoWait = {};
+  Snd_ResetGameState();
+  Voice_ResetLines();
+  // Game content of the voices: the pan table and the character codes.
+  Voice_CreatePanTable();
+  Voice_LoadPrefixLists();
 
   if (startFromSave) return 0;  // game saves cannot be loaded yet
   Scr_UnloadScript();
@@ -42,4 +49,5 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
 void App_ShutdownEngine() {
   Save_WriteSystemSave();
   Scr_UnloadScript();
+  Voice_FreePanTable();
 }

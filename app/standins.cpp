@@ -67,15 +67,6 @@ void Novel_CountPageOnSkip() {}
 int Ime_InputActive() { return 0; }
 int Choice_IsActive() { return 0; }
 
-// sound
-void Snd_PauseAllStreams() {}
-void Snd_ResumeAllStreams() {}
-int Se_IsWaitBusy() { return 0; }
-void Se_FreeScriptChannels() {}
-void Voice_FadeOut(int) {}
-int Voice_AnyPlaying() { return 0; }
-void Voice_StopLipSyncIfDone() {}
-
 // movies
 u32 g_MovieState = 0;
 void Movie_Pause() {}

@@ -17,9 +17,6 @@
 //   message window .. Msg_CloseWindow, Msg_LoadWindowStyle, Msg_RequestTextRedraw,
 //                     Overlay_SelectFrame, Msg_WindowAnimating, Glyph_ListAnyActive,
 //                     Novel_CountPageOnSkip, Ime_InputActive, Choice_IsActive
-//   sound ........... Snd_PauseAllStreams, Snd_ResumeAllStreams, Se_IsWaitBusy,
-//                     Se_FreeScriptChannels, Voice_FadeOut, Voice_AnyPlaying,
-//                     Voice_StopLipSyncIfDone
 //   movies .......... g_MovieState, Movie_Pause, Movie_Resume
 //   screen effects .. Fx_ScreenEffectRepeating
 //   screens ......... Ui_StopHeldSkip, Ui_ConfigOpen, Ui_SaveLoadOpen, Ui_YesNoOpen,
@@ -73,14 +70,9 @@ void Novel_CountPageOnSkip();
 int Ime_InputActive();
 int Choice_IsActive();
 
-// sound
-void Snd_PauseAllStreams();
-void Snd_ResumeAllStreams();
-int Se_IsWaitBusy();
-void Se_FreeScriptChannels();
-void Voice_FadeOut(int line);
-int Voice_AnyPlaying();
-void Voice_StopLipSyncIfDone();
+// sound is built: its callers find it here still
+#include "audio/sound_device.h"
+#include "audio/voice.h"
 
 // movies
 extern u32 g_MovieState;

@@ -12,6 +12,7 @@
 #include "app/standins.h"
 #include "app/sys.h"
 #include "app/window.h"
+#include "audio/sound_device.h"
 #include "script/machine.h"
 #include "script/vars.h"
 
@@ -135,13 +136,24 @@ int App_Main(int argc, char** argv, PlatBackendKind backend) {
     Plat_Shutdown();
     return 0;
   }
+  // The sound device; sound keeps playing in the background only as the settings allow.
+  if (!Snd_StartUp(g_MainWindow, !g_InputLocked && g_Settings.DeactivePlay != 0)) {
+    Inp_Shutdown();
+    ShowStartError(8);
+    Plat_DestroyWindow();
+    Plat_Shutdown();
+    return 0;
+  }
   if (!App_InitEngine(g_MainWindow, startPath, startFromSave)) {
     ShowStartError(10);
+    Snd_ShutDown();
+    Inp_Shutdown();
     Plat_DestroyWindow();
     Plat_Shutdown();
     return 0;
   }
   int code = App_RunFrameLoop();
+  Snd_ShutDown();
   Inp_Shutdown();
   Plat_Shutdown();
   return code;

@@ -6,6 +6,7 @@
 #include "app/standins.h"
 #include "app/sys.h"
 #include "app/window.h"
+#include "audio/sound_commands.h"
 #include "gfx/transition.h"
 #include "platform/plat.h"
 #include "script/loader.h"
@@ -109,6 +110,7 @@ void Scr_RegisterAllCommands() {
   g_CommandsRegistered = true;
   Scr_RegisterCommand(OP_END_SCRIPT, EndScriptCommand);
   Scr_RegisterFlowCommands();
+  Scr_RegisterSoundCommands();
 }
 
 void Scr_ShowErrorBox(int kind, u32 owner, const char* name) {

@@ -1,3 +1,6 @@
+#include "audio/sound_device.h"
+#include "audio/sound_stream.h"
+#include "audio/voice.h"
 #include "script/system_save.h"
 #include "app/settings.h"
 #include "text/markup.h"
@@ -111,7 +114,9 @@ void SetVoiceTimedLength() {
   std::memcpy(name, e.voiceName, sizeof e.voiceName);
   if (Voice_IsMuted(type, Voice_CharacterOfFile(name))) return;
   const int channel = g_VoiceChannelMap[type + 4 * (g_VoiceBank & 1)];
-  SoundStream* stream = (channel >= 0 && channel < 10) ? Snd_GetSlotStream(VOICE_SLOT_BASE + channel) : nullptr;
+  SoundDevice* device = Snd_Device();
+  SoundStream* stream =
+      (device && channel >= 0 && channel < 10) ? Snd_SlotStream(device, VOICE_SLOT_BASE + channel) : nullptr;
   i64 ms = 0;
   if (stream) {
     const double length = SndStream_GetLengthBytes(stream);

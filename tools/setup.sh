@@ -14,7 +14,7 @@ PACKAGES=(
   libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
   clang libclang-rt-14-dev
-  vorbis-tools sox ffmpeg imagemagick
+  vorbis-tools sox ffmpeg imagemagick sound-theme-freedesktop
 )
 
 missing=()

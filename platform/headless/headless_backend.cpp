@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/audio.h"
 #include "platform/backend.h"
 #include "platform/event_helpers.h"
 
@@ -64,7 +65,8 @@ void Shutdown() {
 }
 
 u32 TimeMs() { return g_H.now; }
-void Sleep(u32 ms) { g_H.now += ms; }
+// The clock moves a millisecond at a time so that the audio output is pulled on it.
+void Sleep(u32 ms) { PlatHeadlessAudio_Advance(&g_H.now, ms); }
 void PumpEvents() {}
 
 // What a window manager does for a new window or one brought forward: it gets the focus.
@@ -285,8 +287,11 @@ void ConnectPad() {
 
 const PlatBackendOps* PlatHeadless_Ops() { return &kOps; }
 
-void PlatHeadless_SetTime(u32 ms) { g_H.now = ms; }
-void PlatHeadless_AdvanceTime(u32 ms) { g_H.now += ms; }
+void PlatHeadless_SetTime(u32 ms) {
+  g_H.now = ms;
+  PlatHeadlessAudio_ClockSet(ms);
+}
+void PlatHeadless_AdvanceTime(u32 ms) { PlatHeadlessAudio_Advance(&g_H.now, ms); }
 const std::vector<PlatRecordedBox>& PlatHeadless_Boxes() { return g_H.boxes; }
 void PlatHeadless_ClearBoxes() { g_H.boxes.clear(); }
 void PlatHeadless_SetBoxObserver(void (*fn)(const PlatRecordedBox&)) { g_H.boxObserver = fn; }

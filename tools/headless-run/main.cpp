@@ -1,7 +1,9 @@
 // Runs the real engine on the headless back-end for a number of 15 ms frames on the
 // virtual clock, with input from a file, and reports what a player would have seen.
 //
-//   headless-run --frames N [--input FILE] [--vars FILE] [-- ENGINE-ARGS]
+//   headless-run --frames N [--input FILE] [--vars FILE] [--wav FILE] [-- ENGINE-ARGS]
+//
+// --wav writes everything the run played, 44,100 Hz stereo 16-bit, from start to end.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include "app/frame_loop.h"
 #include "app/window.h"
 #include "app/winmain.h"
+#include "platform/audio.h"
 #include "platform/plat.h"
 #include "script/vars.h"
 #include "tools/headless-run/input_script.h"
@@ -59,14 +62,14 @@ void PassHook(u32 passes) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: headless-run --frames N [--input FILE] [--vars FILE] [-- ENGINE-ARGS]\n");
+               "usage: headless-run --frames N [--input FILE] [--vars FILE] [--wav FILE] [-- ENGINE-ARGS]\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string inputFile, varsFile;
+  std::string inputFile, varsFile, wavFile;
   std::vector<std::string> engineArgs = {"engine"};
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -83,6 +86,10 @@ int main(int argc, char** argv) {
       const char* v = next();
       if (!v) return Usage();
       varsFile = v;
+    } else if (a == "--wav") {
+      const char* v = next();
+      if (!v) return Usage();
+      wavFile = v;
     } else if (a == "--") {
       for (++i; i < argc; ++i) engineArgs.push_back(argv[i]);
     } else {
@@ -112,7 +119,15 @@ int main(int argc, char** argv) {
 
   std::vector<char*> args;
   for (std::string& s : engineArgs) args.push_back(s.data());
+  if (!wavFile.empty()) PlatHeadless_StartAudioCapture();
   int code = App_Main((int)args.size(), args.data(), PLAT_BACKEND_HEADLESS);
+  if (!wavFile.empty()) {
+    PlatHeadless_StopAudioCapture();
+    if (!Plat_WriteWav(wavFile.c_str(), PlatHeadless_CapturedAudio())) {
+      std::fprintf(stderr, "headless-run: cannot write %s\n", wavFile.c_str());
+      return 2;
+    }
+  }
 
   if (!varsFile.empty()) {
     FILE* f = std::fopen(varsFile.c_str(), "w");

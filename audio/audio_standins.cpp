@@ -1,0 +1,27 @@
+// Least bodies for what sound needs of subsystems not built yet (see audio_standins.h):
+//   message history .. Backlog_Record, Backlog_GetNewestEntry, Backlog_GetHoveredEntry
+//   layers ........... Scene_GetLayerView (reports g_StandInLayerViews)
+//   planes ........... Anim_StartLipSync, Anim_SetStopAtEnd
+//   name entry ....... Name_IsDefault
+#include "audio/audio_standins.h"
+
+#include <cstring>
+
+VoiceLayerView g_StandInLayerViews[7];
+
+void Backlog_Record(int, int, int, int, const char*) {}
+int Backlog_GetNewestEntry(ReplayEntryView*) { return 0; }
+int Backlog_GetHoveredEntry(ReplayEntryView*, int*) { return 0; }
+
+int Scene_GetLayerView(int layer, VoiceLayerView* out) {
+  std::memset(out, 0, sizeof *out);
+  if (layer < 0 || layer > 6) return 0;
+  *out = g_StandInLayerViews[layer];
+  out->name[sizeof out->name - 1] = 0;
+  return 1;
+}
+
+void Anim_StartLipSync(int, int, u32) {}
+void Anim_SetStopAtEnd(int, int) {}
+
+int Name_IsDefault() { return 1; }

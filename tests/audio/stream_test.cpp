@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "audio/audio_test_util.h"
+#include "audio/mixer.h"
+#include "audio/sound_device.h"
+#include "data/arc.h"
+#include "platform/audio.h"
+#include "platform/plat.h"
+
+namespace {
+
+struct Segment {
+  i64 first, end;  // frame indices [first, end)
+  bool operator==(const Segment& o) const { return first == o.first && end == o.end; }
+};
+
+std::ostream& operator<<(std::ostream& os, const Segment& s) { return os << "[" << s.first << "," << s.end << ")"; }
+
+// Runs of consecutive ramp frames in what was heard, and where silence came between them.
+struct Heard {
+  std::vector<Segment> segments;
+  int gaps = 0;        // silences between two runs
+  size_t firstFrame = 0, lastFrame = 0;
+};
+
+Heard Analyse(const std::vector<i16>& cap) {
+  Heard h;
+  bool in = false, started = false, silenceSinceRun = false;
+  i64 prev = -2;
+  for (size_t f = 0; f < cap.size() / 2; ++f) {
+    i64 idx = Test_RampIndex(cap[2 * f], cap[2 * f + 1]);
+    if (idx < 0) {
+      if (in) silenceSinceRun = true;
+      in = false;
+      continue;
+    }
+    if (!started) h.firstFrame = f, started = true;
+    h.lastFrame = f;
+    if (in && idx == prev + 1) {
+      h.segments.back().end = idx + 1;
+    } else {
+      if (silenceSinceRun) ++h.gaps;
+      silenceSinceRun = false;
+      h.segments.push_back({idx, idx + 1});
+    }
+    in = true;
+    prev = idx;
+  }
+  return h;
+}
+
+class StreamTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SndStream_SetDecoderForTests(Test_RampDecoder()); }
+  SoundStream* Play(const std::vector<u8>& member, i32 loops, int slot = 30) {
+    Test_WriteArchive("snd.arc", {{"ramp.ogg", member}});
+    EXPECT_TRUE(Snd_PlayOnSlot(Snd_Device(), slot, "snd.arc", "ramp.ogg", 1000, loops, 0, 0, "", 0, 0, 0));
+    return Snd_SlotStream(Snd_Device(), slot);
+  }
+  SoundFixture fx;
+};
+
+// LOOPSTART 1000, LOOPLENGTH 44100 and the loop counts, with the comments present, absent
+// and invalid: every case heard sample for sample, without a gap.
+TEST_F(StreamTest, LoopsAreSampleExact) {
+  const i64 N = 60000, E = 45100;
+  struct Case {
+    const char* comments;
+    i32 loops;
+    std::vector<Segment> expect;  // the first segments
+    bool endless;
+  };
+  const std::string valid = "LOOPSTART=1000 LOOPLENGTH=44100";
+  const Case cases[] = {
+      {"LOOPSTART=1000 LOOPLENGTH=44100", 0, {{0, N}}, false},
+      {"LOOPSTART=1000 LOOPLENGTH=44100", 1, {{0, E}, {1000, N}}, false},
+      {"LOOPSTART=1000 LOOPLENGTH=44100", 2, {{0, E}, {1000, E}, {1000, N}}, false},
+      {"LOOPSTART=1000 LOOPLENGTH=44100", -1, {{0, E}, {1000, E}, {1000, E}, {1000, E}}, true},
+      {"", 0, {{0, N}}, false},
+      {"", 1, {{0, N}, {0, N}}, false},
+      {"", 2, {{0, N}, {0, N}, {0, N}}, false},
+      {"", -1, {{0, N}, {0, N}, {0, N}}, true},
+      // Past the end, negative, or of no length: the whole stream loops.
+      {"LOOPSTART=30000 LOOPLENGTH=44100", 1, {{0, N}, {0, N}}, false},
+      {"LOOPSTART=-5 LOOPLENGTH=100", 1, {{0, N}, {0, N}}, false},
+      {"LOOPSTART=1000 LOOPLENGTH=-3", -1, {{0, N}, {0, N}, {0, N}}, true},
+      // A start alone loops the rest of the stream.
+      {"LOOPSTART=50000", 1, {{0, N}, {50000, N}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.comments) + " loops " + std::to_string(c.loops));
+    PlatHeadless_StartAudioCapture();
+    SoundStream* s = Play(Test_RampMember((u32)N, 2, 44100, c.comments), c.loops);
+    ASSERT_NE(s, nullptr);
+    fx.Advance(c.endless ? 4500 : (u32)(c.expect.size() * N / 44 + 1500));
+    Heard h = Analyse(fx.Captured());
+    EXPECT_EQ(h.gaps, 0);
+    ASSERT_GE(h.segments.size(), c.expect.size());
+    for (size_t i = 0; i < c.expect.size(); ++i) EXPECT_EQ(h.segments[i], c.expect[i]) << "segment " << i;
+    if (c.endless) {
+      EXPECT_TRUE(SndStream_IsPlaying(s));
+      // The tone after the loop never sounds.
+      for (const Segment& seg : h.segments) EXPECT_LE(seg.end, c.expect.back().end);
+    } else {
+      EXPECT_EQ(h.segments.size(), c.expect.size());
+      EXPECT_EQ(s->state.load(), SND_STATE_STOPPED);
+      EXPECT_TRUE(s->ended.load());
+    }
+    Snd_StopSlot(Snd_Device(), 30);
+  }
+}
+
+// Sounds shorter than, as long as and longer than the five-second ring are heard once,
+// whole, and then the stream stops itself soon after.
+TEST_F(StreamTest, DrainEndsOnceEverythingWasHeard) {
+  for (u32 frames : {44100u, 220500u, 300000u, 1u}) {
+    SCOPED_TRACE(frames);
+    PlatHeadless_StartAudioCapture();
+    SoundStream* s = Play(Test_RampMember(frames, 2, 44100), 0);
+    ASSERT_NE(s, nullptr);
+    u32 lengthMs = frames * 1000 / 44100;
+    fx.Advance(lengthMs + 600);
+    Heard h = Analyse(fx.Captured());
+    ASSERT_EQ(h.segments.size(), 1u);
+    EXPECT_EQ(h.segments[0], (Segment{0, frames}));
+    EXPECT_EQ(s->state.load(), SND_STATE_STOPPED);
+    EXPECT_FALSE(SndStream_IsPlaying(s));
+    EXPECT_EQ(h.lastFrame - h.firstFrame + 1, frames);
+    Snd_StopSlot(Snd_Device(), 30);
+  }
+}
+
+TEST_F(StreamTest, MonoAtAnotherRateAdvancesAtItsOwnPace) {
+  PlatHeadless_StartAudioCapture();
+  SoundStream* s = Play(Test_RampMember(22050, 1, 22050), 0);
+  ASSERT_NE(s, nullptr);
+  fx.Advance(500);
+  EXPECT_NEAR(SndStream_GetPositionSeconds(s), 0.5, 0.02);
+  EXPECT_DOUBLE_EQ(SndStream_GetLengthBytes(s), 22050.0 * 2);
+  fx.Advance(1200);
+  EXPECT_EQ(s->state.load(), SND_STATE_STOPPED);
+}
+
+TEST_F(StreamTest, AFailedLoopSeekEndsTheSound) {
+  PlatHeadless_StartAudioCapture();
+  SoundStream* s = Play(Test_RampMember(20000, 2, 44100, "failseek=1"), -1);
+  fx.Advance(2000);
+  Heard h = Analyse(fx.Captured());
+  ASSERT_EQ(h.segments.size(), 1u);
+  EXPECT_EQ(h.segments[0], (Segment{0, 20000}));
+  EXPECT_EQ(s->state.load(), SND_STATE_STOPPED);
+}
+
+TEST_F(StreamTest, PausingHoldsTheSoundAndShiftsTheFade) {
+  Test_WriteArchive("snd.arc", {{"ramp.ogg", Test_RampMember(44100 * 20, 2, 44100)}});
+  ASSERT_TRUE(Snd_PlayOnSlot(Snd_Device(), 30, "snd.arc", "ramp.ogg", 1000, 0, 1, 2000, "", 0, 0, 0));
+  SoundStream* s = Snd_SlotStream(Snd_Device(), 30);
+  fx.Advance(1000);
+  EXPECT_NEAR(SndBuf_GetVolume(s->buffer), Snd_VolumeToDb(500), 30);
+  SndStream_SetPaused(s, 1);
+  u32 cursor = SndBuf_GetPlayCursor(s->buffer);
+  size_t before = fx.Captured().size();
+  fx.Advance(3000);
+  EXPECT_EQ(SndBuf_GetPlayCursor(s->buffer), cursor) << "nothing plays while paused";
+  for (size_t i = before; i < fx.Captured().size(); ++i) ASSERT_EQ(fx.Captured()[i], 0);
+  SndStream_SetPaused(s, 0);
+  fx.Advance(800);
+  EXPECT_LT(SndBuf_GetVolume(s->buffer), -80) << "the fade is not over yet";
+  fx.Advance(300);
+  EXPECT_EQ(SndBuf_GetVolume(s->buffer), 0);
+  EXPECT_EQ(s->fade.load(), 0);
+
+  // A ramp while a fade runs sets the level at once, and the fade goes on from it.
+  ASSERT_TRUE(SndStream_FadeOut(s, 1000));
+  fx.Advance(500);
+  SndStream_SetVolumeRamp(s, 400, 3000);
+  fx.Advance(20);
+  EXPECT_EQ(s->volume.load(), 400);
+  EXPECT_FALSE(s->rampActive.load());
+  fx.Advance(600);
+  EXPECT_EQ(s->state.load(), SND_STATE_STOPPED);
+}
+
+TEST_F(StreamTest, FadesOfNoLengthAreNoFades) {
+  Test_WriteArchive("snd.arc", {{"ramp.ogg", Test_RampMember(44100 * 3, 2, 44100)}});
+  ASSERT_TRUE(Snd_PlayOnSlot(Snd_Device(), 30, "snd.arc", "ramp.ogg", 1000, 0, 1, 0, "", 0, 0, 0));
+  SoundStream* s = Snd_SlotStream(Snd_Device(), 30);
+  fx.Advance(50);
+  EXPECT_EQ(s->fade.load(), 0);
+  EXPECT_EQ(SndBuf_GetVolume(s->buffer), 0);
+  EXPECT_FALSE(SndStream_FadeOut(s, 0));
+  // A timed volume ramp reaches its target.
+  SndStream_SetVolumeRamp(s, 500, 400);
+  fx.Advance(200);
+  EXPECT_NEAR(SndBuf_GetVolume(s->buffer), Snd_VolumeToDb(750), 40);
+  fx.Advance(250);
+  EXPECT_EQ(SndBuf_GetVolume(s->buffer), Snd_VolumeToDb(500));
+}
+
+TEST_F(StreamTest, StartDelayAndStopBeforeTheStart) {
+  Test_WriteArchive("snd.arc", {{"ramp.ogg", Test_RampMember(44100, 2, 44100)}});
+  ASSERT_TRUE(Snd_PlayOnSlot(Snd_Device(), 30, "snd.arc", "ramp.ogg", 1000, 0, 0, 0, "", 500, 0, 0));
+  SoundStream* s = Snd_SlotStream(Snd_Device(), 30);
+  fx.Advance(400);
+  EXPECT_EQ(s->state.load(), SND_STATE_STARTING);
+  EXPECT_TRUE(SndStream_IsPlaying(s));
+  fx.Advance(200);
+  EXPECT_NE(s->state.load(), SND_STATE_STARTING);
+  EXPECT_TRUE(SndStream_IsPlaying(s));
+  Heard h = Analyse(fx.Captured());
+  ASSERT_FALSE(h.segments.empty());
+  EXPECT_NEAR((double)h.firstFrame, 500 * 44.1, 20 * 44.1) << "heard after the delay";
+  ASSERT_TRUE(Snd_PlayOnSlot(Snd_Device(), 31, "snd.arc", "ramp.ogg", 1000, 0, 0, 0, "", 5000, 0, 0));
+  Snd_StopSlot(Snd_Device(), 31);  // destroyed while it waits
+  EXPECT_EQ(Snd_SlotStream(Snd_Device(), 31), nullptr);
+}
+
+// What the decoder reads never leaves its member, and a member that is not Vorbis leaves
+// a silent stream that does not count as playing.
+TEST_F(StreamTest, CallbacksStayInsideTheMember) {
+  Test_WriteArchive("two.arc", {{"a.ogg", std::vector<u8>(100, 0x41)}, {"b.ogg", std::vector<u8>(100, 0x42)}});
+  ArcEntryStream m;
+  Arc_OpenEntryInDir("two.arc", &m, "a.ogg", "");
+  ASSERT_NE(m.file, nullptr);
+  OggMemberSource src{0, m.size, m.file};
+  u8 buf[64];
+  ASSERT_EQ(SndStream_OggSeek(&src, 90, SEEK_SET), 0);
+  EXPECT_EQ(SndStream_OggTell(&src), 90);
+  std::memset(buf, 0x55, sizeof buf);
+  EXPECT_EQ(SndStream_OggRead(buf, 1, 64, &src), 10u);
+  EXPECT_EQ(buf[9], 0x41);
+  EXPECT_EQ(buf[10], 0) << "zeros past the end";
+  EXPECT_EQ(SndStream_OggRead(buf, 1, 64, &src), 0u);
+  EXPECT_EQ(SndStream_OggSeek(&src, 101, SEEK_SET), -1);
+  EXPECT_EQ(SndStream_OggSeek(&src, 1, SEEK_END), -1);
+  EXPECT_EQ(SndStream_OggSeek(&src, -100, SEEK_END), 0);
+  EXPECT_EQ(SndStream_OggTell(&src), 0);
+  EXPECT_EQ(SndStream_OggSeek(&src, 0, 7), -1);
+  Arc_CloseEntryStream(&m);
+
+  SndStream_SetDecoderForTests(nullptr);
+  ASSERT_TRUE(Snd_PlayOnSlot(Snd_Device(), 30, "two.arc", "a.ogg", 1000, 0, 0, 0, "", 0, 0, 0));
+  SoundStream* s = Snd_SlotStream(Snd_Device(), 30);
+  fx.Advance(100);
+  EXPECT_EQ(s->state.load(), SND_STATE_FAILED);
+  EXPECT_FALSE(SndStream_IsPlaying(s));
+  EXPECT_EQ(SndStream_GetLengthBytes(s), 0.0);
+  SndStream_SetPan(s, 500);
+  fx.Advance(50);
+  EXPECT_EQ(s->buffer, nullptr);
+  EXPECT_FALSE(Snd_PlayOnSlot(Snd_Device(), 30, "two.arc", "missing.ogg", 1000, 0, 0, 0, "", 0, 0, 0));
+  EXPECT_EQ(Snd_SlotStream(Snd_Device(), 30), nullptr);
+  EXPECT_FALSE(Snd_PlayOnSlot(Snd_Device(), 128, "two.arc", "a.ogg", 1000, 0, 0, 0, "", 0, 0, 0));
+  EXPECT_FALSE(Snd_PlayOnSlot(Snd_Device(), -1, "two.arc", "a.ogg", 1000, 0, 0, 0, "", 0, 0, 0));
+}
+
+}  // namespace

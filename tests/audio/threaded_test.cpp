@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/settings.h"
+#include "audio/audio_test_util.h"
+#include "audio/mixer.h"
+#include "audio/sound_device.h"
+#include "platform/audio.h"
+#include "platform/plat.h"
+
+namespace {
+
+// The players' path: SDL's output (its dummy driver) pulling the mix on its own thread
+// and every stream on a thread of its own. Waits only for progress, never for a time.
+TEST(SoundThreads, StreamsRunOnTheirThreadsUnderSdl) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  if (!Plat_Init(PLAT_BACKEND_SDL)) {
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("SDL_AUDIODRIVER");
+    GTEST_SKIP() << "SDL's dummy drivers are not available";
+  }
+  TempGameDir dir;
+  g_Settings = GameSettings{};
+  g_Settings.InstallType = 2;
+  SndStream_SetDecoderForTests(Test_RampDecoder());
+  Test_WriteArchive("se.arc", {{"a.ogg", Test_RampMember(44100 / 4, 2, 44100)},
+                               {"b.ogg", Test_RampMember(44100 * 30, 2, 44100)}});
+  if (!Snd_StartUp(1, 0)) {
+    SndStream_SetDecoderForTests(nullptr);
+    Plat_Shutdown();
+    GTEST_SKIP() << "no SDL audio output";
+  }
+  EXPECT_FALSE(SndStream_Synchronous());
+  ASSERT_TRUE(Snd_PlaySeOrVoice(0, "a.ogg", 0, 1000, 0, 0, 0, 0, 0, 0));
+  ASSERT_TRUE(Snd_PlaySeOrVoice(1, "b.ogg", 0, 1000, -1, 0, 0, 0, 0, 3));
+  SoundStream* shortOne = Snd_SlotStream(Snd_Device(), 0);
+  SoundStream* longOne = Snd_SlotStream(Snd_Device(), 1);
+  for (int i = 0; i < 2000 && shortOne->state.load() != SND_STATE_STOPPED; ++i) Plat_Sleep(5);
+  EXPECT_EQ(shortOne->state.load(), SND_STATE_STOPPED) << "the short sound was heard to its end";
+  EXPECT_TRUE(SndStream_IsPlaying(longOne));
+  for (int i = 0; i < 2000 && longOne->playedBytes.load() == 0; ++i) Plat_Sleep(5);
+  EXPECT_GT(longOne->playedBytes.load(), 0u);
+  Snd_SetAllPaused(1);
+  EXPECT_TRUE(longOne->paused.load());
+  Snd_SetAllPaused(0);
+  // Replacing and shutting down join the threads.
+  ASSERT_TRUE(Snd_PlaySeOrVoice(1, "b.ogg", 0, 1000, -1, 0, 0, 0, 0, 0));
+  Snd_ShutDown();
+  EXPECT_EQ(SndMix_BufferCount(), 0);
+  SndStream_SetDecoderForTests(nullptr);
+  Plat_Shutdown();
+  unsetenv("SDL_VIDEODRIVER");
+  unsetenv("SDL_AUDIODRIVER");
+}
+
+}  // namespace
