@@ -1,5 +1,5 @@
 // Least bodies for what sound needs of subsystems not built yet (see audio_standins.h):
-//   message history .. Backlog_Record, Backlog_GetNewestEntry, Backlog_GetHoveredEntry
+//   backlog screen ... Backlog_GetHoveredEntry
 //   layers ........... Scene_GetLayerView (reports g_StandInLayerViews)
 //   planes ........... Anim_StartLipSync, Anim_SetStopAtEnd
 //   name entry ....... Name_IsDefault
@@ -9,8 +9,6 @@
 
 VoiceLayerView g_StandInLayerViews[7];
 
-void Backlog_Record(int, int, int, int, const char*) {}
-int Backlog_GetNewestEntry(ReplayEntryView*) { return 0; }
 int Backlog_GetHoveredEntry(ReplayEntryView*, int*) { return 0; }
 
 int Scene_GetLayerView(int layer, VoiceLayerView* out) {

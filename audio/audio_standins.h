@@ -27,9 +27,9 @@ struct ReplayEntryView {
   } appends[2];
 };
 
-// Attaches a voice to the next history entry (kind 0 line-0 voice, 4 second voice).
+// Built with the message history (text/message_history.cpp): records into the history,
+// and the voices of its newest entry (0 when there is none).
 void Backlog_Record(int kind, int a1, int a2, int a3, const char* name);
-// The newest entry of the history; 0 when there is none.
 int Backlog_GetNewestEntry(ReplayEntryView* out);
 // With the backlog open: the entry and line number of the display line under the
 // pointer; 0 when that line belongs to no message.

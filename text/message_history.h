@@ -1,8 +1,5 @@
 // The message history record: the last 256 messages and choice lists as laid out, with
 // their voices. Written raw into game saves, so its layout is a file format.
-// (The recording and counting functions come with the history itself; the layout and
-// the ring rule are here for the parts of the text pipeline that read it.)
-//
 // Lifetime: one game (zeroed at start-up, new game, title reset and by the clear command).
 #pragma once
 #include <cstddef>
@@ -88,3 +85,13 @@ inline int Backlog_RingIndex(int delta) {
   if (head < 0 || head >= HISTORY_ENTRY_COUNT) head = 0;
   return ((head + delta) % HISTORY_ENTRY_COUNT + HISTORY_ENTRY_COUNT) % HISTORY_ENTRY_COUNT;
 }
+
+// Records into the history: kind 0 the pending voice of the next entry, 4 its second
+// voice, 1 commits the laid-out message, 2 commits the choice list (a1 = the choice
+// taken), 3 rewrites the newest message with appended text (a1 = the part has a voice).
+void Backlog_Record(int kind, int a1, int a2, int a3, const char* name);
+// Display lines of a laid-out text (lines of at most 70 bytes); widths, when not null,
+// receives the byte lengths of the first three.
+int Backlog_CountLines(const char* text, u32* widths);
+int Backlog_LastHasVoice();
+void Backlog_Clear();

@@ -18,3 +18,8 @@ void Font_Delete(FontHandle) {}
 int Glyph_GetTextMetrics(int, int, const char*, TextMetrics*) { return 0; }
 
 int Choice_EnabledCount() { return 0; }
+int Choice_HistoryCount() { return 0; }
+const char* Choice_HistoryEntry(int, u32* enabled) {
+  if (enabled) *enabled = 0;
+  return "";
+}

@@ -4,7 +4,7 @@
 //
 //   message reveal .. Msg_StopCharWaitTimer
 //   fonts, glyphs ... Font_Create, Font_ReadTextMetrics, Font_Delete, Glyph_GetTextMetrics
-//   choices ......... Choice_EnabledCount
+//   choices ......... Choice_EnabledCount, Choice_HistoryCount, Choice_HistoryEntry
 #pragma once
 #include "text/font_metrics.h"
 #include "types.h"
@@ -22,3 +22,8 @@ int Glyph_GetTextMetrics(int width, int height, const char* face, TextMetrics* o
 
 // choices: enabled choices of g_ChoiceBlock
 int Choice_EnabledCount();
+
+// The choice menu as the history records it: the number of choices, and choice i's text
+// with its enabled flag.
+int Choice_HistoryCount();
+const char* Choice_HistoryEntry(int i, u32* enabled);
