@@ -39,6 +39,13 @@ int PlatSdlAudio_Open(PlatAudioPull pull, void* user) {
   // No changes allowed: SDL converts whatever the hardware wants.
   g_Device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (!g_Device) {
+    // A machine without a usable sound device still plays the game, silently, rather than
+    // refusing to start.
+    std::fprintf(stderr, "SDL audio device: %s; playing without sound\n", SDL_GetError());
+    SDL_AudioQuit();
+    if (SDL_AudioInit("dummy") == 0) g_Device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  }
+  if (!g_Device) {
     std::fprintf(stderr, "SDL audio device: %s\n", SDL_GetError());
     g_Pull = nullptr;
     return 0;
