@@ -6,6 +6,7 @@
 #include "audio/sound_device.h"
 #include "audio/voice.h"
 #include "data/arc.h"
+#include "data/img.h"
 #include "gfx/transition.h"
 #include "platform/plat.h"
 #include "app/sys.h"
@@ -22,6 +23,8 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
   char codes[2][6];
   Cfg_GetLchip3Codes(codes);
   Arc_SetCharacterCodes(codes[0], codes[1]);
+  // Slots refill themselves through the image loaders after the display is rebuilt.
+  Img_InstallReloadHooks();
 
   // Persistent data from the system save, then the game state blocks.
   Scr_ClearAllVars();

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/settings.h"
-#include "data/kel_standins.h"
+#include "data/png.h"
 
 namespace {
 
@@ -320,9 +320,9 @@ int Kel_DecodeFrameToBuffer(const char* archive, const char* name, KelFrameRecor
 }
 
 int Kel_DecodeFrameRgb(const char* archive, const char* name, KelFrameRecord* outRecord, u8* outPlanes,
-                       size_t capacity, int frame, int loadOption) {
+                       size_t capacity, int frame, int loadOption, int noPng) {
   if (!name || !outRecord || (!outPlanes && capacity)) return 0;
-  if (frame == 1 && archive && *archive) {
+  if (frame == 1 && archive && *archive && !noPng) {
     PngDecoder png;
     Png_Decode(&png, archive, PngNameFor(name).c_str(), 0);
     if (png.status == PNG_DECODED && Kel_FrameSizeOk(png.width, png.height)) {

@@ -102,10 +102,10 @@ int Kel_DecodeFrameToBuffer(const char* archive, const char* name, KelFrameRecor
 // Decodes one frame into three planes blue, green, red (width x height x 3 bytes, which
 // must not exceed capacity) and applies the tone of loadOption. 8-bit frames go through
 // their palette. For frame 1 with an archive given, "<stem>.png" in the same archive
-// replaces the frame when it decodes; the record is then {png width, png height, 0...}.
-// 1/0.
+// replaces the frame when it decodes (unless noPng); the record is then {png width,
+// png height, 0...}. 1/0.
 int Kel_DecodeFrameRgb(const char* archive, const char* name, KelFrameRecord* outRecord,
-                       u8* outPlanes, size_t capacity, int frame, int loadOption);
+                       u8* outPlanes, size_t capacity, int frame, int loadOption, int noPng = 0);
 
 // A headered LZSS file (.fil): u32, u32 (skipped), u32 packedSize, then the LZSS data,
 // decoded into outBuffer (at most capacity bytes; what the data leaves unwritten is
