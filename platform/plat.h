@@ -92,6 +92,16 @@ struct PlatMsg {
   char text[64] = {};
 };
 
+inline PlatMsg Plat_MakeMsg(u32 kind, u32 wParam = 0, i32 lParam = 0, i32 x = 0, i32 y = 0) {
+  PlatMsg m;
+  m.kind = kind;
+  m.wParam = wParam;
+  m.lParam = lParam;
+  m.x = x;
+  m.y = y;
+  return m;
+}
+
 // Takes the next message, 1; 0 when the queue is empty. Never blocks. The SDL back-end
 // first turns pending SDL events into messages.
 int Plat_PeekMessage(PlatMsg* out);

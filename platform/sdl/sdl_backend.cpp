@@ -35,15 +35,7 @@ struct SdlState {
 };
 SdlState g_S;
 
-void Post(u32 kind, u32 w = 0, i32 l = 0, i32 x = 0, i32 y = 0) {
-  PlatMsg m;
-  m.kind = kind;
-  m.wParam = w;
-  m.lParam = l;
-  m.x = x;
-  m.y = y;
-  Plat_PostMessage(m);
-}
+void Post(u32 kind, u32 w = 0, i32 l = 0, i32 x = 0, i32 y = 0) { Plat_PostMessage(Plat_MakeMsg(kind, w, l, x, y)); }
 
 // ---- life -----------------------------------------------------------------------------
 

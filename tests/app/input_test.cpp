@@ -11,34 +11,10 @@ namespace {
 
 constexpr u32 kReturn = 40, kKeypadEnter = 88, kUp = 82, kLeftCtrl = 224;
 
-PlatMsg Key(u32 scancode, bool down) {
-  PlatMsg m;
-  m.kind = PMSG_KEY;
-  m.wParam = scancode;
-  m.lParam = down;
-  return m;
-}
-PlatMsg Move(int dx, int dy) {
-  PlatMsg m;
-  m.kind = PMSG_MOUSEMOVE;
-  m.wParam = (u32)dx;
-  m.lParam = dy;
-  return m;
-}
-PlatMsg PadButton(u32 b, bool down) {
-  PlatMsg m;
-  m.kind = PMSG_PADBUTTON;
-  m.wParam = b;
-  m.lParam = down;
-  return m;
-}
-PlatMsg PadAxis(u32 a, int v) {
-  PlatMsg m;
-  m.kind = PMSG_PADAXIS;
-  m.wParam = a;
-  m.lParam = v;
-  return m;
-}
+PlatMsg Key(u32 scancode, bool down) { return Plat_MakeMsg(PMSG_KEY, scancode, down); }
+PlatMsg Move(int dx, int dy) { return Plat_MakeMsg(PMSG_MOUSEMOVE, (u32)dx, dy); }
+PlatMsg PadButton(u32 b, bool down) { return Plat_MakeMsg(PMSG_PADBUTTON, b, down); }
+PlatMsg PadAxis(u32 a, int v) { return Plat_MakeMsg(PMSG_PADAXIS, a, v); }
 
 class Input : public ::testing::Test {
  protected:
@@ -133,13 +109,7 @@ TEST_F(Input, SkipHeldFromCtrlOrPad) {
 }
 
 TEST_F(Input, InactiveFrameReleasesMouseOnceAndMovesNothing) {
-  Frame({[] {
-    PlatMsg m;
-    m.kind = PMSG_MOUSEBUTTON;
-    m.wParam = 0;
-    m.lParam = 1;
-    return m;
-  }(), Move(10, 0)});
+  Frame({Plat_MakeMsg(PMSG_MOUSEBUTTON, 0, 1), Move(10, 0)});
   EXPECT_EQ(g_MouseInput.held, 1);
   Inp_ReleaseAllForInactiveFrame();
   EXPECT_EQ(g_MouseInput.held, 0);

@@ -7,15 +7,7 @@
 
 namespace {
 
-PlatMsg Msg(u32 kind, u32 w = 0, i32 l = 0, i32 x = 0, i32 y = 0) {
-  PlatMsg m;
-  m.kind = kind;
-  m.wParam = w;
-  m.lParam = l;
-  m.x = x;
-  m.y = y;
-  return m;
-}
+PlatMsg Msg(u32 kind, u32 w = 0, i32 l = 0, i32 x = 0, i32 y = 0) { return Plat_MakeMsg(kind, w, l, x, y); }
 
 class PlatHeadless : public ::testing::Test {
  protected:
