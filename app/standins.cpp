@@ -8,10 +8,7 @@
 #include "ui/ui_services.h"
 
 
-// input dispatch (the interface's handlers)
-void Ui_OnKeysAndPad(u32, u32 now, const InputSnapshot* keys, const InputSnapshot* pad) {
-  Inp_TrackKeyRepeat(keys, pad, now);
-}
+// input dispatch (the interface's mouse handlers)
 void Ui_OnMouseMove(int, int, int) {}
 void Ui_OnLeftClick(u32, int, int) {}
 void Ui_OnLeftButtonUp() {}
@@ -76,7 +73,6 @@ void Movie_Resume() {}
 int Fx_ScreenEffectRepeating() { return 0; }
 
 // screens
-int Ui_StopHeldSkip() { return 0; }
 int Ui_ConfigOpen() { return 0; }
 int Ui_SaveLoadOpen() { return 0; }
 int Ui_YesNoOpen() { return 0; }

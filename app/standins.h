@@ -4,8 +4,7 @@
 // this file into their own, and callers keep their names.
 //
 // Still here, by the subsystem that will replace them:
-//   input dispatch .. Ui_OnKeysAndPad (only tracks key repeat), Ui_OnMouseMove,
-//                     Ui_OnLeftClick, Ui_OnLeftButtonUp, Ui_OnRightClick,
+//   input dispatch .. Ui_OnMouseMove, Ui_OnLeftClick, Ui_OnLeftButtonUp, Ui_OnRightClick,
 //                     ClickMap_ClearClick, Text_UpdateLinkHover
 //   viewport ........ Gfx_WindowToGame, Gfx_GameToWindow (stretch over the client area)
 //   display ......... Gfx_Present (presents a black picture), Gfx_RestoreLostSurfaces
@@ -19,16 +18,15 @@
 //                     Novel_CountPageOnSkip, Ime_InputActive, Choice_IsActive
 //   movies .......... g_MovieState, Movie_Pause, Movie_Resume
 //   screen effects .. Fx_ScreenEffectRepeating
-//   screens ......... Ui_StopHeldSkip, Ui_ConfigOpen, Ui_SaveLoadOpen, Ui_YesNoOpen,
+//   screens ......... Ui_ConfigOpen, Ui_SaveLoadOpen, Ui_YesNoOpen,
 //                     Ui_ShortcutOpen, Ui_BacklogOpenedByScript, Ui_GlossaryOpen,
 //                     Ui_AnswerQuitQuestion, Ui_BacklogOpen, YesNo_ApplyOutcome,
 //                     g_PendingQuit, g_SceneReturnPending
 #pragma once
 #include "types.h"
 
-// input dispatch
-struct InputSnapshot;
-void Ui_OnKeysAndPad(u32 window, u32 now, const InputSnapshot* keys, const InputSnapshot* pad);
+// input dispatch (the keys and the pad are built: their callers find them here still)
+#include "ui/key_dispatch.h"
 void Ui_OnMouseMove(int gameX, int gameY, int wheel);
 void Ui_OnLeftClick(u32 window, int gameX, int gameY);
 void Ui_OnLeftButtonUp();
@@ -82,8 +80,8 @@ void Movie_Resume();
 // screen effects
 int Fx_ScreenEffectRepeating();
 
-// screens
-int Ui_StopHeldSkip();
+// screens (the shared services are built)
+#include "ui/ui_services.h"
 int Ui_ConfigOpen();
 int Ui_SaveLoadOpen();
 int Ui_YesNoOpen();

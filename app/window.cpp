@@ -8,8 +8,10 @@
 #include "app/settings.h"
 #include "app/standins.h"
 #include "app/sys.h"
+#include "gfx/device.h"
 #include "script/machine.h"
 #include "text/message_state.h"
+#include "ui/ui_services.h"
 
 u32 g_MainWindow = 0;
 u32 g_WindowCreated = 0;
@@ -164,6 +166,60 @@ int Wnd_Create() {
   return 1;
 }
 
+void Disp_ToggleScreenMode(u32 window) {
+  const bool exclusive = g_ExclusiveFullScreen != 0;
+  if (!g_WindowCreated) {
+    if (!exclusive) g_ModeChanging = 0;
+    return;
+  }
+  if (Plat_WindowMinimised()) Plat_RestoreWindow();
+  g_ModeChanging = 1;
+  // The display is made again for the new mode; before that the old one shows black once.
+  const bool display = g_DisplayReady != 0;
+  if (display) {
+    Gfx_FillSlot(BLT_TARGET_BACKBUFFER, 0);
+    Gfx_Present(window);
+    Gfx_Shutdown();
+  }
+  DisplaySettings ds;
+  Disp_LoadSettings(&ds);
+  const int monitor = ds.Adapter >= 0 ? ds.Adapter : 0;
+  const int wasFull = g_FullScreenMode ? 1 : 0;
+  int ok;
+  if (wasFull) {
+    DispSize size = SaneSize(ds.Size_Window);
+    int x = PLAT_POS_CENTRED, y = PLAT_POS_CENTRED;
+    if (PositionOnSomeMonitor(g_Settings.WndPos.x, g_Settings.WndPos.y, size)) {
+      x = g_Settings.WndPos.x;
+      y = g_Settings.WndPos.y;
+    }
+    ok = Plat_SetWindowMode(PLAT_WINDOWED, x, y, size.Width, size.Height, monitor);
+  } else {
+    DispSize size = SaneSize(ds.Size_Full);
+    ok = Plat_SetWindowMode(exclusive ? PLAT_FULLSCREEN_EXCLUSIVE : PLAT_FULLSCREEN_DESKTOP, 0, 0, size.Width,
+                            size.Height, monitor);
+  }
+  // A mode the platform refused leaves the window as it was.
+  if (ok) g_FullScreenMode = wasFull ? 0 : 1;
+  if (display) {
+    int bpp = g_GfxDisplayConfig.desktopBpp < 16 ? 16 : g_GfxDisplayConfig.desktopBpp;
+    int again = g_FullScreenMode && exclusive ? Gfx_InitFullScreen(window, bpp, 1) : Gfx_InitWindowed(window, 1);
+    if (!again) {
+      PlatMsg close;
+      close.kind = PMSG_CLOSE;
+      Plat_PostMessage(close);
+    }
+  }
+  g_Settings.DisplayMode = (i32)g_FullScreenMode;
+  Plat_GetClientSize(&g_ClientSize.width, &g_ClientSize.height);
+  g_Cursor.clientX = g_ClientSize.width / 2;
+  g_Cursor.clientY = g_ClientSize.height / 2;
+  Gfx_WindowToGame(g_Cursor.clientX, g_Cursor.clientY, &g_Cursor.gameX, &g_Cursor.gameY);
+  Plat_SetCursorPos(g_Cursor.clientX, g_Cursor.clientY);
+  // The platform switches at once, so no later display change has to end the switch.
+  g_ModeChanging = 0;
+}
+
 void App_ResetShellState() {
   g_MainWindow = 0;
   g_WindowCreated = g_FullScreenMode = g_ExclusiveFullScreen = g_ModeChanging = 0;
@@ -203,6 +259,12 @@ i32 Wnd_Proc(const PlatMsg& m) {
     case PMSG_ENTERSIZEMOVE: OnModalEnter(); return 0;
     case PMSG_EXITMENULOOP:
     case PMSG_EXITSIZEMOVE: OnModalExit(); return 0;
+    case PMSG_COMMAND:
+      // The accelerators stand aside while the player types a name.
+      if (Ui_TextEntryActive()) return 0;
+      if ((m.wParam & 0xFFFF) == CMD_TOGGLE_SCREEN_MODE) Disp_ToggleScreenMode(g_MainWindow);
+      else if ((m.wParam & 0xFFFF) == CMD_COPY_MESSAGE) Ui_CopyLineToClipboard();
+      return 0;
     case PMSG_SYSCOMMAND: return 0;  // the system menu, screen saver and power-off stay away
     case PMSG_POWERBROADCAST:
       if (m.wParam == PLAT_PBT_APMQUERYSUSPEND) {

@@ -23,6 +23,9 @@ extern u32 g_QuitConfirmed;
 
 // Creates the window from the settings and the display settings; 1 on success.
 int Wnd_Create();
+// Switches between window and full screen (F5, the config screen); the display is made
+// again for the new mode, and the pointer is put at the client centre.
+void Disp_ToggleScreenMode(u32 window);
 // Process-start values of the shell's state (the loop, the window, the close handshake).
 void App_ResetShellState();
 // Handles one message as the window procedure; returns its result.

@@ -1,0 +1,90 @@
+#include "ui/ui_test_util.h"
+
+#include <cstring>
+
+#include "app/settings.h"
+#include "audio/sound_device.h"
+#include "audio/sound_stream.h"
+#include "platform/plat.h"
+#include "script/timers.h"
+#include "text/message_history.h"
+#include "text/message_state.h"
+#include "ui/ui_services.h"
+#include "ui/ui_standins.h"
+
+namespace {
+
+// Each interface sound is a ramp member of its own length, so the stream on a slot tells
+// which sound it is.
+constexpr u32 kFramesPerSound = 1000;
+
+void SetWord(InputSnapshot* s, u32 held) {
+  u32 old = s->held;
+  s->held = held;
+  s->pressed = held & ~old;
+  s->released = old & ~held;
+}
+
+}  // namespace
+
+std::string UiSoundName(int sound) {
+  static const char* const names[] = {"move", "decide", "cancel", "quicksave", "quickload"};
+  return sound >= 0 && sound < 5 ? names[sound] : "?";
+}
+
+void UiDispatchTest::SetUp() {
+  SndStream_SetDecoderForTests(Test_RampDecoder());
+  sound_ = std::make_unique<SoundFixture>();
+  std::vector<std::pair<std::string, std::vector<u8>>> members;
+  for (int i = 0; i < 5; ++i)
+    members.push_back({"sysse0" + std::to_string(i + 1) + ".ogg", Test_RampMember(kFramesPerSound * (i + 1), 2, 44100)});
+  Test_WriteArchive("se.arc", members);
+  UiStandIn_Reset();
+  Ui_ResetServices();
+  Text_ClearMessageState();
+  std::memset(&g_MessageHistory, 0, sizeof g_MessageHistory);
+  g_MouseMode = 0;
+  g_MouseInput = {};
+  std::memset(g_KeyRepeat, 0, sizeof g_KeyRepeat);
+}
+
+void UiDispatchTest::TearDown() {
+  UiStandIn_Reset();
+  Ui_ResetServices();
+  sound_.reset();
+}
+
+std::vector<std::string> UiDispatchTest::Frame(u32 keysHeld, u32 padHeld, i32 axisX, i32 axisY) {
+  SetWord(&keys_, keysHeld);
+  SetWord(&pad_, padHeld);
+  pad_.axisX = axisX;
+  pad_.axisY = axisY;
+  const u32 now = Plat_TimeMs();
+  Ui_OnKeysAndPad(1, now, &keys_, &pad_);
+  Game_TickTimers(FRAME_PERIOD_MS, now);
+  std::vector<std::string> heard;
+  SoundDevice* d = Snd_Device();
+  SndStream_RunDue(Plat_TimeMs());
+  for (int slot : {5, 6, 7}) {
+    SoundStream* s = Snd_SlotStream(d, slot);
+    if (!s) continue;
+    i64 frames = s->totalSamples;
+    int sound = frames > 0 ? (int)(frames / kFramesPerSound) - 1 : -1;
+    heard.push_back(UiSoundName(sound));
+    Snd_StopSlot(d, slot);
+  }
+  sound_->Advance(FRAME_PERIOD_MS);
+  return heard;
+}
+
+std::vector<std::string> UiDispatchTest::Calls() {
+  std::vector<std::string> c;
+  c.swap(g_UiStandIn.calls);
+  return c;
+}
+
+void UiDispatchTest::ShowWaitingMessage() {
+  g_MsgShown = 1;
+  g_MsgRevealDone = 1;
+  g_MsgWaitClick = 1;
+}

@@ -1,0 +1,36 @@
+// The key dispatch driven frame by frame: held words per frame in, stand-in calls, state
+// and the interface sounds really started on the sound device out.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/input.h"
+#include "audio/audio_test_util.h"
+#include "audio/system_sound.h"
+#include "types.h"
+#include "ui/key_dispatch.h"
+
+// Sounds by name, for readable expectations.
+std::string UiSoundName(int sound);
+
+class UiDispatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // One frame of the main loop's input part: the snapshots built from the held words, the
+  // dispatch, the game timers (which age the key-repeat records), 15 ms. Returns the
+  // interface sounds started in the frame.
+  std::vector<std::string> Frame(u32 keysHeld, u32 padHeld = 0, i32 axisX = 0, i32 axisY = 0);
+  // Stand-in calls made since the last look.
+  std::vector<std::string> Calls();
+  // A message on display that has finished revealing and waits for its click.
+  void ShowWaitingMessage();
+
+  std::unique_ptr<SoundFixture> sound_;
+  InputSnapshot keys_{};
+  InputSnapshot pad_{};
+};

@@ -1,0 +1,18 @@
+// The keys of the reading state, the last step of the key cascade: the screens by function
+// key, auto and skip modes, quick save and quick load, hiding the message window, skipping
+// a movie, and advancing the text or executing the highlighted choice.
+#pragma once
+#include "types.h"
+
+struct UiKeyFrame;
+
+void Ui_ReadingStateKeys(const UiKeyFrame& frame);
+
+// The quick save of the key and of the message-window button: the thumbnail of the scene,
+// the next slot of the quick ring 109..120, and the quick-save sound when the save was
+// written. 1 written, 0 not.
+int Ui_QuickSave();
+// The quick-load question of the newest quick save, asked over the reading state (the
+// clock paused and the backdrop frozen when it opened). Nothing without a quick save.
+// Returns whether the dialog opened.
+int Ui_AskQuickLoad(i32 initialCursor);

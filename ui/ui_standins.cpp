@@ -1,0 +1,294 @@
+// Least bodies for what the key dispatch and the shared services call of subsystems that
+// are not built yet. The list, by owner, is at the top of ui/ui_standins.h: the yes/no
+// dialog, the shortcut bar, the save/load, config, glossary, backlog and click-map screens,
+// choices, the message window's drawing, name entry, the script's status flags, saves, the
+// scene compositor, transitions' start, overlays, the viewport, movies, and the window's
+// minimise call of the platform.
+#include "ui/ui_standins.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "script/vars.h"
+
+UiStandInControl g_UiStandIn;
+
+namespace {
+
+void Log(const char* name) { g_UiStandIn.calls.emplace_back(name); }
+
+template <typename... A>
+void Log(const char* fmt, A... args) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, fmt, args...);
+  g_UiStandIn.calls.emplace_back(buf);
+}
+
+GfxRect g_LayerSource[7];
+
+}  // namespace
+
+// yes/no dialog
+YesNoState g_YesNo;
+u32 g_PendingTitle, g_PendingOverwrite, g_PendingLoad;
+i32 g_PendingLoadSlot;
+int YesNo_Open(i32 initialCursor, i32 kind) {
+  Log("YesNo_Open(%d,%d)", initialCursor, kind);
+  if (!g_UiStandIn.yesNoOpenResult) return 0;
+  g_YesNo.answer = initialCursor;
+  g_YesNo.open = 1;
+  g_YesNo.redraw = 1;
+  return 1;
+}
+void YesNo_Close() {
+  Log("YesNo_Close(%d)", g_YesNo.answer);
+  g_YesNo.answered = 1;
+  g_YesNo.open = 0;
+}
+
+// shortcut bar
+ShortcutBarState g_ShortcutBar;
+u32 g_ShortcutOpen, g_ShortcutAction;
+int Shortcut_Open() {
+  Log("Shortcut_Open");
+  return 0;
+}
+void Shortcut_RunAction(int closeOnly, int cancel) { Log("Shortcut_RunAction(%d,%d)", closeOnly, cancel); }
+int Shortcut_IsEnabled(int id) {
+  if (Scr_GetVar(VAR_UI_LIMITED) && (id == 4 || id == 6)) return 0;
+  if (!g_SaveScreen.anySaveExists && id == 5) return 0;
+  if (g_SaveForbidden && (id == 4 || id == 5)) return 0;
+  return 1;
+}
+int Shortcut_NavUp() { return g_ShortcutBar.focus; }
+int Shortcut_NavLeft() { return g_ShortcutBar.focus; }
+int Shortcut_NavDown() { return g_ShortcutBar.focus; }
+int Shortcut_NavRight() { return g_ShortcutBar.focus; }
+
+// save/load screen
+SaveScreenState g_SaveScreen;
+u32 g_UiLimitedMode;
+int SaveUi_Open(int mode, int resetCursor) {
+  Log("SaveUi_Open(%d,%d)", mode, resetCursor);
+  return 0;
+}
+void SaveUi_Close(u32 returning) {
+  Log("SaveUi_Close(%u)", returning);
+  g_SaveScreen.open = 0;
+}
+void SaveUi_SetPage(int page, int byKey) {
+  Log("SaveUi_SetPage(%d,%d)", page, byKey);
+  g_SaveScreen.page = page;
+}
+void SaveUi_Compose() { Log("SaveUi_Compose"); }
+void SaveUi_LoadSlotThumbnail(int slot, int position) { Log("SaveUi_LoadSlotThumbnail(%d,%d)", slot, position); }
+int SaveUi_NavUp() { return g_SaveScreen.cursor; }
+int SaveUi_NavDown() { return g_SaveScreen.cursor; }
+int SaveUi_NavLeft() { return g_SaveScreen.cursor; }
+int SaveUi_NavRight() { return g_SaveScreen.cursor; }
+
+// config screen
+ConfigScreenState g_ConfigScreen;
+u32& g_ConfigNoClose = g_ConfigScreen.noClose;
+int ConfigUi_Open(int page, int limited) {
+  Log("ConfigUi_Open(%d,%d)", page, limited);
+  return 0;
+}
+void ConfigUi_Close(u32 returning) {
+  Log("ConfigUi_Close(%u)", returning);
+  g_ConfigScreen.open = 0;
+}
+void ConfigUi_OnAction(int byKey, int x, int y, u32) { Log("ConfigUi_OnAction(%d,%d,%d)", byKey, x, y); }
+int ConfigUi_NavUp() { return g_ConfigScreen.focus; }
+int ConfigUi_NavLeft() { return g_ConfigScreen.focus; }
+int ConfigUi_NavDown() { return g_ConfigScreen.focus; }
+int ConfigUi_NavRight() { return g_ConfigScreen.focus; }
+
+// glossary
+KwListWindow g_KwList;
+KwPageWindow g_KwPage;
+int Kw_OpenList(u32 category, u32 firstRow) {
+  Log("Kw_OpenList(%u,%u)", category, firstRow);
+  return 0;
+}
+void Kw_CloseList() {
+  Log("Kw_CloseList");
+  g_KwList.open = 0;
+}
+void Kw_SetListPage(u32 category, u32 firstRow) {
+  Log("Kw_SetListPage(%u,%u)", category, firstRow);
+  g_KwList.category = category;
+  g_KwList.firstRow = firstRow;
+}
+int Kw_OpenPage(u32 entryId, u32 returnTarget) {
+  Log("Kw_OpenPage(%u,%u)", entryId, returnTarget);
+  return 0;
+}
+void Kw_ClosePage() {
+  Log("Kw_ClosePage");
+  g_KwPage.open = 0;
+}
+void Kw_SetPage(u32 entryId, u32 page) {
+  Log("Kw_SetPage(%u,%u)", entryId, page);
+  g_KwPage.entryId = entryId;
+  g_KwPage.page = page;
+}
+int Kw_ListNavUp() { return (int)g_KwList.cursor; }
+int Kw_ListNavLeft() { return (int)g_KwList.cursor; }
+int Kw_ListNavDown() { return (int)g_KwList.cursor; }
+int Kw_ListNavRight() { return (int)g_KwList.cursor; }
+int Kw_PageNavUp() { return (int)g_KwPage.cursor; }
+int Kw_PageNavLeft() { return (int)g_KwPage.cursor; }
+int Kw_PageNavDown() { return (int)g_KwPage.cursor; }
+int Kw_PageNavRight() { return (int)g_KwPage.cursor; }
+
+// backlog
+i32 g_BacklogCursor, g_BacklogScroll, g_BacklogLineCount;
+const i32* g_BacklogLineEntry;
+const i32* g_BacklogLineInEntry;
+void Backlog_HandleInput(int x, int y, int byMouse, int silent) {
+  Log("Backlog_HandleInput(%d,%d,%d,%d,%d)", g_BacklogCursor, x, y, byMouse, silent);
+}
+int Backlog_HasScrollBar() { return g_BacklogLineCount > 20 && g_BacklogScroll + 20 < g_BacklogLineCount; }
+void Backlog_Close() { Log("Backlog_Close"); }
+void Backlog_OpenIfAny() { Log("Backlog_OpenIfAny"); }
+
+// click-map
+ClickMapState g_ClickMap;
+i16 ClickMap_NavUp() { return g_ClickMap.currentId; }
+i16 ClickMap_NavLeft() { return g_ClickMap.currentId; }
+i16 ClickMap_NavDown() { return g_ClickMap.currentId; }
+i16 ClickMap_NavRight() { return g_ClickMap.currentId; }
+
+// choices
+ChoiceBlock g_ChoiceBlock;
+ChoiceFadeState g_ChoiceFade;
+int Choice_ExecuteAction(int index, u32) {
+  Log("Choice_ExecuteAction(%d)", index);
+  return g_UiStandIn.choiceExecuteResult;
+}
+void Choice_Draw(int steps, int redrawTexts, int redrawQuestion) {
+  Log("Choice_Draw(%d,%d,%d)", steps, redrawTexts, redrawQuestion);
+}
+
+// message window
+u32 g_MsgWindowShown, g_MsgWindowAnimating, g_GlyphFinishAll;
+void Msg_RebuildTextImage(int how) { Log("Msg_RebuildTextImage(%d)", how); }
+void Msg_DrawWindow(int steps, int force, u32 dt) { Log("Msg_DrawWindow(%d,%d,%u)", steps, force, dt); }
+void Msg_DrawNovel(int steps, int force, u32 dt) { Log("Msg_DrawNovel(%d,%d,%u)", steps, force, dt); }
+void Face_Draw() { Log("Face_Draw"); }
+void Msg_DrawClickWait() { Log("Msg_DrawClickWait"); }
+
+// name entry
+ImeObject* g_Ime;
+
+// script status
+u32 g_SaveForbidden, g_ViewMode;
+
+// saves
+int Save_WriteSlot(int slot) {
+  Log("Save_WriteSlot(%d)", slot);
+  return g_UiStandIn.saveWriteResult;
+}
+int Save_NextQuickSlot() { return g_UiStandIn.nextQuickSlot; }
+int Save_NewestQuickSlot() { return g_UiStandIn.newestQuickSlot; }
+int Save_SlotExists(int number, int) { return number >= 0 && number == g_UiStandIn.newestQuickSlot; }
+u32 g_ThumbCaptured;
+u8* g_ThumbBuffer;
+
+// scene
+LayerMotionGroup g_LayerMotionGroup, g_LayerZoomGroup;
+void Scene_Compose(int withCompanion) { Log("Scene_Compose(%d)", withCompanion); }
+GfxRect* Scene_LayerSourceRect(int layer) { return layer >= 0 && layer < 7 ? &g_LayerSource[layer] : nullptr; }
+void Scene_HurryLayerAnimations() { Log("Scene_HurryLayerAnimations"); }
+void Trans_Start(int type, u32 duration) { Log("Trans_Start(%d,%u)", type, duration); }
+
+// overlays
+ScreenEffectState g_ScreenEffect;
+EffAnimManager* g_EffAnim;
+TextObject* g_TextObject;
+int Weather_UpdateDraw(int steps) {
+  Log("Weather_UpdateDraw(%d)", steps);
+  return 0;
+}
+int Fairy_DrawAndTick(u32 dt) {
+  Log("Fairy_DrawAndTick(%u)", dt);
+  return 0;
+}
+int EffAnim_Draw(const GfxRect* w, const GfxRect* c, const GfxRect* f) {
+  Log("EffAnim_Draw(%d,%d,%d,%d;%d,%d,%d,%d;%d,%d,%d,%d)", w->left, w->top, w->right, w->bottom, c->left, c->top,
+      c->right, c->bottom, f->left, f->top, f->right, f->bottom);
+  return 0;
+}
+void EffAnim_SetFrozen(int frozen) { Log("EffAnim_SetFrozen(%d)", frozen); }
+int TextObj_Draw(const GfxRect*, const GfxRect*, const GfxRect*) {
+  Log("TextObj_Draw");
+  return 0;
+}
+int Overlay_DrawReticle(int marker) {
+  Log("Overlay_DrawReticle(%d)", marker);
+  return 0;
+}
+void Scene_DrawScreenEffect(int steps) { Log("Scene_DrawScreenEffect(%d)", steps); }
+int Overlay_DrawFrame(u32 dt) {
+  Log("Overlay_DrawFrame(%u)", dt);
+  return 0;
+}
+void Overlay_ArmFrameFade(u32 periodMs) { Log("Overlay_ArmFrameFade(%u)", periodMs); }
+int Caption_Draw(int caption, u32 dt) {
+  Log("Caption_Draw(%d,%u)", caption, dt);
+  return 0;
+}
+
+// viewport
+int Gfx_ViewportExists() { return 0; }
+void Gfx_CycleFitMode() { Log("Gfx_CycleFitMode"); }
+
+// movies
+u32 g_MovieMode, g_MovieSavedTime;
+int Movie_UpdateFrame(GfxSurface*, const GfxRect&, int noRewind) {
+  Log("Movie_UpdateFrame(%d)", noRewind);
+  return 0;
+}
+void Movie_Stop() { Log("Movie_Stop"); }
+int Movie_StopStream(u32* outTime) {
+  Log("Movie_StopStream");
+  *outTime = 0;
+  return 0;
+}
+void Movie_SeekAndRun(u32 time) { Log("Movie_SeekAndRun(%u)", time); }
+
+// platform
+void Plat_MinimiseWindow() { Log("Plat_MinimiseWindow"); }
+
+void UiStandIn_Reset() {
+  g_UiStandIn = UiStandInControl{};
+  g_YesNo = {};
+  g_PendingTitle = g_PendingOverwrite = g_PendingLoad = 0;
+  g_PendingLoadSlot = 0;
+  g_ShortcutBar = {};
+  g_ShortcutOpen = g_ShortcutAction = 0;
+  g_SaveScreen = {};
+  g_UiLimitedMode = 0;
+  g_ConfigScreen = {};
+  g_KwList = {};
+  g_KwPage = {};
+  g_BacklogCursor = g_BacklogScroll = g_BacklogLineCount = 0;
+  g_BacklogLineEntry = g_BacklogLineInEntry = nullptr;
+  std::memset(&g_ClickMap, 0, sizeof g_ClickMap);
+  std::memset(&g_ChoiceBlock, 0, sizeof g_ChoiceBlock);
+  g_ChoiceFade = {};
+  g_MsgWindowShown = g_MsgWindowAnimating = g_GlyphFinishAll = 0;
+  g_Ime = nullptr;
+  g_SaveForbidden = g_ViewMode = 0;
+  g_ThumbCaptured = 0;
+  std::free(g_ThumbBuffer);
+  g_ThumbBuffer = nullptr;
+  g_LayerMotionGroup = g_LayerZoomGroup = {};
+  for (GfxRect& r : g_LayerSource) r = {};
+  std::memset(&g_ScreenEffect, 0, sizeof g_ScreenEffect);
+  g_EffAnim = nullptr;
+  g_TextObject = nullptr;
+  g_MovieMode = g_MovieSavedTime = 0;
+}

@@ -1,0 +1,344 @@
+// Stand-ins: the state and calls of the system screens and of the other subsystems that the
+// key dispatch and the shared services reach but that are not built yet, under the names
+// their owners will give them. Bodies live in ui/ui_standins.cpp; each goes when its owner
+// lands (the callers keep the names). Every screen here reports "not open" and does
+// nothing; every call is written into a log that tests read.
+//
+//   yes/no dialog .... g_YesNo, YesNo_Open, YesNo_Close, g_PendingTitle,
+//                      g_PendingOverwrite, g_PendingLoad, g_PendingLoadSlot
+//   shortcut bar ..... g_ShortcutBar, g_ShortcutOpen, g_ShortcutAction, Shortcut_Open,
+//                      Shortcut_RunAction, Shortcut_IsEnabled, Shortcut_Nav*
+//   save/load screen . g_SaveScreen, g_UiLimitedMode, SaveUi_Open, SaveUi_Close,
+//                      SaveUi_SetPage, SaveUi_Compose, SaveUi_LoadSlotThumbnail, SaveUi_Nav*
+//   config screen .... g_ConfigScreen, g_ConfigNoClose, ConfigUi_Open, ConfigUi_Close,
+//                      ConfigUi_OnAction, ConfigUi_Nav*
+//   glossary ......... g_KwList, g_KwPage, Kw_OpenList, Kw_CloseList, Kw_SetListPage,
+//                      Kw_OpenPage, Kw_ClosePage, Kw_SetPage, Kw_ListNav*, Kw_PageNav*
+//   backlog .......... g_BacklogCursor, g_BacklogScroll, g_BacklogLineCount,
+//                      g_BacklogLineEntry, g_BacklogLineInEntry, Backlog_HandleInput,
+//                      Backlog_HasScrollBar, Backlog_Close, Backlog_OpenIfAny
+//   click-map ........ g_ClickMap, ClickMap_Nav*
+//   choices .......... g_ChoiceBlock, g_ChoiceFade, Choice_ExecuteAction, Choice_Draw
+//   message window ... g_MsgWindowShown, g_MsgWindowAnimating, g_GlyphFinishAll,
+//                      Msg_RebuildTextImage, Msg_DrawWindow, Msg_DrawNovel, Face_Draw,
+//                      Msg_DrawClickWait
+//   name entry ....... ImeObject (its active flag), g_Ime
+//   script status .... g_SaveForbidden, g_ViewMode
+//   saves ............ Save_WriteSlot, Save_NextQuickSlot, Save_NewestQuickSlot,
+//                      Save_SlotExists, g_ThumbCaptured, g_ThumbBuffer
+//   scene ............ Scene_Compose, Scene_LayerSourceRect, g_LayerMotionGroup,
+//                      g_LayerZoomGroup, Scene_HurryLayerAnimations, Trans_Start
+//   overlays ......... Weather_UpdateDraw, Fairy_DrawAndTick, g_EffAnim, EffAnim_Draw,
+//                      EffAnim_SetFrozen, g_TextObject, TextObj_Draw, Overlay_DrawReticle,
+//                      g_ScreenEffect, Scene_DrawScreenEffect, Overlay_DrawFrame,
+//                      Overlay_ArmFrameFade, Caption_Draw
+//   viewport ......... Gfx_ViewportExists, Gfx_CycleFitMode
+//   movies ........... g_MovieMode, g_MovieSavedTime, Movie_UpdateFrame, Movie_Stop,
+//                      Movie_StopStream, Movie_SeekAndRun
+//   platform ......... Plat_MinimiseWindow
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "gfx/gfx_types.h"
+#include "types.h"
+
+// ---- yes/no dialog -------------------------------------------------------------------
+struct YesNoState {
+  i32 answer;  // -1 none highlighted, 0 yes, 1 no, 3 cancelled
+  u32 idMaskWidth, idMaskHeight;
+  u32 open;
+  u32 redraw;
+  u32 answered;
+};
+extern YesNoState g_YesNo;
+extern u32 g_PendingTitle;
+extern u32 g_PendingOverwrite;
+extern u32 g_PendingLoad;
+extern i32 g_PendingLoadSlot;
+// 1 when the dialog opened (the stand-in never opens it).
+int YesNo_Open(i32 initialCursor, i32 kind);
+// Ends the question with the current answer: answered, no longer open.
+void YesNo_Close();
+
+// ---- shortcut bar ----------------------------------------------------------------------
+struct ShortcutBarState {
+  i32 focus;
+  i32 gridColumn;
+  i32 gridRow;
+};
+extern ShortcutBarState g_ShortcutBar;
+extern u32 g_ShortcutOpen;
+extern u32 g_ShortcutAction;
+int Shortcut_Open();
+void Shortcut_RunAction(int closeOnly, int cancel);
+int Shortcut_IsEnabled(int id);
+int Shortcut_NavUp();
+int Shortcut_NavLeft();
+int Shortcut_NavDown();
+int Shortcut_NavRight();
+
+// ---- save/load screen ------------------------------------------------------------------
+struct SaveScreenState {
+  i32 newestSlot;
+  i32 page;    // 0..9
+  i32 cursor;  // button id, 0 none
+  i32 mode;    // 0 save, 1 load
+  u32 open;
+  u32 quickSaveExists;
+  u32 anySaveExists;
+  u32 quickLoadHighlight;
+  i32 gridColumn, gridRow;
+  i32 quickList[12];  // slots shown on page 9, 999 for none
+};
+extern SaveScreenState g_SaveScreen;
+extern u32 g_UiLimitedMode;
+constexpr int SLOT_SAVE_THUMB_FIRST = 955;
+int SaveUi_Open(int mode, int resetCursor);
+void SaveUi_Close(u32 returning);
+void SaveUi_SetPage(int page, int byKey);
+void SaveUi_Compose();
+// The thumbnail of save slot `slot` into SLOT_SAVE_THUMB_FIRST + position.
+void SaveUi_LoadSlotThumbnail(int slot, int position);
+int SaveUi_NavUp();
+int SaveUi_NavDown();
+int SaveUi_NavLeft();
+int SaveUi_NavRight();
+
+// ---- config screen ---------------------------------------------------------------------
+struct ConfigScreenState {
+  i32 page;  // 0..2
+  i32 focus;
+  u32 dragging;
+  u32 open;
+  u32 noClose;
+  u32 redraw;
+  i32 gridColumn, gridRow;
+};
+extern ConfigScreenState g_ConfigScreen;
+extern u32& g_ConfigNoClose;
+int ConfigUi_Open(int page, int limited);
+void ConfigUi_Close(u32 returning);
+void ConfigUi_OnAction(int byKey, int x, int y, u32 window);
+int ConfigUi_NavUp();
+int ConfigUi_NavLeft();
+int ConfigUi_NavDown();
+int ConfigUi_NavRight();
+
+// ---- glossary --------------------------------------------------------------------------
+struct KwListWindow {
+  u32 open;
+  u32 category;  // 0..9
+  u32 firstRow;
+  u32 cursor;
+  u32 gridColumn, gridRow;
+};
+struct KwPageWindow {
+  u32 open;
+  u32 returnTarget;  // 1 opened from the list
+  u32 page;
+  u32 pageCount;
+  u32 cursor;
+  u32 entryId;
+  u32 category;
+  u32 index;
+  u32 gridColumn, gridRow;
+};
+extern KwListWindow g_KwList;
+extern KwPageWindow g_KwPage;
+int Kw_OpenList(u32 category, u32 firstRow);
+void Kw_CloseList();
+void Kw_SetListPage(u32 category, u32 firstRow);
+int Kw_OpenPage(u32 entryId, u32 returnTarget);
+void Kw_ClosePage();
+void Kw_SetPage(u32 entryId, u32 page);
+int Kw_ListNavUp();
+int Kw_ListNavLeft();
+int Kw_ListNavDown();
+int Kw_ListNavRight();
+int Kw_PageNavUp();
+int Kw_PageNavLeft();
+int Kw_PageNavDown();
+int Kw_PageNavRight();
+
+// ---- backlog (open while g_MessageHistory.backlogOpen is set) --------------------------
+extern i32 g_BacklogCursor;     // hover id: 1..7 buttons, 8 + r display row r of the page
+extern i32 g_BacklogScroll;     // first display line shown
+extern i32 g_BacklogLineCount;  // display lines built
+// Per display line: its history entry (-1 none) and its line number in that entry;
+// g_BacklogLineCount entries each (null while the backlog is closed).
+extern const i32* g_BacklogLineEntry;
+extern const i32* g_BacklogLineInEntry;
+void Backlog_HandleInput(int x, int y, int byMouse, int silent);
+int Backlog_HasScrollBar();
+void Backlog_Close();
+void Backlog_OpenIfAny();
+
+// ---- click-map -------------------------------------------------------------------------
+struct ClickMapState {
+  u32 open;
+  char name[18];
+  i16 result;     // 0 none, 1 decide, -1 cancel, 2..5 pad buttons
+  i16 currentId;
+  u8 pad[2];
+  u32 header;
+  u32 maskWidth, maskHeight;
+  u32 gridColumn, gridRow;
+  u32 regionVar[255];
+  u32 maskBlock, mask;  // pointers in the original; not used here
+  u8 grid[25][16];
+};
+static_assert(sizeof(ClickMapState) == 1476);
+static_assert(offsetof(ClickMapState, result) == 22);
+static_assert(offsetof(ClickMapState, grid) == 1076);
+extern ClickMapState g_ClickMap;
+i16 ClickMap_NavUp();
+i16 ClickMap_NavLeft();
+i16 ClickMap_NavDown();
+i16 ClickMap_NavRight();
+
+// ---- choices ---------------------------------------------------------------------------
+constexpr int CHOICE_MAX = 5;
+struct ChoiceRecord {
+  u32 enabled;
+  u8 action;
+  u8 subOp;
+  u8 pad0[2];
+  u32 highlighted;
+  u32 jumpOffset;
+  u16 id;
+  u8 pad1[2];
+  i32 varIndex;
+  u16 operand;
+  char text[1024];
+  char scriptName[262];
+};
+static_assert(sizeof(ChoiceRecord) == 1312);
+static_assert(offsetof(ChoiceRecord, highlighted) == 8);
+static_assert(offsetof(ChoiceRecord, text) == 26);
+struct ChoiceBlock {
+  u32 active;
+  u32 redraw;
+  u32 questionRedraw;
+  u32 count;  // at most CHOICE_MAX
+  u32 enabledCount;
+  ChoiceRecord records[CHOICE_MAX];
+};
+static_assert(sizeof(ChoiceBlock) == 6580);
+struct ChoiceFadeState {
+  u32 step;
+  u32 active;
+  u32 direction;
+};
+extern ChoiceBlock g_ChoiceBlock;
+extern ChoiceFadeState g_ChoiceFade;
+// 1 done, 0 when the script to switch to could not be loaded.
+int Choice_ExecuteAction(int index, u32 window);
+void Choice_Draw(int steps, int redrawTexts, int redrawQuestion);
+
+// ---- message window --------------------------------------------------------------------
+extern u32 g_MsgWindowShown;
+extern u32 g_MsgWindowAnimating;
+extern u32 g_GlyphFinishAll;
+void Msg_RebuildTextImage(int how);
+void Msg_DrawWindow(int steps, int force, u32 dt);
+void Msg_DrawNovel(int steps, int force, u32 dt);
+void Face_Draw();
+void Msg_DrawClickWait();
+
+// ---- name entry ------------------------------------------------------------------------
+struct ImeObject {
+  u32 active;  // a field is being edited
+};
+extern ImeObject* g_Ime;
+
+// ---- script status ---------------------------------------------------------------------
+extern u32 g_SaveForbidden;
+extern u32 g_ViewMode;
+
+// ---- saves -----------------------------------------------------------------------------
+int Save_WriteSlot(int slot);
+int Save_NextQuickSlot();
+int Save_NewestQuickSlot();  // -1 when none
+int Save_SlotExists(int number, int isAutoSave);
+extern u32 g_ThumbCaptured;
+extern u8* g_ThumbBuffer;  // std::free
+
+// ---- scene -----------------------------------------------------------------------------
+struct LayerMotionGroup {
+  u32 easing;
+  u32 waiting;  // the group delay has not passed yet
+  u32 running;
+  u32 scriptMayContinue;
+  u32 delay;
+  u32 startTime;
+};
+extern LayerMotionGroup g_LayerMotionGroup;
+extern LayerMotionGroup g_LayerZoomGroup;
+void Scene_Compose(int withCompanion);
+// Layer p's sourceRect (layer 0: the scroll window into the background); null for p
+// outside 0..6.
+GfxRect* Scene_LayerSourceRect(int layer);
+// delay, duration, zoomAnimDelay and zoomAnimDuration of all seven layers to 0.
+void Scene_HurryLayerAnimations();
+void Trans_Start(int type, u32 duration);
+
+// ---- overlays --------------------------------------------------------------------------
+struct ScreenEffectState {
+  i32 kind;
+  i32 repeats;
+  i32 position;
+  i32 a, b, c, d;
+  i32 noWait;
+  i32 amplitude;
+  u32 alphaTable[256];
+};
+static_assert(sizeof(ScreenEffectState) == 1060);
+extern ScreenEffectState g_ScreenEffect;
+struct EffAnimManager;
+extern EffAnimManager* g_EffAnim;
+struct TextObject;
+extern TextObject* g_TextObject;
+int Weather_UpdateDraw(int steps);
+int Fairy_DrawAndTick(u32 dt);
+int EffAnim_Draw(const GfxRect* window, const GfxRect* choice, const GfxRect* face);
+void EffAnim_SetFrozen(int frozen);
+int TextObj_Draw(const GfxRect* window, const GfxRect* choice, const GfxRect* face);
+int Overlay_DrawReticle(int marker);
+void Scene_DrawScreenEffect(int steps);
+int Overlay_DrawFrame(u32 dt);
+// When the screen frame is shown and its fade counter idles: loops 0, position 0, the
+// period, no delay, started, active.
+void Overlay_ArmFrameFade(u32 periodMs);
+int Caption_Draw(int caption, u32 dt);
+
+// ---- viewport --------------------------------------------------------------------------
+int Gfx_ViewportExists();
+void Gfx_CycleFitMode();
+
+// ---- movies ----------------------------------------------------------------------------
+extern u32 g_MovieMode;
+extern u32 g_MovieSavedTime;
+struct GfxSurface;
+int Movie_UpdateFrame(GfxSurface* target, const GfxRect& destRect, int noRewind);
+void Movie_Stop();
+// Stops the stream of a background or panel movie and gives its time; 0 without a stream.
+int Movie_StopStream(u32* outTime);
+void Movie_SeekAndRun(u32 time);
+
+// ---- platform --------------------------------------------------------------------------
+void Plat_MinimiseWindow();
+
+// ---- control for tests -----------------------------------------------------------------
+struct UiStandInControl {
+  std::vector<std::string> calls;  // "Name(args)" in call order
+  int saveWriteResult = 1;
+  int nextQuickSlot = 109;
+  int newestQuickSlot = -1;
+  int choiceExecuteResult = 1;
+  int yesNoOpenResult = 0;
+};
+extern UiStandInControl g_UiStandIn;
+// Every stand-in state above back to closed and zero, the log emptied.
+void UiStandIn_Reset();
