@@ -9,6 +9,7 @@
 #include "platform/plat.h"
 #include "script/machine.h"
 #include "script/timers.h"
+#include "ui/ui_services.h"
 
 u32 g_WindowActive = 1;
 u32 g_RunInBackground = 0;
@@ -59,6 +60,9 @@ void App_BeginPause(u32 now) {
 void App_EndPause(u32 now) {
   if (!g_PausedSince) return;
   g_PausedSince = 0;
+  // While a screen holds the game clock, its own resume shifts by the whole time since it
+  // paused, this pause included.
+  if (g_ClockPaused) return;
   App_ShiftTimersAfterPause(now - g_PauseStartTime);
 }
 

@@ -217,3 +217,20 @@ TEST(StartUp, MissingStartScriptEndsWithTheInitialisationError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PauseRecords, AScreenHoldingTheClockMakesTheWindowPauseCountOnce) {
+  Test_ResetEngine();
+  g_ScriptTimer = {0, 1, 0, 0, 100000};
+  g_ClockPaused = 1;
+  App_BeginPause(1000);
+  App_EndPause(5000);
+  EXPECT_EQ(g_ScriptTimer.endTime, 100000u);
+  g_ClockPaused = 0;
+  App_BeginPause(1000);
+  App_EndPause(5000);
+  EXPECT_EQ(g_ScriptTimer.endTime, 104000u);
+}
+
+}  // namespace
