@@ -14,6 +14,7 @@
 #include "script/system_save.h"
 #include "script/timers.h"
 #include "script/vars.h"
+#include "ui/ui_services.h"
 
 int App_InitEngine(u32, const char* startPath, int startFromSave) {
   // The install folder is the working directory from here on: every loose file and
@@ -37,6 +38,7 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
   std::memset(&g_ScriptCallStack, 0, sizeof g_ScriptCallStack);
   g_AutoMode = {};
   g_AutoWait = {};
+  Ui_ResetServices();
   Snd_ResetGameState();
   Voice_ResetLines();
   // Game content of the voices: the pan table and the character codes.
