@@ -153,7 +153,9 @@ bool ParseValue(const std::vector<std::string>& lines, size_t* i, PlatRegEntry* 
     std::string data = rest.substr(colon + 1);
     while (true) {
       std::string t = Trim(data);
-      if (t.empty() || t.back() != '\\' || *i + used >= lines.size()) break;
+      // A blank line ends the value: the writer puts one after every section, so joining
+      // it would turn a line cut short at the end of a section into a value once written.
+      if (t.empty() || t.back() != '\\' || *i + used >= lines.size() || Trim(lines[*i + used]).empty()) break;
       t.pop_back();
       data = t + lines[*i + used];
       ++used;
@@ -358,7 +360,9 @@ int Plat_RegParse(const char* text, size_t size, PlatRegDocument* out) {
   while (start < all.size()) {
     size_t nl = all.find('\n', start);
     std::string line = all.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // CR CR LF (a CRLF file converted once more) ends a line too: a CR left on the line
+    // would hide a key or value now and let it come to life once the file is written.
+    while (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
     if (nl == std::string::npos) break;
     start = nl + 1;
@@ -368,19 +372,31 @@ int Plat_RegParse(const char* text, size_t size, PlatRegDocument* out) {
   if (i >= lines.size() || !EqualNoCase(Trim(lines[i]), kHeader)) return 0;
   ++i;
 
+  // Every line keeps its place and its neighbours, since a value whose line ends in a
+  // backslash reads on into the next line: what follows it must be the same when the
+  // file is read again. Blank lines inside a section are kept; those that end a section
+  // are the writer's own.
   PlatRegSection* cur = nullptr;
+  auto dropTrailingBlanks = [&] {
+    while (cur && !cur->entries.empty() && !cur->entries.back().isValue && cur->entries.back().text.empty())
+      cur->entries.pop_back();
+  };
   while (i < lines.size()) {
     std::string t = Trim(lines[i]);
     if (t.empty()) {
+      if (cur) cur->entries.push_back(PlatRegEntry());
       ++i;
       continue;
     }
     if (t.front() == '[' && t.back() == ']') {
+      dropTrailingBlanks();
       std::string name = t.substr(1, t.size() - 2);
       cur = FindSection(*out, name);
       if (!cur) {
         out->sections.push_back(PlatRegSection{name, {}});
         cur = &out->sections.back();
+      } else if (!cur->entries.empty()) {
+        cur->entries.push_back(PlatRegEntry());  // keeps the two parts' lines apart
       }
       ++i;
       continue;
@@ -394,11 +410,13 @@ int Plat_RegParse(const char* text, size_t size, PlatRegDocument* out) {
       e = PlatRegEntry();
       e.text = lines[i++];
     } else if (PlatRegEntry* old = FindValue(*cur, e.name)) {
-      *old = e;
-      continue;
+      // The later value wins and stays where it was read; the earlier one leaves a blank
+      // line, so that its neighbours do not meet.
+      *old = PlatRegEntry();
     }
     cur->entries.push_back(e);
   }
+  dropTrailingBlanks();
   return 1;
 }
 

@@ -1,0 +1,100 @@
+// KEL and KAL files: the by-name readers and the file object, on the input as a loose
+// file and as a member of an archive (the member window is what the game reads through).
+//
+// Input: the whole file.
+#include <cstring>
+#include <vector>
+
+#include "data/kel.h"
+#include "fuzz_support.h"
+
+namespace {
+
+// Buffers are exact heap blocks of at most this size; larger frames must be refused by
+// the size checks before anything is written.
+constexpr size_t kMaxOut = 1u << 18;
+constexpr int kMaxFrames = 4;
+
+void ByName(const char* archive, const char* name, int loadOption) {
+  const u32 count = Kel_GetFrameCount(archive, name);
+  for (int frame = 0; frame <= (int)count + 1 && frame <= kMaxFrames; ++frame) {
+    KelFrameRecord rec{};
+    u32 depth = 0;
+    const int infoOk = Kel_ReadFrameInfo(archive, name, &rec, &depth, frame, 0);
+    if (infoOk) FUZZ_CHECK(Kel_FrameSizeOk(rec.width, rec.height));
+    const size_t pixels = infoOk ? (size_t)rec.width * rec.height : 0;
+
+    // Planes of exactly the frame's size, and a buffer one byte short that must be refused.
+    const size_t rgb = pixels * 3 <= kMaxOut ? pixels * 3 : kMaxOut;
+    std::vector<u8> planes(rgb);
+    KelFrameRecord got{};
+    if (Kel_DecodeFrameRgb(archive, name, &got, planes.data(), planes.size(), frame, loadOption))
+      FUZZ_CHECK((u64)got.width * got.height * 3 <= planes.size());
+    if (rgb) {
+      std::vector<u8> shortPlanes(rgb - 1);
+      FUZZ_CHECK(!Kel_DecodeFrameRgb(archive, name, &got, shortPlanes.data(), shortPlanes.size(), frame,
+                                     loadOption));
+    }
+
+    std::vector<u8> mask(pixels <= kMaxOut ? pixels : 0);
+    if (Kel_DecodeFrameToBuffer(archive, name, &got, mask.data(), mask.size(), frame, loadOption))
+      FUZZ_CHECK((size_t)got.width * got.height == mask.size());
+  }
+}
+
+void FileObject(const char* archive, const char* name, const u8* tail, size_t tailSize) {
+  KelFile k;
+  Kel_FileOpen(&k, archive, name);
+  if (k.status == KEL_FILE_OPEN) {
+    static const u32 masks32[4] = {0xFF000000u, 0x00FF0000u, 0x0000FF00u, 0x000000FFu};
+    static const u32 masks16[4] = {0xF000u, 0x0F00u, 0x00F0u, 0x000Fu};
+    for (u32 index = 0; index <= k.frameCount && index < (u32)kMaxFrames; ++index) {
+      u32 wh[2] = {0, 0}, aux = 0;
+      if (!Kel_FileGetFrameSize(&k, index, wh, &aux)) continue;
+      for (int bits : {8, 16, 32}) {
+        const u64 bpp = (u64)bits / 8;
+        const u64 need = (u64)wh[0] * wh[1] * bpp;
+        if (need > kMaxOut) continue;
+        std::vector<u8> out((size_t)need);
+        const u32* masks = bits == 16 ? masks16 : masks32;
+        Kel_FileDecodeFrame(&k, index, masks, out.data(), out.size(), (i32)(wh[0] * bpp), nullptr, bits);
+        // A rectangle taken from the file's own bytes, into a block of its clamped size.
+        KelRect r{};
+        if (tailSize >= 16) std::memcpy(&r, tail + tailSize - 16, 16);
+        KelRect clamped = r;
+        if (clamped.right > (i64)wh[0]) clamped.right = (i32)wh[0];
+        if (clamped.bottom > (i64)wh[1]) clamped.bottom = (i32)wh[1];
+        if (clamped.left >= 0 && clamped.top >= 0 && clamped.left < clamped.right && clamped.top < clamped.bottom) {
+          const u64 row = (u64)(clamped.right - clamped.left) * bpp;
+          const u64 rows = (u64)(clamped.bottom - clamped.top);
+          if (row * rows <= kMaxOut) {
+            std::vector<u8> part((size_t)(row * rows));
+            Kel_FileDecodeFrame(&k, index, masks, part.data(), part.size(), (i32)row, &r, bits);
+          }
+        } else {
+          u8 one = 0;
+          Kel_FileDecodeFrame(&k, index, masks, &one, 1, 1, &r, bits);
+        }
+      }
+    }
+  }
+  Kel_FileClose(&k);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
+  FuzzInWorkDir here;
+  Fuzz_WriteFile("f.kel", data, size);
+  const int loadOption = (int)(size % 21);
+  ByName(nullptr, "f.kel", loadOption);
+  FileObject(nullptr, "f.kel", data, size);
+
+  ArcWriterMember m;
+  m.name = "f.kel";
+  m.data.assign(data, data + size);
+  Fuzz_WriteArchive("K.ARC", {m});
+  ByName("K.ARC", "f.kel", loadOption);
+  FileObject("K.ARC", "f.kel", data, size);
+  return 0;
+}

@@ -1,0 +1,75 @@
+// The PNG replacement path: Png_Decode on the input as "p.png" in an archive (header
+// only, then whole), the planes it splits out, and the KEL reader that prefers the PNG
+// over "p.kel". Beside it the tools' PNG reader (kel-make's input) on the same bytes.
+//
+// Input: the whole PNG file.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "data/kel.h"
+#include "data/kel_png_io.h"
+#include "data/png.h"
+#include "fuzz_support.h"
+
+namespace {
+
+constexpr u64 kMaxPlanes = 1u << 22;
+
+void CheckDecoded(const PngDecoder& d, bool headerOnly) {
+  if (d.status != PNG_DECODED) return;
+  FUZZ_CHECK(d.width > 0 && d.height > 0);
+  if (headerOnly) return;
+  FUZZ_CHECK(d.pixels != nullptr);
+  FUZZ_CHECK((u64)d.rowBytes >= (u64)d.width * 3 && d.rowBytes % 4 == 0);
+  // Touch the first and the last byte the decoder says it holds.
+  volatile u8 first = d.pixels[0];
+  volatile u8 last = d.pixels[(size_t)d.rowBytes * d.height - 1];
+  (void)first;
+  (void)last;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
+  FuzzInWorkDir here;
+  ArcWriterMember m;
+  m.name = "p.png";
+  m.data.assign(data, data + size);
+  Fuzz_WriteArchive("P.ARC", {m});
+
+  PngDecoder d;
+  Png_Decode(&d, "P.ARC", "p.png", 1);
+  CheckDecoded(d, true);
+  Png_Close(&d);
+
+  Png_Decode(&d, "P.ARC", "p.png", 0);
+  CheckDecoded(d, false);
+  if (d.status == PNG_DECODED && (u64)d.width * d.height * 3 <= kMaxPlanes) {
+    std::vector<u8> planes((size_t)d.width * d.height * 3);
+    Png_SplitPlanes(&d, planes.data());
+  }
+  Png_Close(&d);
+  Png_Close(&d);  // a second close is harmless
+
+  // The KEL reader takes "p.png" in place of frame 1 of "p.kel", which is not there.
+  KelFrameRecord rec{};
+  u32 depth = 0;
+  if (Kel_ReadFrameInfo("P.ARC", "p.kel", &rec, &depth, 1, 0) && (u64)rec.width * rec.height * 3 <= kMaxPlanes) {
+    std::vector<u8> planes((size_t)rec.width * rec.height * 3);
+    KelFrameRecord got{};
+    if (Kel_DecodeFrameRgb("P.ARC", "p.kel", &got, planes.data(), planes.size(), 1, 3))
+      FUZZ_CHECK(got.width == rec.width && got.height == rec.height);
+  }
+
+  Fuzz_WriteFile("p.png", data, size);
+  KelPngImage img;
+  std::string error;
+  if (KelPng_Read(Fuzz_WorkDir() + "/p.png", &img, &error)) {
+    FUZZ_CHECK(img.channels >= 1 && img.channels <= 4 && Kel_FrameSizeOk(img.width, img.height));
+    FUZZ_CHECK(img.pixels.size() == (size_t)img.width * img.height * img.channels);
+  } else {
+    FUZZ_CHECK(!error.empty());
+  }
+  return 0;
+}

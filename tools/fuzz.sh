@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (fuzz/) with clang into build-fuzz and runs each of them for
+# SECONDS (default 10), several at once. Fails when any target finds a crash, a leak, a
+# sanitizer report, a broken check or an input that hangs; the input is kept in
+# build-fuzz/fuzz/crashes/ and can be replayed with the target: build-fuzz/fuzz/NAME FILE.
+# Each target's grown corpus is kept in build-fuzz/fuzz/corpus/NAME for the next run.
+#
+#   tools/fuzz.sh [SECONDS] [NAME ...]      e.g. tools/fuzz.sh 600, tools/fuzz.sh 60 kel_fuzz
+set -euo pipefail
+cd "$(dirname "$0")/.."
+secs=${1:-10}
+[ $# -gt 0 ] && shift
+jobs=$(nproc 2>/dev/null || echo 4)
+
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_FUZZ=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+ninja -C build-fuzz fuzz_all
+
+out="$PWD/build-fuzz/fuzz"
+mkdir -p "$out/corpus" "$out/crashes" "$out/logs" "$out/tmp"
+if [ $# -gt 0 ]; then
+  targets=("$@")
+else
+  targets=()
+  for f in fuzz/*_fuzz.cpp; do targets+=("$(basename "$f" .cpp)"); done
+fi
+
+run_one() {
+  local t=$1 dict=fuzz/${1%_fuzz}.dict args=()
+  [ -f "$dict" ] && args+=("-dict=$dict")
+  mkdir -p "$out/corpus/$t"
+  TMPDIR="$out/tmp" ASAN_OPTIONS=detect_leaks=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    "$out/$t" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -keep_seed=1 \
+    -artifact_prefix="$out/crashes/$t-" "${args[@]}" "$out/corpus/$t" "$out/seeds/$t" \
+    >"$out/logs/$t.log" 2>&1
+}
+
+declare -A pids
+for t in "${targets[@]}"; do
+  [ -x "$out/$t" ] || { echo "fuzz: no target $t" >&2; exit 2; }
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  run_one "$t" &
+  pids[$t]=$!
+done
+
+failed=0
+for t in "${targets[@]}"; do
+  if wait "${pids[$t]}"; then
+    runs=$(grep -ao 'stat::number_of_executed_units: *[0-9]*' "$out/logs/$t.log" | grep -o '[0-9]*$' || echo '?')
+    echo "fuzz: $t ok ($runs runs in ${secs}s, corpus $(ls "$out/corpus/$t" | wc -l))"
+  else
+    failed=1
+    echo "fuzz: $t FAILED; log $out/logs/$t.log:" >&2
+    grep -av "^#[0-9]" "$out/logs/$t.log" | tail -n 40 >&2
+  fi
+done
+[ "$failed" = 0 ] || { echo "fuzz: inputs kept in $out/crashes/" >&2; exit 1; }
+echo "fuzz: all ${#targets[@]} targets ran ${secs}s each without a fault"
