@@ -5,10 +5,8 @@
 //   message reveal .. Msg_StopCharWaitTimer
 //   voices .......... Voice_IsMuted, Voice_CharacterOfFile, g_VoiceChannelMap, g_VoiceBank
 //   sound ........... Snd_GetSlotStream, SndStream_GetLengthBytes
-//   fonts, glyphs ... Font_Create, Font_ReadTextMetrics, Font_Delete, Glyph_GetTextMetrics
 //   choices ......... Choice_EnabledCount
 #pragma once
-#include "text/font_metrics.h"
 #include "types.h"
 
 // the per-character wait timer of the reveal: active flag, position and period cleared
@@ -24,14 +22,6 @@ extern u32 g_VoiceBank;
 struct SoundStream;
 SoundStream* Snd_GetSlotStream(int slot);
 double SndStream_GetLengthBytes(SoundStream* stream);
-
-// fonts and the glyph cache
-typedef u32 FontHandle;  // 0 = none
-int Font_Create(FontHandle* font, int width, int height, int smoothing, const char* face);
-// The font selected into the context of a surface slot; 0 when the slot has no surface.
-int Font_ReadTextMetrics(FontHandle font, int slot, TextMetrics* out);
-void Font_Delete(FontHandle font);
-int Glyph_GetTextMetrics(int width, int height, const char* face, TextMetrics* out);
 
 // choices: enabled choices of g_ChoiceBlock
 int Choice_EnabledCount();
