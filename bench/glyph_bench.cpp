@@ -75,10 +75,13 @@ class FrameReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> nsPerMessage;
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        nsPerMessage[r.benchmark_name()] =
-            r.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+    // A single run, or the mean of repetitions.
+    for (const Run& r : runs) {
+      const bool single = r.run_type == Run::RT_Iteration && r.iterations > 0;
+      const bool mean = r.run_type == Run::RT_Aggregate && r.aggregate_name == "mean";
+      if (single || mean)
+        nsPerMessage[r.run_name.str()] = r.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+    }
     ConsoleReporter::ReportRuns(runs);
   }
 };

@@ -15,7 +15,10 @@
 #include "text/font_metrics.h"
 #include "text/glyph_cache.h"
 #include "text/glyph_render.h"
+#include "text/kinsoku.h"
+#include "text/metrics.h"
 #include "text/sjis.h"
+#include "text_fixture.h"
 
 namespace {
 
@@ -128,6 +131,34 @@ TEST_F(GlyphIpa, MetricsThroughTheScreenSlotAndTheCache) {
   Gfx_ReleaseSurface(SLOT_SCREEN);
   Font_GetMetrics(11, 22, face_.c_str(), &tm);
   EXPECT_EQ(tm.tmHeight, 0);
+}
+
+// With the real font metrics a smaller glyph on a mixed line drops by the difference of
+// the descents (3 at 22 pixels, 4 at 33), so both sizes share one baseline.
+class GlyphIpaLayout : public TextTest {
+ protected:
+  void SetUp() override {
+    TextTest::SetUp();
+    display_ = std::make_unique<GfxTestDisplay>(kAllDepths[0], 320, 120);
+    ASSERT_TRUE(display_->ok());
+    ASSERT_EQ(Gfx_CreateSurface(SLOT_SCREEN, 64, 64), 1);
+    Font_SetGlyphProvider(nullptr);
+    g_Settings.UseDefaultFont = 0;
+  }
+  void TearDown() override {
+    display_.reset();
+    TextTest::TearDown();
+  }
+  std::unique_ptr<GfxTestDisplay> display_;
+};
+
+TEST_F(GlyphIpaLayout, MixedSizesShareTheBaselineOfTheFont) {
+  Lay("%150あ%XEいう");
+  Text_WrapLines(g_MsgText);
+  Text_MeasureMessage();
+  EXPECT_EQ(g_MessageState.sizes[0], Text_PackMetrics(150, 0, 0, 33));
+  EXPECT_EQ(g_MessageState.sizes[2], Text_PackMetrics(100, 0, 33 - 22 + (3 - 4), 33));
+  EXPECT_EQ(g_MessageState.sizes[5], Text_PackMetrics(100, 0, 10, 33));
 }
 
 }  // namespace
