@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "text/text_standins.h"
+#include "text/font.h"
 
 namespace {
 constexpr int METRICS_SLOT = 1;  // the composed screen: it exists whenever the display does
@@ -11,8 +11,8 @@ constexpr int METRICS_SLOT = 1;  // the composed screen: it exists whenever the 
 void Font_GetMetrics(int width, int height, const char* face, TextMetrics* metrics) {
   if (!metrics) return;
   std::memset(metrics, 0, sizeof *metrics);
-  FontHandle font = 0;
+  FontHandle font = nullptr;
   if (!Font_Create(&font, width, height, 1, face ? face : "")) return;
-  if (!Font_ReadTextMetrics(font, METRICS_SLOT, metrics)) std::memset(metrics, 0, sizeof *metrics);
+  Font_ReadTextMetrics(font, METRICS_SLOT, metrics);
   Font_Delete(font);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "text/font_metrics.h"
+#include "text/glyph_cache.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
 #include "text/sjis.h"
