@@ -14,6 +14,8 @@
 #include "script/system_save.h"
 #include "script/timers.h"
 #include "script/vars.h"
+#include "text/font_list.h"
+#include "text/glyph_cache.h"
 #include "ui/ui_services.h"
 
 int App_InitEngine(u32, const char* startPath, int startFromSave) {
@@ -39,6 +41,10 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
   g_AutoMode = {};
   g_AutoWait = {};
   Ui_ResetServices();
+
+  // The glyph cache with the two message fonts, and the list of installed faces.
+  Glyph_RegisterMessageFonts(Cfg_GetFontFace(0));
+  Font_EnumerateFaces();
   Snd_ResetGameState();
   Voice_ResetLines();
   // Game content of the voices: the pan table and the character codes.
@@ -53,6 +59,8 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
 
 void App_ShutdownEngine() {
   Save_WriteSystemSave();
+  Font_ListFree();
+  Glyph_FreeCache(&g_GlyphCache);
   Scr_UnloadScript();
   Voice_FreePanTable();
 }
