@@ -15,7 +15,15 @@
 
 #include "platform/plat.h"
 
+// g++ and clang announce AddressSanitizer differently.
 #if defined(__SANITIZE_ADDRESS__)
+#define ENGINE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ENGINE_ASAN 1
+#endif
+#endif
+#if defined(ENGINE_ASAN)
 // fontconfig loses a few bytes while it parses its own configuration files; the leak
 // checker of sanitizer builds is told so, and nothing else of ours is hidden.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
