@@ -169,8 +169,8 @@ void DrawFigure(Canvas& c, const CharSpec& k, const Face& f, const Xf& t) {
   Eye(c, t, 255, 228, k, f.eyes, false);
   Eye(c, t, 345, 228, k, f.eyes, true);
   float by = f.browsUp ? -10 : 0;
-  c.Line(t.X(236), t.Y(192 + by), t.X(272), t.Y(188 + by), t.L(4), k.hairShade);
-  c.Line(t.X(328), t.Y(188 + by), t.X(364), t.Y(192 + by), t.L(4), k.hairShade);
+  c.Polyline(t.Pts({{234, 193 + by}, {252, 186 + by}, {272, 189 + by}}), t.L(4), k.hairShade);
+  c.Polyline(t.Pts({{328, 189 + by}, {348, 186 + by}, {366, 193 + by}}), t.L(4), k.hairShade);
   Mouth(c, t, f.mouth);
   // Fringe and side locks over the forehead.
   c.Polygon(t.Pts({{178, 216}, {180, 140}, {220, 94}, {300, 76}, {380, 94}, {420, 140}, {422, 216}, {404, 168},
