@@ -7,7 +7,12 @@
 #include "audio/voice.h"
 #include "data/arc.h"
 #include "data/img.h"
+#include "app/display_settings.h"
+#include "app/window.h"
+#include "gfx/device.h"
+#include "gfx/surface.h"
 #include "gfx/transition.h"
+#include "gfx/viewport.h"
 #include "platform/plat.h"
 #include "app/sys.h"
 #include "script/loader.h"
@@ -17,6 +22,29 @@
 #include "text/font_list.h"
 #include "text/glyph_cache.h"
 #include "ui/ui_services.h"
+
+namespace {
+
+// The fixed surface slots of the scene, the message window, the faces and the screens.
+int CreateFixedSlots() {
+  struct SlotSize {
+    int slot;
+    i32 width, height;
+  };
+  static const SlotSize kSlots[] = {
+      {SLOT_SCREEN, 1280, 720},       {SLOT_MESSAGE_WINDOW, 1048, 166}, {SLOT_MESSAGE_TEXT, 1048, 166},
+      {SLOT_MESSAGE_FRAME, 1048, 166}, {SLOT_PAGE_A, 1280, 720},        {SLOT_PAGE_B, 1280, 720},
+      {SLOT_FACE_A, 280, 325},         {SLOT_FACE_B, 280, 325},         {SLOT_CHOICE_WINDOW, 852, 380},
+      {SLOT_CHOICE_TEXT, 852, 380},    {SLOT_LAYER_WORK_FIRST, 1280, 720}, {SLOT_LAYER_ZOOM_FIRST, 1280, 720},
+      {SLOT_NOVEL_PAGE, 1280, 720},    {SLOT_NOVEL_GLYPHS, 1280, 720},  {SLOT_NOVEL_BACK, 1280, 720},
+      {SLOT_MENU_SNAPSHOT, 1280, 720}, {SLOT_LAYER_FADE, 1280, 720},    {SLOT_NAME_DISPLAY, 202, 45},
+  };
+  for (const SlotSize& s : kSlots)
+    if (!Gfx_CreateSurface(s.slot, s.width, s.height)) return 0;
+  return 1;
+}
+
+}  // namespace
 
 int App_InitEngine(u32, const char* startPath, int startFromSave) {
   // The install folder is the working directory from here on: every loose file and
@@ -28,6 +56,16 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
   Arc_SetCharacterCodes(codes[0], codes[1]);
   // Slots refill themselves through the image loaders after the display is rebuilt.
   Img_InstallReloadHooks();
+
+  DisplaySettings ds;
+  Disp_LoadSettings(&ds);
+  // Slot 0 is the scaling source of the windowed display; it must hold the whole picture.
+  if (!g_ExclusiveFullScreen) {
+    const i32 w = ds.BackBuffer.Width >= SCREEN_WIDTH ? ds.BackBuffer.Width : SCREEN_WIDTH;
+    const i32 h = ds.BackBuffer.Height >= SCREEN_HEIGHT ? ds.BackBuffer.Height : SCREEN_HEIGHT;
+    if (!Gfx_CreateSurface(SLOT_SCALED_FRAME, w, h)) return 0;
+  }
+  if (!CreateFixedSlots()) return 0;
 
   // Persistent data from the system save, then the game state blocks.
   Scr_ClearAllVars();
@@ -50,6 +88,11 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
   // Game content of the voices: the pan table and the character codes.
   Voice_CreatePanTable();
   Voice_LoadPrefixLists();
+  // Where the picture goes in the window: the client area the window really got (the
+  // stored size, unless that was unusable and the window fell back to another).
+  DispSize client = ds.FullScreen ? ds.Size_Full : ds.Size_Window;
+  if (g_ClientSize.width > 0 && g_ClientSize.height > 0) client = {g_ClientSize.width, g_ClientSize.height};
+  Gfx_CreateViewport((u32)ds.KeepAspectRatio, client.Width, client.Height, ds.BackBuffer.Width, ds.BackBuffer.Height);
 
   if (startFromSave) return 0;  // game saves cannot be loaded yet
   Scr_UnloadScript();
@@ -60,6 +103,13 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
 void App_ShutdownEngine() {
   Save_WriteSystemSave();
   Font_ListFree();
+  // The fit mode and the screen mode are kept for the next start.
+  DisplaySettings ds;
+  Disp_LoadSettings(&ds);
+  ds.KeepAspectRatio = g_Viewport ? (i32)g_Viewport->fitMode : 0;
+  ds.FullScreen = (i32)g_FullScreenMode;
+  Disp_SaveSettings(&ds);
+  Gfx_DestroyViewport();
   Glyph_FreeCache(&g_GlyphCache);
   Scr_UnloadScript();
   Voice_FreePanTable();

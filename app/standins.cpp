@@ -16,33 +16,8 @@ void Ui_OnRightClick(u32) {}
 void ClickMap_ClearClick() {}
 void Text_UpdateLinkHover(int, int) {}
 
-// viewport: the picture stretched over the client area
-void Gfx_WindowToGame(i32 x, i32 y, i32* gx, i32* gy) {
-  int w = g_ClientSize.width > 0 ? g_ClientSize.width : SCREEN_WIDTH;
-  int h = g_ClientSize.height > 0 ? g_ClientSize.height : SCREEN_HEIGHT;
-  *gx = (i32)((i64)x * SCREEN_WIDTH / w);
-  *gy = (i32)((i64)y * SCREEN_HEIGHT / h);
-}
-void Gfx_GameToWindow(i32 gx, i32 gy, i32* x, i32* y) {
-  int w = g_ClientSize.width > 0 ? g_ClientSize.width : SCREEN_WIDTH;
-  int h = g_ClientSize.height > 0 ? g_ClientSize.height : SCREEN_HEIGHT;
-  *x = (i32)((i64)gx * w / SCREEN_WIDTH);
-  *y = (i32)((i64)gy * h / SCREEN_HEIGHT);
-}
-
-// display and renderer: a black picture
-int Gfx_Present(u32) {
-  static u32 black[16 * 9];
-  int w = 0, h = 0;
-  Plat_GetClientSize(&w, &h);
-  return Plat_PresentXrgb(black, 16, 9, 16 * 4, PlatRect{0, 0, w, h}, 1);
-}
+// display
 void Gfx_RestoreLostSurfaces() {}
-void Scene_RenderFrame(u32, u32) {}
-
-// transitions
-void Trans_Step() {}
-void Scr_CopyScreenToShownPage() {}
 
 // motion groups, inset panel, animation objects
 void Scr_ClearGroupsForSkip() {}

@@ -6,10 +6,7 @@
 // Still here, by the subsystem that will replace them:
 //   input dispatch .. Ui_OnMouseMove, Ui_OnLeftClick, Ui_OnLeftButtonUp, Ui_OnRightClick,
 //                     ClickMap_ClearClick, Text_UpdateLinkHover
-//   viewport ........ Gfx_WindowToGame, Gfx_GameToWindow (stretch over the client area)
-//   display ......... Gfx_Present (presents a black picture), Gfx_RestoreLostSurfaces
-//   renderer ........ Scene_RenderFrame
-//   transitions ..... Trans_Step, Scr_CopyScreenToShownPage
+//   display ......... Gfx_RestoreLostSurfaces
 //   motion groups ... Scr_ClearGroupsForSkip, Anim_MotionGroupBusy, Anim_ZoomGroupBusy,
 //                     Anim_GroupRunning, Anim_InsetMoving
 //   animation ....... Anim_AnyObjectWaiting, Anim_ClearScriptWaits
@@ -34,17 +31,15 @@ void Ui_OnRightClick(u32 window);
 void ClickMap_ClearClick();
 void Text_UpdateLinkHover(int gameX, int gameY);
 
-// viewport
-void Gfx_WindowToGame(i32 x, i32 y, i32* gameX, i32* gameY);
-void Gfx_GameToWindow(i32 gameX, i32 gameY, i32* x, i32* y);
+// the viewport, the present, the renderer and the transitions are built: their callers
+// find them here still
+#include "gfx/present.h"
+#include "gfx/renderer.h"
+#include "gfx/transition.h"
+#include "gfx/viewport.h"
 
-// display, renderer
-int Gfx_Present(u32 window);
+// display
 void Gfx_RestoreLostSurfaces();
-void Scene_RenderFrame(u32 elapsed, u32 now);
-
-// transitions
-void Scr_CopyScreenToShownPage();
 
 // motion groups and inset panel
 void Scr_ClearGroupsForSkip();

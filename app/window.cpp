@@ -177,8 +177,7 @@ void Disp_ToggleScreenMode(u32 window) {
   // The display is made again for the new mode; before that the old one shows black once.
   const bool display = g_DisplayReady != 0;
   if (display) {
-    Gfx_FillSlot(BLT_TARGET_BACKBUFFER, 0);
-    Gfx_Present(window);
+    Gfx_ClearAndPresent(window);
     Gfx_Shutdown();
   }
   DisplaySettings ds;
@@ -212,6 +211,8 @@ void Disp_ToggleScreenMode(u32 window) {
   }
   g_Settings.DisplayMode = (i32)g_FullScreenMode;
   Plat_GetClientSize(&g_ClientSize.width, &g_ClientSize.height);
+  // The viewport first, so that the centred pointer maps through the new fit.
+  Gfx_OnClientResize(g_ClientSize.width, g_ClientSize.height);
   g_Cursor.clientX = g_ClientSize.width / 2;
   g_Cursor.clientY = g_ClientSize.height / 2;
   Gfx_WindowToGame(g_Cursor.clientX, g_Cursor.clientY, &g_Cursor.gameX, &g_Cursor.gameY);
@@ -272,7 +273,10 @@ i32 Wnd_Proc(const PlatMsg& m) {
         return BROADCAST_QUERY_DENY;
       }
       return 0;
-    case PMSG_SIZE: Plat_GetClientSize(&g_ClientSize.width, &g_ClientSize.height); return 0;
+    case PMSG_SIZE:
+      Plat_GetClientSize(&g_ClientSize.width, &g_ClientSize.height);
+      Gfx_OnClientResize(g_ClientSize.width, g_ClientSize.height);
+      return 0;
     case PMSG_KEY:
     case PMSG_MOUSEMOVE:
     case PMSG_MOUSEBUTTON:

@@ -13,6 +13,7 @@
 #include "app/sys.h"
 #include "app/window.h"
 #include "audio/sound_device.h"
+#include "gfx/device.h"
 #include "script/machine.h"
 #include "script/vars.h"
 
@@ -136,8 +137,30 @@ int App_Main(int argc, char** argv, PlatBackendKind backend) {
     Plat_Shutdown();
     return 0;
   }
+  // The display: exclusive full screen at the desktop's depth (at least 16 bits), else a
+  // windowed display of the client size.
+  g_GfxDisplayConfig.vsync = ds.VSync != 0;
+  g_GfxDisplayConfig.fullWidth = ds.Size_Full.Width;
+  g_GfxDisplayConfig.fullHeight = ds.Size_Full.Height;
+  bool displayOk;
+  if (g_FullScreenMode && g_ExclusiveFullScreen) {
+    const int bpp = g_GfxDisplayConfig.desktopBpp < 16 ? 16 : g_GfxDisplayConfig.desktopBpp;
+    displayOk = Gfx_InitFullScreen(g_MainWindow, bpp, 0) != 0;
+    if (displayOk) Plat_Sleep(1000);
+  } else {
+    displayOk = Gfx_InitWindowed(g_MainWindow, 0) != 0;
+  }
+  if (!displayOk) {
+    Gfx_Shutdown();
+    Inp_Shutdown();
+    ShowStartError(7);
+    Plat_DestroyWindow();
+    Plat_Shutdown();
+    return 0;
+  }
   // The sound device; sound keeps playing in the background only as the settings allow.
   if (!Snd_StartUp(g_MainWindow, !g_InputLocked && g_Settings.DeactivePlay != 0)) {
+    Gfx_Shutdown();
     Inp_Shutdown();
     ShowStartError(8);
     Plat_DestroyWindow();
@@ -147,6 +170,7 @@ int App_Main(int argc, char** argv, PlatBackendKind backend) {
   if (!App_InitEngine(g_MainWindow, startPath, startFromSave)) {
     ShowStartError(10);
     Snd_ShutDown();
+    Gfx_Shutdown();
     Inp_Shutdown();
     Plat_DestroyWindow();
     Plat_Shutdown();
@@ -155,6 +179,7 @@ int App_Main(int argc, char** argv, PlatBackendKind backend) {
   int code = App_RunFrameLoop();
   Snd_ShutDown();
   Inp_Shutdown();
+  Gfx_Shutdown();
   Plat_Shutdown();
   return code;
 }

@@ -13,7 +13,9 @@
 #include "platform/registry.h"
 #include "app/input.h"
 #include "app/window.h"
+#include "gfx/present.h"
 #include "gfx/transition.h"
+#include "gfx/viewport.h"
 #include "platform/plat.h"
 #include "script/kes_format.h"
 #include "script/loader.h"
@@ -62,6 +64,8 @@ void Test_ResetEngine() {
   g_AutoMode = {};
   g_PlayTimeTotal = g_PlayTimeGame = 0;
   g_Transition = {};
+  Gfx_DestroyViewport();
+  g_PresentSource = GFX_PRESENT_SCALED;
   g_SceneNumber = g_SkipMode = g_ReadSkip = g_MsgShown = g_MsgWaitClick = g_MsgRevealDone = 0;
   g_MsgFadeOutRequest = g_MsgFadeOutRunning = g_NovelPageWait = 0;
   g_QuitRequested = g_QuitConfirmed = 0;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gfx/progress.h"
 #include "script/vars.h"
 
 UiStandInControl g_UiStandIn;
@@ -26,6 +27,7 @@ void Log(const char* fmt, A... args) {
 }
 
 GfxRect g_LayerSource[7];
+ProgressCounter g_ReticleCounters[6];
 
 }  // namespace
 
@@ -202,7 +204,35 @@ LayerMotionGroup g_LayerMotionGroup, g_LayerZoomGroup;
 void Scene_Compose(int withCompanion) { Log("Scene_Compose(%d)", withCompanion); }
 GfxRect* Scene_LayerSourceRect(int layer) { return layer >= 0 && layer < 7 ? &g_LayerSource[layer] : nullptr; }
 void Scene_HurryLayerAnimations() { Log("Scene_HurryLayerAnimations"); }
-void Trans_Start(int type, u32 duration) { Log("Trans_Start(%d,%u)", type, duration); }
+u32 g_LayerAnimated[7];
+int Anim_StepPlanes(int firstPlane) {
+  Log("Anim_StepPlanes(%d)", firstPlane);
+  return g_UiStandIn.planesChanged;
+}
+void Scene_RedrawAnimatedLayers(int dstSlot) { Log("Scene_RedrawAnimatedLayers(%d)", dstSlot); }
+void Scene_RefreshLayerAnimatedFlags() { Log("Scene_RefreshLayerAnimatedFlags"); }
+void Scene_ClearLayerChangedFlags() { Log("Scene_ClearLayerChangedFlags"); }
+int Scene_AnyNoiseLayer() { return g_UiStandIn.noiseLayer; }
+void Scene_MarkZoomedLayersForRezoom() { Log("Scene_MarkZoomedLayersForRezoom"); }
+int Scene_InsetPanelStepping() { return 0; }
+void Scene_StepInsetPanel() { Log("Scene_StepInsetPanel"); }
+GfxRect Scene_InsetMovieRect() { return GfxRect{0, 0, 0, 0}; }
+int Scene_StepLayerMotions() {
+  Log("Scene_StepLayerMotions");
+  return g_UiStandIn.motionStepChanged;
+}
+int Scene_StepLayerZooms() {
+  Log("Scene_StepLayerZooms");
+  return g_UiStandIn.zoomStepChanged;
+}
+
+// effect layer
+int D3dFx_Running() { return g_UiStandIn.d3dRunning; }
+int D3dFx_Idle() { return !g_UiStandIn.d3dRunning; }
+void D3dFx_Update(u32 dt) { Log("D3dFx_Update(%u)", dt); }
+void D3dFx_StartTransition(int type, u32 duration, GfxSurface*, GfxSurface*, int bpp) {
+  Log("D3dFx_StartTransition(%d,%u,%d)", type, duration, bpp);
+}
 
 // overlays
 ScreenEffectState g_ScreenEffect;
@@ -212,6 +242,11 @@ int Weather_UpdateDraw(int steps) {
   Log("Weather_UpdateDraw(%d)", steps);
   return 0;
 }
+int Weather_IsOn() { return 0; }
+void Weather_SwitchOff() { Log("Weather_SwitchOff"); }
+int Fog_Active() { return 0; }
+void Fog_Tick(u32 dt) { Log("Fog_Tick(%u)", dt); }
+int Fairy_Active() { return 0; }
 int Fairy_DrawAndTick(u32 dt) {
   Log("Fairy_DrawAndTick(%u)", dt);
   return 0;
@@ -222,6 +257,7 @@ int EffAnim_Draw(const GfxRect* w, const GfxRect* c, const GfxRect* f) {
   return 0;
 }
 void EffAnim_SetFrozen(int frozen) { Log("EffAnim_SetFrozen(%d)", frozen); }
+void TextObj_AdvanceScroll(int steps) { Log("TextObj_AdvanceScroll(%d)", steps); }
 int TextObj_Draw(const GfxRect*, const GfxRect*, const GfxRect*) {
   Log("TextObj_Draw");
   return 0;
@@ -230,26 +266,41 @@ int Overlay_DrawReticle(int marker) {
   Log("Overlay_DrawReticle(%d)", marker);
   return 0;
 }
+ProgressCounter* Overlay_ReticleCounter(int marker) {
+  return marker >= 0 && marker < 6 ? &g_ReticleCounters[marker] : nullptr;
+}
 void Scene_DrawScreenEffect(int steps) { Log("Scene_DrawScreenEffect(%d)", steps); }
 int Overlay_DrawFrame(u32 dt) {
   Log("Overlay_DrawFrame(%u)", dt);
   return 0;
 }
 void Overlay_ArmFrameFade(u32 periodMs) { Log("Overlay_ArmFrameFade(%u)", periodMs); }
+void Overlay_SetFrameFadePeriod(u32 periodMs) { Log("Overlay_SetFrameFadePeriod(%u)", periodMs); }
 int Caption_Draw(int caption, u32 dt) {
   Log("Caption_Draw(%d,%u)", caption, dt);
   return 0;
 }
 
-// viewport
-int Gfx_ViewportExists() { return 0; }
-void Gfx_CycleFitMode() { Log("Gfx_CycleFitMode"); }
+// screen drawing
+int ConfigUi_Draw(u32 dt, u32 recompose) {
+  Log("ConfigUi_Draw(%u,%u)", dt, recompose);
+  return g_UiStandIn.configDrew;
+}
+void Shortcut_Draw() { Log("Shortcut_Draw"); }
+void Kw_DrawPage() { Log("Kw_DrawPage"); }
+void Kw_DrawList() { Log("Kw_DrawList"); }
+void Backlog_Draw() { Log("Backlog_Draw"); }
+void YesNo_Draw(int steps) { Log("YesNo_Draw(%d)", steps); }
+int Msg_PictureLoaded() { return 0; }
+void Msg_DrawPicture(u32 now) { Log("Msg_DrawPicture(%u)", now); }
+void Ime_DrawField() { Log("Ime_DrawField"); }
+void Face_MarkUndrawn() { Log("Face_MarkUndrawn"); }
 
 // movies
 u32 g_MovieMode, g_MovieSavedTime;
 int Movie_UpdateFrame(GfxSurface*, const GfxRect&, int noRewind) {
   Log("Movie_UpdateFrame(%d)", noRewind);
-  return 0;
+  return g_UiStandIn.movieEnded;
 }
 void Movie_Stop() { Log("Movie_Stop"); }
 int Movie_StopStream(u32* outTime) {
@@ -286,6 +337,8 @@ void UiStandIn_Reset() {
   std::free(g_ThumbBuffer);
   g_ThumbBuffer = nullptr;
   g_LayerMotionGroup = g_LayerZoomGroup = {};
+  std::memset(g_LayerAnimated, 0, sizeof g_LayerAnimated);
+  for (ProgressCounter& c : g_ReticleCounters) c = {};
   for (GfxRect& r : g_LayerSource) r = {};
   std::memset(&g_ScreenEffect, 0, sizeof g_ScreenEffect);
   g_EffAnim = nullptr;

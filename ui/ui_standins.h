@@ -27,12 +27,22 @@
 //   saves ............ Save_WriteSlot, Save_NextQuickSlot, Save_NewestQuickSlot,
 //                      Save_SlotExists, g_ThumbCaptured, g_ThumbBuffer
 //   scene ............ Scene_Compose, Scene_LayerSourceRect, g_LayerMotionGroup,
-//                      g_LayerZoomGroup, Scene_HurryLayerAnimations, Trans_Start
-//   overlays ......... Weather_UpdateDraw, Fairy_DrawAndTick, g_EffAnim, EffAnim_Draw,
-//                      EffAnim_SetFrozen, g_TextObject, TextObj_Draw, Overlay_DrawReticle,
-//                      g_ScreenEffect, Scene_DrawScreenEffect, Overlay_DrawFrame,
-//                      Overlay_ArmFrameFade, Caption_Draw
-//   viewport ......... Gfx_ViewportExists, Gfx_CycleFitMode
+//                      g_LayerZoomGroup, Scene_HurryLayerAnimations, g_LayerAnimated,
+//                      Anim_StepPlanes, Scene_RedrawAnimatedLayers,
+//                      Scene_RefreshLayerAnimatedFlags, Scene_ClearLayerChangedFlags,
+//                      Scene_AnyNoiseLayer, Scene_MarkZoomedLayersForRezoom,
+//                      Scene_InsetPanelStepping, Scene_StepInsetPanel, Scene_InsetMovieRect,
+//                      Scene_StepLayerMotions, Scene_StepLayerZooms
+//   effect layer ..... D3dFx_Running, D3dFx_Idle, D3dFx_Update, D3dFx_StartTransition
+//   overlays ......... Weather_UpdateDraw, Weather_IsOn, Weather_SwitchOff, Fog_Active,
+//                      Fog_Tick, Fairy_Active, Fairy_DrawAndTick, g_EffAnim, EffAnim_Draw,
+//                      EffAnim_SetFrozen, g_TextObject, TextObj_AdvanceScroll, TextObj_Draw,
+//                      Overlay_DrawReticle, Overlay_ReticleCounter, g_ScreenEffect,
+//                      Scene_DrawScreenEffect, Overlay_DrawFrame, Overlay_ArmFrameFade,
+//                      Overlay_SetFrameFadePeriod, Caption_Draw
+//   screen drawing ... ConfigUi_Draw, Shortcut_Draw, Kw_DrawPage, Kw_DrawList, Backlog_Draw,
+//                      YesNo_Draw, Msg_PictureLoaded, Msg_DrawPicture, Ime_DrawField,
+//                      Face_MarkUndrawn
 //   movies ........... g_MovieMode, g_MovieSavedTime, Movie_UpdateFrame, Movie_Stop,
 //                      Movie_StopStream, Movie_SeekAndRun
 //   platform ......... Plat_MinimiseWindow
@@ -43,6 +53,10 @@
 
 #include "gfx/gfx_types.h"
 #include "types.h"
+
+// Built: their callers find them here still.
+#include "gfx/transition.h"  // Trans_Start
+#include "gfx/viewport.h"    // Gfx_ViewportExists, Gfx_CycleFitMode
 
 // ---- yes/no dialog -------------------------------------------------------------------
 struct YesNoState {
@@ -282,7 +296,39 @@ void Scene_Compose(int withCompanion);
 GfxRect* Scene_LayerSourceRect(int layer);
 // delay, duration, zoomAnimDelay and zoomAnimDuration of all seven layers to 0.
 void Scene_HurryLayerAnimations();
-void Trans_Start(int type, u32 duration);
+// Per layer: its animation planes are drawn again over a running transition; entry 0 is
+// set by the transition command.
+extern u32 g_LayerAnimated[7];
+// Advances the animation planes from firstPlane to 6; bit p set when plane p changed.
+int Anim_StepPlanes(int firstPlane);
+// Every shown character layer whose g_LayerAnimated entry is set, drawn again into dstSlot
+// (frame 0 through its mask, then its objects' cells).
+void Scene_RedrawAnimatedLayers(int dstSlot);
+// g_LayerAnimated[1..6] from the layers' animated flags.
+void Scene_RefreshLayerAnimatedFlags();
+// The changed flag of all seven layers cleared.
+void Scene_ClearLayerChangedFlags();
+// 1 when a shown character layer has effect 18 or 19 (noise that moves every frame).
+int Scene_AnyNoiseLayer();
+// Every shown and zoomed layer gets rezoom = 1.
+void Scene_MarkZoomedLayersForRezoom();
+// 1 while the inset panel's fade or move runs; one step of it.
+int Scene_InsetPanelStepping();
+void Scene_StepInsetPanel();
+// Where a movie inside the inset panel is drawn.
+GfxRect Scene_InsetMovieRect();
+// One step of the motion or the zoom group; nonzero when the scene changed.
+int Scene_StepLayerMotions();
+int Scene_StepLayerZooms();
+
+// ---- effect layer ----------------------------------------------------------------------
+// The 3-D effect layer runs and renders whole frames.
+int D3dFx_Running();
+// Its state is idle (no effect and no transition).
+int D3dFx_Idle();
+void D3dFx_Update(u32 dt);
+struct GfxSurface;
+void D3dFx_StartTransition(int type, u32 duration, GfxSurface* from, GfxSurface* to, int bpp);
 
 // ---- overlays --------------------------------------------------------------------------
 struct ScreenEffectState {
@@ -301,21 +347,42 @@ extern EffAnimManager* g_EffAnim;
 struct TextObject;
 extern TextObject* g_TextObject;
 int Weather_UpdateDraw(int steps);
+int Weather_IsOn();
+void Weather_SwitchOff();
+int Fog_Active();
+void Fog_Tick(u32 dt);
+int Fairy_Active();
 int Fairy_DrawAndTick(u32 dt);
 int EffAnim_Draw(const GfxRect* window, const GfxRect* choice, const GfxRect* face);
 void EffAnim_SetFrozen(int frozen);
+// The text object's scroll moved by its speed x steps.
+void TextObj_AdvanceScroll(int steps);
 int TextObj_Draw(const GfxRect* window, const GfxRect* choice, const GfxRect* face);
 int Overlay_DrawReticle(int marker);
+struct ProgressCounter;
+// The counter of reticle marker 0..5.
+ProgressCounter* Overlay_ReticleCounter(int marker);
 void Scene_DrawScreenEffect(int steps);
 int Overlay_DrawFrame(u32 dt);
 // When the screen frame is shown and its fade counter idles: loops 0, position 0, the
 // period, no delay, started, active.
 void Overlay_ArmFrameFade(u32 periodMs);
+// When the screen frame is shown and its fade runs: the fade's period.
+void Overlay_SetFrameFadePeriod(u32 periodMs);
 int Caption_Draw(int caption, u32 dt);
 
-// ---- viewport --------------------------------------------------------------------------
-int Gfx_ViewportExists();
-void Gfx_CycleFitMode();
+// ---- screen drawing --------------------------------------------------------------------
+// Draws the config screen; 1 when it drew.
+int ConfigUi_Draw(u32 dt, u32 recompose);
+void Shortcut_Draw();
+void Kw_DrawPage();
+void Kw_DrawList();
+void Backlog_Draw();
+void YesNo_Draw(int steps);
+int Msg_PictureLoaded();
+void Msg_DrawPicture(u32 now);
+void Ime_DrawField();
+void Face_MarkUndrawn();
 
 // ---- movies ----------------------------------------------------------------------------
 extern u32 g_MovieMode;
@@ -338,6 +405,14 @@ struct UiStandInControl {
   int newestQuickSlot = -1;
   int choiceExecuteResult = 1;
   int yesNoOpenResult = 0;
+  // What the scene's stand-ins report to the frame renderer.
+  int planesChanged = 0;        // Anim_StepPlanes
+  int motionStepChanged = 0;    // Scene_StepLayerMotions
+  int zoomStepChanged = 0;      // Scene_StepLayerZooms
+  int noiseLayer = 0;           // Scene_AnyNoiseLayer
+  int configDrew = 0;           // ConfigUi_Draw
+  int movieEnded = 0;           // Movie_UpdateFrame
+  int d3dRunning = 0;           // D3dFx_Running
 };
 extern UiStandInControl g_UiStandIn;
 // Every stand-in state above back to closed and zero, the log emptied.

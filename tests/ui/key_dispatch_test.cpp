@@ -347,7 +347,9 @@ TEST_F(KeyDispatch, QuickLoadAsksAndFreezesTheScene) {
   CallList calls = Calls();
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.front(), "YesNo_Open(0,5)");
-  EXPECT_EQ(calls.back(), "Trans_Start(25,200)");
+  EXPECT_EQ(g_Transition.active, 1u);
+  EXPECT_EQ(g_Transition.type, 25u);
+  EXPECT_EQ(g_Transition.duration, 200u);
   EXPECT_EQ(g_PendingLoad, 1u);
   EXPECT_EQ(g_PendingLoadSlot, 112);
   EXPECT_EQ(g_ClockPaused, 1u);

@@ -1,9 +1,12 @@
 // Runs the real engine on the headless back-end for a number of 15 ms frames on the
 // virtual clock, with input from a file, and reports what a player would have seen.
 //
-//   headless-run --frames N [--input FILE] [--vars FILE] [--wav FILE] [-- ENGINE-ARGS]
+//   headless-run --frames N [--input FILE] [--vars FILE] [--wav FILE] [--png FRAME:FILE]...
+//                [-- ENGINE-ARGS]
 //
 // --wav writes everything the run played, 44,100 Hz stereo 16-bit, from start to end.
+// --png (repeatable) writes the 1280x720 picture of the screen slot as it stands after
+// frame FRAME (1..N) as an RGB PNG.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +19,9 @@
 #include "app/frame_loop.h"
 #include "app/window.h"
 #include "app/winmain.h"
+#include "data/kel_png_io.h"
+#include "gfx/pixel_format.h"
+#include "gfx/surface.h"
 #include "platform/audio.h"
 #include "platform/plat.h"
 #include "script/vars.h"
@@ -27,6 +33,39 @@ namespace {
 u32 g_Frames = 0;
 std::map<u32, std::vector<PlatMsg>> g_Events;
 bool g_CloseSent = false;
+std::multimap<u32, std::string> g_Pictures;  // frame -> PNG file
+bool g_PictureFailed = false;
+
+// The screen slot as an RGB picture; a frame without the slot writes nothing and fails.
+void WritePicture(const std::string& path) {
+  const GfxSurface* s = Gfx_SlotSurface(SLOT_SCREEN);
+  if (!s || s->width < SCREEN_WIDTH || s->height < SCREEN_HEIGHT) {
+    std::fprintf(stderr, "headless-run: no picture for %s\n", path.c_str());
+    g_PictureFailed = true;
+    return;
+  }
+  KelPngImage img;
+  img.width = SCREEN_WIDTH;
+  img.height = SCREEN_HEIGHT;
+  img.channels = 3;
+  img.pixels.resize((size_t)SCREEN_WIDTH * SCREEN_HEIGHT * 3);
+  const int bytes = Gfx_BytesPerPixel(s->bpp);
+  u8* out = img.pixels.data();
+  for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+    const u8* p = s->pixels + (size_t)y * s->pitch;
+    for (int x = 0; x < SCREEN_WIDTH; ++x, p += bytes, out += 3) Gfx_UnpackPixel(s->bpp, p, &out[0], &out[1], &out[2]);
+  }
+  std::string error;
+  if (!KelPng_Write(path, img, &error)) {
+    std::fprintf(stderr, "headless-run: %s\n", error.c_str());
+    g_PictureFailed = true;
+  }
+}
+
+void WritePicturesOf(u32 frame) {
+  auto range = g_Pictures.equal_range(frame);
+  for (auto it = range.first; it != range.second; ++it) WritePicture(it->second);
+}
 
 void PrintBox(const PlatRecordedBox& b) {
   std::string text = b.textUtf8;
@@ -50,6 +89,7 @@ void Deliver(u32 frame) {
 // After pass k the events of frame k + 1 are delivered; after the last frame the engine is
 // asked to close as if the player had confirmed quitting.
 void PassHook(u32 passes) {
+  WritePicturesOf(passes);
   if (passes >= g_Frames) {
     if (!g_CloseSent) {
       g_CloseSent = true;
@@ -62,7 +102,8 @@ void PassHook(u32 passes) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: headless-run --frames N [--input FILE] [--vars FILE] [--wav FILE] [-- ENGINE-ARGS]\n");
+               "usage: headless-run --frames N [--input FILE] [--vars FILE] [--wav FILE] [--png FRAME:FILE]... "
+               "[-- ENGINE-ARGS]\n");
   return 2;
 }
 
@@ -90,6 +131,13 @@ int main(int argc, char** argv) {
       const char* v = next();
       if (!v) return Usage();
       wavFile = v;
+    } else if (a == "--png") {
+      const char* v = next();
+      if (!v) return Usage();
+      char* end = nullptr;
+      const unsigned long frame = std::strtoul(v, &end, 10);
+      if (end == v || *end != ':' || !end[1] || frame == 0 || frame > 0xFFFFFFFFul) return Usage();
+      g_Pictures.emplace((u32)frame, std::string(end + 1));
     } else if (a == "--") {
       for (++i; i < argc; ++i) engineArgs.push_back(argv[i]);
     } else {
@@ -97,6 +145,12 @@ int main(int argc, char** argv) {
     }
   }
   if (g_Frames == 0) return Usage();
+  for (const auto& [frame, file] : g_Pictures) {
+    if (frame > g_Frames) {
+      std::fprintf(stderr, "headless-run: frame %u of %s is after the last frame %u\n", frame, file.c_str(), g_Frames);
+      return 2;
+    }
+  }
 
   if (!inputFile.empty()) {
     std::ifstream in(inputFile);
@@ -141,5 +195,5 @@ int main(int argc, char** argv) {
     }
     std::fclose(f);
   }
-  return code;
+  return g_PictureFailed ? 2 : code;
 }

@@ -1,0 +1,256 @@
+// The frame renderer: frame steps, recomposing only on change, the page flips, the order
+// of the screens, movie and transition paths, and the final stage into slot 0 or the back
+// buffer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/standins.h"
+#include "app/window.h"
+#include "gfx/device.h"
+#include "gfx/gfx_test_display.h"
+#include "gfx/present.h"
+#include "gfx/renderer.h"
+#include "gfx/surface.h"
+#include "gfx/transition.h"
+#include "platform/plat.h"
+#include "script/vars.h"
+#include "test_support.h"
+#include "text/message_history.h"
+#include "text/message_state.h"
+#include "ui/ui_services.h"
+#include "ui/ui_standins.h"
+
+namespace {
+
+constexpr u32 kPageA = 0x102030, kPageB = 0x405060;
+
+class Render : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Test_ResetEngine();
+    UiStandIn_Reset();
+    Ui_ResetServices();
+    g_MovieState = 0;
+    g_SceneReturnPending = 0;
+    g_MessageHistory.backlogOpen = 0;
+    display.reset();  // a repeated set-up replaces the display
+    display = std::make_unique<GfxTestDisplay>(kAllDepths[0]);
+    ASSERT_TRUE(display->ok());
+    for (int slot : {SLOT_SCALED_FRAME, SLOT_SCREEN, SLOT_PAGE_A, SLOT_PAGE_B})
+      ASSERT_EQ(Gfx_CreateSurface(slot, 1280, 720), 1);
+    Gfx_FillSlot(SLOT_PAGE_A, kPageA);
+    Gfx_FillSlot(SLOT_PAGE_B, kPageB);
+    g_Transition = {};
+    g_Transition.shownPage = SLOT_PAGE_A;
+    g_Transition.targetPage = SLOT_PAGE_B;
+  }
+  void TearDown() override {
+    display.reset();
+    g_MovieState = 0;
+    g_FullScreenMode = g_ExclusiveFullScreen = 0;
+  }
+  int Count(const std::string& call) const {
+    return (int)std::count(g_UiStandIn.calls.begin(), g_UiStandIn.calls.end(), call);
+  }
+  bool Called(const std::string& prefix) const {
+    for (const std::string& c : g_UiStandIn.calls)
+      if (c.rfind(prefix, 0) == 0) return true;
+    return false;
+  }
+  std::unique_ptr<GfxTestDisplay> display;
+};
+
+TEST(RenderSteps, FrameStepsAreCutAndCapped) {
+  const struct {
+    u32 dt;
+    int steps, raw;
+  } cases[] = {{0, 1, 1}, {14, 1, 1}, {15, 1, 1}, {29, 1, 1}, {30, 2, 2}, {120, 8, 8}, {200, 8, 13}, {0xFFFFFFFF, 8, 286331153}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Scene_FrameSteps(c.dt), c.steps) << c.dt;
+    EXPECT_EQ(Scene_FrameRawSteps(c.dt), c.raw) << c.dt;
+  }
+}
+
+TEST_F(Render, UnchangedFrameCopiesTheShownPageWithoutComposing) {
+  Scene_RenderFrame(15, 1000);
+  EXPECT_EQ(Count("Scene_Compose(0)"), 0);
+  EXPECT_EQ(g_Transition.shownPage, (u32)SLOT_PAGE_A);
+  EXPECT_EQ(TestPixel(SLOT_SCREEN, 640, 360), TestPixel(SLOT_PAGE_A, 0, 0));
+  EXPECT_EQ(TestPixel(SLOT_SCALED_FRAME, 1279, 719), TestPixel(SLOT_PAGE_A, 0, 0)) << "the final stage";
+  // Time effects, text layers and captions are drawn every frame, with the frame steps.
+  EXPECT_EQ(Count("Weather_UpdateDraw(8)"), 0);
+  EXPECT_EQ(Count("Weather_UpdateDraw(1)"), 1);
+  EXPECT_EQ(Count("Msg_DrawWindow(0,1,15)"), 1);
+  EXPECT_EQ(Count("Caption_Draw(3,15)"), 1);
+  EXPECT_EQ(Count("Scene_DrawScreenEffect(1)"), 1);
+  g_UiStandIn.calls.clear();
+  Scene_RenderFrame(200, 1200);
+  EXPECT_EQ(Count("Weather_UpdateDraw(8)"), 1);
+}
+
+TEST_F(Render, PlaneChangesRecomposeOnceAndFlip) {
+  struct Case {
+    const char* what;
+    int planes, noise;
+    u32 motionRunning;
+    int motionChanged;
+    int composes;
+    bool rezoom;
+  } cases[] = {
+      {"planes changed", 1, 0, 0, 0, 1, true},
+      {"noise layer", 0, 1, 0, 0, 1, false},
+      {"planes changed during a motion group", 1, 0, 1, 1, 1, false},
+      {"planes changed, group without change", 1, 0, 1, 0, 0, false},
+      {"group changed alone", 0, 0, 1, 1, 1, false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    g_UiStandIn.planesChanged = c.planes;
+    g_UiStandIn.noiseLayer = c.noise;
+    g_UiStandIn.motionStepChanged = c.motionChanged;
+    g_LayerMotionGroup.running = c.motionRunning;
+    Scene_RenderFrame(15, 1000);
+    EXPECT_EQ(Count("Scene_Compose(0)"), c.composes) << c.what;
+    EXPECT_EQ(Called("Scene_MarkZoomedLayersForRezoom"), c.rezoom) << c.what;
+    const u32 shown = c.composes ? SLOT_PAGE_B : SLOT_PAGE_A;
+    EXPECT_EQ(g_Transition.shownPage, shown) << c.what;
+    EXPECT_EQ(TestPixel(SLOT_SCREEN, 1, 1), TestPixel((int)shown, 0, 0)) << c.what;
+  }
+}
+
+TEST_F(Render, RunningTransitionDrawsSlotOne) {
+  PlatHeadless_SetTime(5000);
+  Trans_Start(25, 300);
+  PlatHeadless_SetTime(5150);
+  Scene_RenderFrame(15, 5150);
+  EXPECT_EQ(Count("Scene_Compose(0)"), 0);
+  EXPECT_EQ(Count("Anim_StepPlanes(1)"), 1) << "planes step inside the transition only";
+  EXPECT_EQ(Count("Anim_StepPlanes(0)"), 0);
+  const u32 mixed = TestPixel(SLOT_SCREEN, 0, 0);
+  EXPECT_NE(mixed, TestPixel(SLOT_PAGE_A, 0, 0));
+  EXPECT_NE(mixed, TestPixel(SLOT_PAGE_B, 0, 0));
+  EXPECT_FALSE(Called("Msg_DrawWindow(0,1")) << "the window waits for the transition";
+  // A movie in the background reaches the target page before the mix.
+  g_UiStandIn.calls.clear();
+  g_MovieState = 3;
+  Scene_RenderFrame(15, 5165);
+  EXPECT_EQ(Count("Scene_Compose(0)"), 1);
+}
+
+TEST_F(Render, SystemScreensOwnTheFrame) {
+  // The config screen with a transition: only the transition steps.
+  g_ConfigScreen.open = 1;
+  PlatHeadless_SetTime(5000);
+  Trans_Start(25, 300);
+  PlatHeadless_SetTime(5100);
+  Scene_RenderFrame(15, 5100);
+  EXPECT_FALSE(Called("ConfigUi_Draw"));
+  EXPECT_EQ(g_Transition.progress, 85u);
+  EXPECT_FALSE(Called("Weather_UpdateDraw")) << "no scene time under a screen";
+
+  // The config screen that drew flips its page onto the screen.
+  SetUp();
+  g_ConfigScreen.open = 1;
+  g_UiRecompose = 1;
+  g_UiStandIn.configDrew = 1;
+  Scene_RenderFrame(15, 1000);
+  EXPECT_EQ(Count("ConfigUi_Draw(15,1)"), 1);
+  EXPECT_EQ(g_UiRecompose, 0u);
+  EXPECT_EQ(g_Transition.shownPage, (u32)SLOT_PAGE_B);
+  EXPECT_EQ(TestPixel(SLOT_SCREEN, 0, 0), TestPixel(SLOT_PAGE_B, 0, 0));
+
+  // Save/load: composed and flipped only when asked.
+  SetUp();
+  g_SaveScreen.open = 1;
+  Scene_RenderFrame(15, 1000);
+  EXPECT_FALSE(Called("SaveUi_Compose"));
+  g_UiRedraw = 1;
+  Scene_RenderFrame(15, 1015);
+  EXPECT_EQ(Count("SaveUi_Compose"), 1);
+  EXPECT_EQ(g_UiRedraw, 0u);
+  EXPECT_EQ(g_Transition.shownPage, (u32)SLOT_PAGE_B);
+
+  // The shortcut bar comes before the backlog.
+  SetUp();
+  g_ShortcutOpen = 1;
+  g_MessageHistory.backlogOpen = 1;
+  g_UiRedraw = 1;
+  Scene_RenderFrame(15, 1000);
+  EXPECT_EQ(Count("Shortcut_Draw"), 1);
+  EXPECT_FALSE(Called("Backlog_Draw"));
+  EXPECT_EQ(g_UiRedraw, 0u);
+  g_MessageHistory.backlogOpen = 0;
+
+  // Returning to the scene composes it, resumes the clock and goes on with the scene.
+  SetUp();
+  g_SceneReturnPending = 1;
+  Ui_PauseGameClock();
+  Scene_RenderFrame(15, 1000);
+  EXPECT_EQ(g_SceneReturnPending, 0u);
+  EXPECT_EQ(g_ClockPaused, 0u);
+  EXPECT_EQ(Count("Scene_Compose(0)"), 1);
+  EXPECT_TRUE(Called("Weather_UpdateDraw"));
+  EXPECT_EQ(TestPixel(SLOT_SCREEN, 0, 0), TestPixel(SLOT_PAGE_B, 0, 0));
+}
+
+TEST_F(Render, FullScreenMovieEndRecomposesInTheSameFrame) {
+  g_MovieState = 1;
+  Scene_RenderFrame(15, 1000);
+  EXPECT_EQ(Count("Movie_UpdateFrame(0)"), 1);
+  EXPECT_EQ(g_MovieState, 1u);
+  EXPECT_EQ(Count("Scene_Compose(0)"), 0);
+  EXPECT_FALSE(Called("Anim_StepPlanes"));
+  EXPECT_FALSE(Called("Fog_Tick"));
+  g_UiStandIn.calls.clear();
+  g_UiStandIn.movieEnded = 1;
+  Scene_RenderFrame(15, 1015);
+  EXPECT_EQ(g_MovieState, 0u);
+  EXPECT_EQ(Count("Movie_Stop"), 1);
+  EXPECT_EQ(Count("Scene_Compose(0)"), 1);
+  EXPECT_EQ(Count("Msg_RebuildTextImage(1)"), 1) << "the text is rebuilt over the new scene";
+  EXPECT_EQ(TestPixel(SLOT_SCREEN, 0, 0), TestPixel(SLOT_PAGE_B, 0, 0));
+}
+
+TEST_F(Render, EffectLayerRendersTheWholeFrame) {
+  g_UiStandIn.d3dRunning = 1;
+  Scene_RenderFrame(30, 1000);
+  const std::vector<std::string> want = {"D3dFx_Update(30)"};
+  EXPECT_EQ(g_UiStandIn.calls, want);
+  EXPECT_EQ(g_PresentSource, (u32)GFX_PRESENT_SCALED);
+}
+
+TEST_F(Render, ExclusiveFullScreenCopiesIntoTheBackBuffer) {
+  g_FullScreenMode = g_ExclusiveFullScreen = 1;
+  Gfx_FillSlot(SLOT_SCALED_FRAME, 0);
+  Scene_RenderFrame(15, 1000);
+  EXPECT_EQ(g_PresentSource, (u32)GFX_PRESENT_BACKBUFFER);
+  EXPECT_EQ(TestPixel(BLT_TARGET_BACKBUFFER, 1279, 719), TestPixel(SLOT_PAGE_A, 0, 0));
+  EXPECT_EQ(TestPixel(SLOT_SCALED_FRAME, 5, 5), 0u) << "nothing is scaled";
+}
+
+TEST_F(Render, HeldTextLayersDrawOnlyWhatMayMove) {
+  // A group that lets the script run: the window is still drawn, with the raw steps.
+  g_LayerMotionGroup.running = 1;
+  g_LayerMotionGroup.scriptMayContinue = 1;
+  Scene_RenderFrame(200, 1000);
+  EXPECT_EQ(Count("Msg_DrawWindow(13,0,200)"), 1);
+  EXPECT_EQ(Count("Msg_DrawClickWait"), 1);
+  // A kept window with history stays drawn through a transition.
+  SetUp();
+  Scr_SetVar(VAR_KEEP_WINDOW, 1);
+  g_MsgWindowShown = 1;
+  g_MessageHistory.count = 1;
+  PlatHeadless_SetTime(5000);
+  Trans_Start(25, 300);
+  PlatHeadless_SetTime(5030);
+  Scene_RenderFrame(30, 5030);
+  EXPECT_EQ(Count("Msg_DrawWindow(2,1,30)"), 1);
+  EXPECT_EQ(Count("Face_Draw"), 1);
+  g_MessageHistory.count = 0;
+}
+
+}  // namespace

@@ -1,0 +1,311 @@
+// The transition core: progress over time, the step-count table, the cut, the cross-fade
+// and the additive flash against the blend rule, the skip rules, the end with its page
+// flip, the hold time, types outside the table, the animated layers, and the script's
+// transition command.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "app/settings.h"
+#include "gfx/device.h"
+#include "gfx/gfx_test_display.h"
+#include "gfx/surface.h"
+#include "gfx/transition.h"
+#include "platform/plat.h"
+#include "script/loader.h"
+#include "script/machine.h"
+#include "script/opcodes.h"
+#include "script/vars.h"
+#include "test_support.h"
+#include "text/message_state.h"
+#include "ui/ui_standins.h"
+
+namespace {
+
+constexpr u32 kOld = 0x203040;  // COLORREF of the shown page: r 0x40, g 0x30, b 0x20
+constexpr u32 kNew = 0xC0A080;  // the target page: r 0x80, g 0xA0, b 0xC0
+constexpr u32 kT0 = 100000;
+
+class Transition : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Test_ResetEngine();
+    UiStandIn_Reset();
+    g_Settings.EffectSkip = 0;
+    display.reset();  // a repeated set-up replaces the display
+    display = std::make_unique<GfxTestDisplay>(kAllDepths[0]);
+    ASSERT_TRUE(display->ok());
+    for (int slot : {SLOT_SCREEN, SLOT_PAGE_A, SLOT_PAGE_B}) ASSERT_EQ(Gfx_CreateSurface(slot, 1280, 720), 1);
+    Gfx_FillSlot(SLOT_PAGE_A, kOld);
+    Gfx_FillSlot(SLOT_PAGE_B, kNew);
+    Gfx_FillSlot(SLOT_SCREEN, 0x000000);
+    g_Transition = {};
+    g_Transition.shownPage = SLOT_PAGE_A;
+    g_Transition.targetPage = SLOT_PAGE_B;
+    PlatHeadless_SetTime(kT0);
+  }
+  void TearDown() override {
+    display.reset();
+    g_Settings.EffectSkip = 0;
+  }
+  // Starts the transition at kT0 and steps it once at kT0 + ms.
+  void StartAndStepAt(int type, u32 duration, u32 ms) {
+    PlatHeadless_SetTime(kT0);
+    Trans_Start(type, duration);
+    StepAt(ms);
+  }
+  void StepAt(u32 ms) {
+    PlatHeadless_SetTime(kT0 + ms);
+    Trans_Step();
+  }
+  static u32 Channel(u32 pixel, int shift) { return (pixel >> shift) & 0xFF; }
+  std::unique_ptr<GfxTestDisplay> display;
+};
+
+u32 Mix(u32 c1, u32 c2, u32 a) { return (c1 * 256 + (c2 - c1) * a) >> 8; }
+u32 Add(u32 c1, u32 c2, u32 a) { return std::min(255u, c1 + ((c2 * a) >> 8)); }
+
+TEST_F(Transition, ProgressFollowsTheClock) {
+  g_Transition.startTime = kT0;
+  g_Transition.duration = 300;
+  struct Case {
+    u32 elapsed;
+    i32 count;
+    u32 want;
+  } cases[] = {
+      {0, 255, 0},   {150, 255, 127}, {300, 255, 255}, {600, 255, 510},
+      {150, 0, 0},   {1, 511, 1},     {299, 1, 0},
+  };
+  for (const Case& c : cases) {
+    PlatHeadless_SetTime(kT0 + c.elapsed);
+    EXPECT_EQ(Trans_GetProgress(c.count), c.want) << c.elapsed << " ms of " << c.count;
+  }
+  g_Transition.duration = 0;
+  PlatHeadless_SetTime(kT0 + 5000);
+  EXPECT_EQ(Trans_GetProgress(255), 0u) << "no duration, no progress";
+  // A value that does not fit 32 bits reads as one past the count.
+  g_Transition.duration = 1;
+  PlatHeadless_SetTime(kT0 + 0x7FFFFFFF);
+  EXPECT_EQ(Trans_GetProgress(767), 768u);
+}
+
+TEST_F(Transition, StepCountsComeFromTheTableOnly) {
+  const std::pair<i32, u32> cases[] = {{0, 1},     {1, 16},    {21, 18},  {25, 255}, {26, 511}, {46, 255},
+                                       {101, 16},  {125, 255}, {146, 255}, {100, 1},  {47, 1},   {147, 1},
+                                       {200, 1},   {-1, 1},    {-100, 1}, {0x7FFFFFFF, 1}};
+  for (auto [type, want] : cases) EXPECT_EQ(Trans_GetStepCount(type), want) << type;
+}
+
+TEST_F(Transition, CutFlipsThePagesAtOnce) {
+  StartAndStepAt(0, 0, 0);
+  EXPECT_EQ(g_Transition.active, 0u);
+  EXPECT_EQ(g_Transition.shownPage, (u32)SLOT_PAGE_B);
+  EXPECT_EQ(g_Transition.targetPage, (u32)SLOT_PAGE_A);
+  EXPECT_EQ(TestPixel(SLOT_SCREEN, 640, 360), TestPixel(SLOT_PAGE_B, 0, 0));
+  // Without a transition a step shows the shown page again.
+  Gfx_FillSlot(SLOT_SCREEN, 0);
+  Trans_Step();
+  EXPECT_EQ(TestPixel(SLOT_SCREEN, 3, 3), TestPixel(SLOT_PAGE_B, 0, 0));
+}
+
+TEST_F(Transition, CrossFadeMixesByTheBlendRule) {
+  StartAndStepAt(25, 300, 150);
+  ASSERT_EQ(g_Transition.active, 1u);
+  EXPECT_EQ(g_Transition.progress, 127u);
+  const u32 px = TestPixel(SLOT_SCREEN, 700, 400);
+  EXPECT_EQ(Channel(px, 16), Mix(0x40, 0x80, 127));
+  EXPECT_EQ(Channel(px, 8), Mix(0x30, 0xA0, 127));
+  EXPECT_EQ(Channel(px, 0), Mix(0x20, 0xC0, 127));
+  EXPECT_EQ(g_Transition.shownPage, (u32)SLOT_PAGE_A) << "pages stay until the end";
+  // At the full duration p is 255, still drawn; past it the end test flips the pages.
+  StepAt(300);
+  EXPECT_EQ(g_Transition.active, 1u);
+  EXPECT_EQ(Channel(TestPixel(SLOT_SCREEN, 0, 0), 16), Mix(0x40, 0x80, 255));
+  Scr_SetVar(VAR_WEATHER_TRANSITION_OFF, 1);
+  StepAt(302);
+  EXPECT_EQ(g_Transition.active, 0u);
+  EXPECT_EQ(g_Transition.shownPage, (u32)SLOT_PAGE_B);
+  EXPECT_EQ(g_Transition.targetPage, (u32)SLOT_PAGE_A);
+  EXPECT_EQ(TestPixel(SLOT_SCREEN, 0, 0), TestPixel(SLOT_PAGE_B, 0, 0));
+  EXPECT_EQ(Scr_GetVar(VAR_WEATHER_TRANSITION_OFF), 0u);
+}
+
+TEST_F(Transition, FlashAddsTheNewPageThenTheOld) {
+  // Rising half: old + new x p.
+  StartAndStepAt(26, 511, 100);
+  u32 p = g_Transition.progress;
+  ASSERT_GT(p, 0u);
+  ASSERT_LE(p, 255u);
+  u32 px = TestPixel(SLOT_SCREEN, 10, 10);
+  EXPECT_EQ(Channel(px, 16), Add(0x40, 0x80, p));
+  EXPECT_EQ(Channel(px, 0), Add(0x20, 0xC0, p));
+  // Falling half: new + old x (512 - p); at 256 the old page is added at 255.
+  for (u32 ms : {257u, 400u}) {
+    StepAt(ms);
+    p = g_Transition.progress;
+    ASSERT_GT(p, 255u);
+    const u32 a = std::min(255u, 512 - p);
+    px = TestPixel(SLOT_SCREEN, 10, 10);
+    EXPECT_EQ(Channel(px, 16), Add(0x80, 0x40, a)) << p;
+    EXPECT_EQ(Channel(px, 8), Add(0xA0, 0x30, a)) << p;
+  }
+  StepAt(520);
+  EXPECT_EQ(g_Transition.active, 0u);
+  EXPECT_EQ(TestPixel(SLOT_SCREEN, 0, 0), TestPixel(SLOT_PAGE_B, 0, 0));
+}
+
+TEST_F(Transition, SkipRulesCutOrHalve) {
+  struct Case {
+    const char* what;
+    i32 effectSkip;
+    u32 inputLocked, skipMode, readSkip, keepWindow;
+    int type;
+    u32 wantType, wantDuration;
+  } cases[] = {
+      {"nothing skips", 0, 0, 0, 0, 0, 25, 25, 1000},
+      {"effects skipped: halved", 1, 0, 0, 0, 0, 25, 25, 500},
+      {"effects skipped, kept window: cut", 1, 0, 0, 0, 1, 25, 0, 0},
+      {"effect skip 2: cut", 2, 0, 0, 0, 0, 26, 0, 0},
+      {"input lock ignores effect skip", 2, 1, 0, 0, 0, 25, 25, 1000},
+      {"skip mode: cut", 0, 0, 1, 0, 0, 25, 0, 0},
+      {"read-skip: cut", 0, 0, 0, 1, 0, 26, 0, 0},
+      {"skip mode cuts a cut too", 0, 0, 1, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    g_Settings.EffectSkip = c.effectSkip;
+    g_InputLocked = c.inputLocked;
+    g_SkipMode = c.skipMode;
+    g_ReadSkip = c.readSkip;
+    Scr_SetVar(VAR_KEEP_WINDOW, (u16)c.keepWindow);
+    // At the start time no progress is made, so the rules see the fresh transition.
+    StartAndStepAt(c.type, 1000, 0);
+    EXPECT_EQ(g_Transition.type, c.wantType) << c.what;
+    if (c.wantType == 0) {
+      EXPECT_EQ(g_Transition.active, 0u) << c.what;
+    } else {
+      EXPECT_EQ(g_Transition.duration, c.wantDuration) << c.what;
+    }
+    g_InputLocked = g_SkipMode = g_ReadSkip = 0;
+  }
+  // Halved again on every step that has not reached a first step yet.
+  SetUp();
+  g_Settings.EffectSkip = 1;
+  StartAndStepAt(25, 1000, 0);
+  StepAt(0);
+  EXPECT_EQ(g_Transition.duration, 250u);
+  StepAt(125);
+  EXPECT_EQ(g_Transition.duration, 125u) << "progress was still 0 before this step";
+  EXPECT_GT(g_Transition.progress, 0u);
+  StepAt(126);
+  EXPECT_EQ(g_Transition.duration, 125u);
+}
+
+TEST_F(Transition, HoldEndsAnyTypeAndLeavesThePicture) {
+  PlatHeadless_SetTime(kT0);
+  Trans_Start(25, 300);
+  g_Transition.hold = 100;
+  StepAt(50);
+  const u32 drawn = TestPixel(SLOT_SCREEN, 5, 5);
+  StepAt(100);
+  EXPECT_EQ(g_Transition.active, 0u);
+  EXPECT_EQ(g_Transition.shownPage, (u32)SLOT_PAGE_B);
+  EXPECT_EQ(TestPixel(SLOT_SCREEN, 5, 5), drawn) << "slot 1 stays as drawn";
+  EXPECT_EQ(g_Transition.hold, 0u) << "the hold does not outlive its transition";
+  // Types that draw nothing end through their hold time; with none, at once.
+  for (int type : {48, 125, 141, 143, 146}) {
+    SetUp();
+    PlatHeadless_SetTime(kT0);
+    Trans_Start(type, 500);
+    g_Transition.hold = 40;
+    StepAt(39);
+    EXPECT_EQ(g_Transition.active, 1u) << type;
+    StepAt(40);
+    EXPECT_EQ(g_Transition.active, 0u) << type;
+    EXPECT_EQ(TestPixel(SLOT_SCREEN, 5, 5), 0u) << type;
+  }
+}
+
+TEST_F(Transition, TypesOutsideTheBuiltOnesCut) {
+  for (int type : {-1, -128, 5, 42, 47, 142, 147, 200}) {
+    SetUp();
+    StartAndStepAt(type, 300, 10);
+    EXPECT_EQ(g_Transition.active, 0u) << type;
+    EXPECT_EQ(g_Transition.shownPage, (u32)SLOT_PAGE_B) << type;
+    EXPECT_EQ(TestPixel(SLOT_SCREEN, 0, 0), TestPixel(SLOT_PAGE_B, 0, 0)) << type;
+  }
+}
+
+TEST_F(Transition, AnimatedLayersAreDrawnOverThePicture) {
+  g_LayerAnimated[0] = 1;
+  StartAndStepAt(25, 300, 100);
+  std::vector<std::string> want = {"Overlay_ArmFrameFade(300)", "Anim_StepPlanes(1)", "Scene_RedrawAnimatedLayers(1)"};
+  EXPECT_EQ(g_UiStandIn.calls, want);
+  g_UiStandIn.calls.clear();
+  StepAt(400);
+  want = {"Anim_StepPlanes(1)", "Scene_RedrawAnimatedLayers(10)", "Scene_RefreshLayerAnimatedFlags"};
+  EXPECT_EQ(g_UiStandIn.calls, want);
+  EXPECT_EQ(g_LayerAnimated[0], 0u);
+}
+
+// The command through the machine: compose, arm, start, hold the script.
+class TransitionCommand : public Transition {
+ protected:
+  int Run(int type, u32 duration, u32 hold, u32 logo = 0) {
+    Bytes b;
+    b.u8_(OP_TRANSITION).u8_((u8)(i8)type).u16_(duration).u16_(hold).u8_(0);
+    b.Var(1, 10, 7);
+    b.u8_(OP_TIMER_WAIT).u8_(0).u8_(0);
+    dir.WriteScript("start", b.b);
+    EXPECT_EQ(Scr_LoadScript("start"), 1);
+    g_LogoScriptRunning = logo;
+    return Scr_Run(kT0, 0);
+  }
+  TempGameDir dir;
+};
+
+TEST_F(TransitionCommand, StartsAndHoldsTheScript) {
+  struct Case {
+    int type;
+    u32 duration, hold;
+    u32 skip, logo;
+    u32 wantType;
+  } cases[] = {
+      {25, 300, 40, 0, 0, 25},
+      {5, 0, 0, 0, 0, 0},     // no duration: a cut
+      {12, 500, 0, 1, 0, 0},  // skipping: a cut
+      {12, 500, 0, 1, 1, 12}, // except in the logo script
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    g_SkipMode = c.skip;
+    PlatHeadless_SetTime(kT0);
+    Run(c.type, c.duration, c.hold, c.logo);
+    EXPECT_EQ(g_Transition.active, 1u);
+    EXPECT_EQ(g_Transition.type, c.wantType) << c.type;
+    EXPECT_EQ(g_Transition.duration, c.duration);
+    EXPECT_EQ(g_Transition.hold, c.hold);
+    EXPECT_EQ(g_Transition.startTime, kT0);
+    EXPECT_EQ(g_LayerAnimated[0], 1u);
+    ASSERT_GE(g_UiStandIn.calls.size(), 2u);
+    EXPECT_EQ(g_UiStandIn.calls[0], "Anim_StepPlanes(0)");
+    EXPECT_EQ(g_UiStandIn.calls[1], "Scene_Compose(0)");
+    EXPECT_EQ(Scr_GetVar(10), 0u) << "the command yields";
+    g_SkipMode = 0;
+    g_LogoScriptRunning = 0;
+  }
+  // The script waits while the transition runs and goes on once it has ended.
+  SetUp();
+  PlatHeadless_SetTime(kT0);
+  Run(25, 300, 0);
+  Scr_Run(kT0 + 15, 0);
+  EXPECT_EQ(Scr_GetVar(10), 0u);
+  StepAt(400);
+  ASSERT_EQ(g_Transition.active, 0u);
+  Scr_Run(kT0 + 400, 0);
+  EXPECT_EQ(Scr_GetVar(10), 7u);
+}
+
+}  // namespace
