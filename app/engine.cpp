@@ -7,6 +7,7 @@
 #include "audio/voice.h"
 #include "data/arc.h"
 #include "data/img.h"
+#include "gfx/anim_plane.h"
 #include "gfx/transition.h"
 #include "platform/plat.h"
 #include "app/sys.h"
@@ -37,6 +38,7 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
   g_Transition = {};
   g_Transition.shownPage = 9;
   g_Transition.targetPage = 10;
+  Anim_ResetPlanes();
   std::memset(&g_ScriptCallStack, 0, sizeof g_ScriptCallStack);
   g_AutoMode = {};
   g_AutoWait = {};

@@ -84,6 +84,9 @@ extern AnimPlane g_AnimPlanes[ANIM_PLANE_COUNT];
 // draw nothing. Set by Anim_LoadPlaneImage, cleared by Anim_FreePlane.
 extern u32 g_AnimPlaneFramesLoaded[ANIM_PLANE_COUNT];
 
+// Zeroes the records and their runtime without touching any slot (engine start-up).
+void Anim_ResetPlanes();
+
 inline bool Anim_PlaneInRange(int p) { return p >= 0 && p < ANIM_PLANE_COUNT; }
 inline bool Anim_ObjectInRange(int o) { return o >= 0 && o < ANIM_OBJECT_COUNT; }
 // Surface slot of frame i of plane p.

@@ -13,6 +13,7 @@
 #include "platform/registry.h"
 #include "app/input.h"
 #include "app/window.h"
+#include "gfx/anim_plane.h"
 #include "gfx/transition.h"
 #include "platform/plat.h"
 #include "script/kes_format.h"
@@ -62,6 +63,7 @@ void Test_ResetEngine() {
   g_AutoMode = {};
   g_PlayTimeTotal = g_PlayTimeGame = 0;
   g_Transition = {};
+  Anim_ResetPlanes();
   g_SceneNumber = g_SkipMode = g_ReadSkip = g_MsgShown = g_MsgWaitClick = g_MsgRevealDone = 0;
   g_MsgFadeOutRequest = g_MsgFadeOutRunning = g_NovelPageWait = 0;
   g_QuitRequested = g_QuitConfirmed = 0;
