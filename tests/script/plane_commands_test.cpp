@@ -138,6 +138,11 @@ TEST_F(PlaneCommands, EndWithWaitHoldsTheScriptUntilTheObjectFinishes) {
   Scr_Run(now + 15, 0);
   EXPECT_EQ(Scr_GetVar(10), 1);
 
+  // Skipping a sub-script releases every wait.
+  g_AnimPlanes[6].obj[99].scriptWait = 1;
+  Scr_SkipSubScript();
+  EXPECT_EQ(Anim_AnyObjectWaiting(), 0);
+
   // Without wait the script goes on at once; waiting on an object that does not run
   // would never end, so it does not wait.
   for (int wait : {0, 1}) {
