@@ -11,6 +11,7 @@
 #include "app/window.h"
 #include "gfx/device.h"
 #include "gfx/surface.h"
+#include "gfx/anim_plane.h"
 #include "gfx/transition.h"
 #include "gfx/viewport.h"
 #include "platform/plat.h"
@@ -75,6 +76,7 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
   g_Transition = {};
   g_Transition.shownPage = 9;
   g_Transition.targetPage = 10;
+  Anim_ResetPlanes();
   std::memset(&g_ScriptCallStack, 0, sizeof g_ScriptCallStack);
   g_AutoMode = {};
   g_AutoWait = {};

@@ -74,6 +74,7 @@ void App_ShiftTimersAfterPause(u32 d) {
   // the effect animations, the auto-advance wait, the weather's spawn times. Subsystems
   // that are not built yet have nothing running to shift.
   if (g_ScriptTimer.running && !g_ScriptTimer.finished) g_ScriptTimer.endTime += d;
+  Anim_ShiftObjectTimes(d);
   if (g_Transition.active) g_Transition.startTime += d;
   if (g_AutoMode.on && g_AutoMode.armed) g_AutoMode.endTime += d;
 }

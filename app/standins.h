@@ -9,7 +9,8 @@
 //   display ......... Gfx_RestoreLostSurfaces
 //   motion groups ... Scr_ClearGroupsForSkip, Anim_MotionGroupBusy, Anim_ZoomGroupBusy,
 //                     Anim_GroupRunning, Anim_InsetMoving
-//   animation ....... Anim_AnyObjectWaiting, Anim_ClearScriptWaits
+//   layers .......... Scene_LayerShown, Scene_LayerAnimated, Scene_SetLayerAnimated,
+//                     Scene_PlaceLoadedPlane
 //   message window .. Msg_CloseWindow, Msg_LoadWindowStyle, Msg_RequestTextRedraw,
 //                     Overlay_SelectFrame, Msg_WindowAnimating, Glyph_ListAnyActive,
 //                     Novel_CountPageOnSkip, Ime_InputActive, Choice_IsActive
@@ -48,9 +49,16 @@ int Anim_MotionGroupBusy();       // runs without script-may-continue
 int Anim_ZoomGroupBusy();
 int Anim_InsetMoving();
 
-// animation objects
-int Anim_AnyObjectWaiting();
-void Anim_ClearScriptWaits();
+// animation planes are built: their callers find them here still
+#include "gfx/anim_plane.h"
+
+// layers: what the animation planes and their commands need of the layer records
+int Scene_LayerShown(int layer);     // the layer is drawn
+int Scene_LayerAnimated(int layer);  // the layer shows its animation plane
+void Scene_SetLayerAnimated(int layer, u32 on);
+// After a plane was loaded into layer L at (x, y): the layer's windows, mask, work surface
+// and flags for showing it. 0, or the error box kind of a fatal stop (1 memory, 2 file).
+int Scene_PlaceLoadedPlane(int layer, i32 x, i32 y);
 
 // message window and text
 void Msg_CloseWindow(int how);

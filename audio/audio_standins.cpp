@@ -1,7 +1,6 @@
 // Least bodies for what sound needs of subsystems not built yet (see audio_standins.h):
 //   backlog screen ... Backlog_GetHoveredEntry
 //   layers ........... Scene_GetLayerView (reports g_StandInLayerViews)
-//   planes ........... Anim_StartLipSync, Anim_SetStopAtEnd
 //   name entry ....... Name_IsDefault
 #include "audio/audio_standins.h"
 
@@ -18,8 +17,5 @@ int Scene_GetLayerView(int layer, VoiceLayerView* out) {
   out->name[sizeof out->name - 1] = 0;
   return 1;
 }
-
-void Anim_StartLipSync(int, int, u32) {}
-void Anim_SetStopAtEnd(int, int) {}
 
 int Name_IsDefault() { return 1; }

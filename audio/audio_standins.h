@@ -1,7 +1,7 @@
 // What the sound commands, voice pan and voice replay need of subsystems that are not
-// built yet: the message history, the backlog, the layers, the animation planes and the
-// player's name. Each has the least body in audio_standins.cpp; the subsystems that own
-// these Parts take them over, and callers keep the names.
+// built yet: the message history, the backlog, the layers and the player's name. Each has
+// the least body in audio_standins.cpp; the subsystems that own these Parts take them
+// over, and callers keep the names.
 #pragma once
 #include "types.h"
 
@@ -49,13 +49,8 @@ int Scene_GetLayerView(int layer, VoiceLayerView* out);
 // The views the stand-in reports (tests fill them).
 extern VoiceLayerView g_StandInLayerViews[7];
 
-// ---- animation planes (graphics) ----------------------------------------------------------
-constexpr int ANIM_PLANE_COUNT = 7;
-constexpr int ANIM_OBJECT_COUNT = 100;
-// Object of a plane that moves a mouth: started (stopAtEnd 0, playing 1, start time now),
-// or told to end at its last cell.
-void Anim_StartLipSync(int plane, int object, u32 now);
-void Anim_SetStopAtEnd(int plane, int object);
+// ---- animation planes (graphics) are built: the lip-sync calls live there ----------------
+#include "gfx/anim_plane.h"
 
 // ---- name entry (text) --------------------------------------------------------------------
 // 1 while the player's name is the game's default name.

@@ -153,6 +153,31 @@ void TipsSeeds() {
   Put("tips_fuzz", out);
 }
 
+// The anm target reads a u32 start, a u16 step and a u8 count before the file.
+void AnmSeeds() {
+  auto u32le = [](Bytes& b, u32 v) {
+    for (int i = 0; i < 4; ++i) b.push_back((u8)(v >> (8 * i)));
+  };
+  Bytes params = {0xE8, 0x03, 0, 0, 15, 0, 20};
+  Bytes file(13, 0);
+  std::memcpy(file.data(), "face01", 6);
+  for (int a = 0; a < 3; ++a) {
+    u32le(file, a == 1);
+    for (u32 c = 0; c < 4; ++c) {
+      u32le(file, c == 3 ? 0xFFFFFFFFu : c + 1);
+      u32le(file, 30 + 10 * c);
+      u32le(file, a == 2 ? 50 : 0);
+    }
+  }
+  Bytes seed = params;
+  seed.insert(seed.end(), file.begin(), file.end());
+  Put("anm_fuzz", seed);
+  Bytes whole = params;
+  whole.insert(whole.end(), file.begin(), file.end());
+  whole.resize(params.size() + 120413, 0);
+  Put("anm_fuzz", whole);
+}
+
 void ArcSeeds() {
   auto member = [](const std::string& name, const Bytes& data) {
     ArcWriterMember m;
@@ -314,6 +339,7 @@ int main(int argc, char** argv) {
   FilSeeds();
   TipsSeeds();
   ArcSeeds();
+  AnmSeeds();
   KesSeeds();
   RegSeeds();
   ColorDefSeeds();

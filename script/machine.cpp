@@ -14,6 +14,7 @@
 #include "script/opcodes.h"
 #include "script/commands_flow.h"
 #include "script/commands_transition.h"
+#include "script/commands_plane.h"
 #include "script/timers.h"
 #include "script/vars.h"
 #include "text/message_state.h"
@@ -113,6 +114,7 @@ void Scr_RegisterAllCommands() {
   Scr_RegisterFlowCommands();
   Scr_RegisterSoundCommands();
   Scr_RegisterTransitionCommands();
+  Scr_RegisterPlaneCommands();
 }
 
 void Scr_ShowErrorBox(int kind, u32 owner, const char* name) {

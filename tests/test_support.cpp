@@ -14,6 +14,7 @@
 #include "app/input.h"
 #include "app/window.h"
 #include "gfx/present.h"
+#include "gfx/anim_plane.h"
 #include "gfx/transition.h"
 #include "gfx/viewport.h"
 #include "platform/plat.h"
@@ -66,6 +67,7 @@ void Test_ResetEngine() {
   g_Transition = {};
   Gfx_DestroyViewport();
   g_PresentSource = GFX_PRESENT_SCALED;
+  Anim_ResetPlanes();
   g_SceneNumber = g_SkipMode = g_ReadSkip = g_MsgShown = g_MsgWaitClick = g_MsgRevealDone = 0;
   g_MsgFadeOutRequest = g_MsgFadeOutRunning = g_NovelPageWait = 0;
   g_QuitRequested = g_QuitConfirmed = 0;

@@ -205,10 +205,6 @@ void Scene_Compose(int withCompanion) { Log("Scene_Compose(%d)", withCompanion);
 GfxRect* Scene_LayerSourceRect(int layer) { return layer >= 0 && layer < 7 ? &g_LayerSource[layer] : nullptr; }
 void Scene_HurryLayerAnimations() { Log("Scene_HurryLayerAnimations"); }
 u32 g_LayerAnimated[7];
-int Anim_StepPlanes(int firstPlane) {
-  Log("Anim_StepPlanes(%d)", firstPlane);
-  return g_UiStandIn.planesChanged;
-}
 void Scene_RedrawAnimatedLayers(int dstSlot) { Log("Scene_RedrawAnimatedLayers(%d)", dstSlot); }
 void Scene_RefreshLayerAnimatedFlags() { Log("Scene_RefreshLayerAnimatedFlags"); }
 void Scene_ClearLayerChangedFlags() { Log("Scene_ClearLayerChangedFlags"); }

@@ -28,7 +28,7 @@
 //                      Save_SlotExists, g_ThumbCaptured, g_ThumbBuffer
 //   scene ............ Scene_Compose, Scene_LayerSourceRect, g_LayerMotionGroup,
 //                      g_LayerZoomGroup, Scene_HurryLayerAnimations, g_LayerAnimated,
-//                      Anim_StepPlanes, Scene_RedrawAnimatedLayers,
+//                      Scene_RedrawAnimatedLayers,
 //                      Scene_RefreshLayerAnimatedFlags, Scene_ClearLayerChangedFlags,
 //                      Scene_AnyNoiseLayer, Scene_MarkZoomedLayersForRezoom,
 //                      Scene_InsetPanelStepping, Scene_StepInsetPanel, Scene_InsetMovieRect,
@@ -55,6 +55,7 @@
 #include "types.h"
 
 // Built: their callers find them here still.
+#include "gfx/anim_plane.h"  // Anim_StepPlanes
 #include "gfx/transition.h"  // Trans_Start
 #include "gfx/viewport.h"    // Gfx_ViewportExists, Gfx_CycleFitMode
 
@@ -300,7 +301,6 @@ void Scene_HurryLayerAnimations();
 // set by the transition command.
 extern u32 g_LayerAnimated[7];
 // Advances the animation planes from firstPlane to 6; bit p set when plane p changed.
-int Anim_StepPlanes(int firstPlane);
 // Every shown character layer whose g_LayerAnimated entry is set, drawn again into dstSlot
 // (frame 0 through its mask, then its objects' cells).
 void Scene_RedrawAnimatedLayers(int dstSlot);
@@ -406,7 +406,6 @@ struct UiStandInControl {
   int choiceExecuteResult = 1;
   int yesNoOpenResult = 0;
   // What the scene's stand-ins report to the frame renderer.
-  int planesChanged = 0;        // Anim_StepPlanes
   int motionStepChanged = 0;    // Scene_StepLayerMotions
   int zoomStepChanged = 0;      // Scene_StepLayerZooms
   int noiseLayer = 0;           // Scene_AnyNoiseLayer

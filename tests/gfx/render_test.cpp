@@ -10,6 +10,7 @@
 
 #include "app/standins.h"
 #include "app/window.h"
+#include "gfx/anim_plane.h"
 #include "gfx/device.h"
 #include "gfx/gfx_test_display.h"
 #include "gfx/present.h"
@@ -109,7 +110,7 @@ TEST_F(Render, PlaneChangesRecomposeOnceAndFlip) {
   };
   for (const Case& c : cases) {
     SetUp();
-    g_UiStandIn.planesChanged = c.planes;
+    g_AnimPlanes[1].redraw = (u32)c.planes;
     g_UiStandIn.noiseLayer = c.noise;
     g_UiStandIn.motionStepChanged = c.motionChanged;
     g_LayerMotionGroup.running = c.motionRunning;
@@ -125,11 +126,12 @@ TEST_F(Render, PlaneChangesRecomposeOnceAndFlip) {
 TEST_F(Render, RunningTransitionDrawsSlotOne) {
   PlatHeadless_SetTime(5000);
   Trans_Start(25, 300);
+  g_AnimPlanes[0].redraw = g_AnimPlanes[1].redraw = 1;
   PlatHeadless_SetTime(5150);
   Scene_RenderFrame(15, 5150);
   EXPECT_EQ(Count("Scene_Compose(0)"), 0);
-  EXPECT_EQ(Count("Anim_StepPlanes(1)"), 1) << "planes step inside the transition only";
-  EXPECT_EQ(Count("Anim_StepPlanes(0)"), 0);
+  EXPECT_EQ(g_AnimPlanes[1].redraw, 0u) << "planes from 1 step inside the transition";
+  EXPECT_EQ(g_AnimPlanes[0].redraw, 1u) << "the background plane does not";
   const u32 mixed = TestPixel(SLOT_SCREEN, 0, 0);
   EXPECT_NE(mixed, TestPixel(SLOT_PAGE_A, 0, 0));
   EXPECT_NE(mixed, TestPixel(SLOT_PAGE_B, 0, 0));

@@ -241,11 +241,11 @@ TEST_F(Transition, TypesOutsideTheBuiltOnesCut) {
 TEST_F(Transition, AnimatedLayersAreDrawnOverThePicture) {
   g_LayerAnimated[0] = 1;
   StartAndStepAt(25, 300, 100);
-  std::vector<std::string> want = {"Overlay_ArmFrameFade(300)", "Anim_StepPlanes(1)", "Scene_RedrawAnimatedLayers(1)"};
+  std::vector<std::string> want = {"Overlay_ArmFrameFade(300)", "Scene_RedrawAnimatedLayers(1)"};
   EXPECT_EQ(g_UiStandIn.calls, want);
   g_UiStandIn.calls.clear();
   StepAt(400);
-  want = {"Anim_StepPlanes(1)", "Scene_RedrawAnimatedLayers(10)", "Scene_RefreshLayerAnimatedFlags"};
+  want = {"Scene_RedrawAnimatedLayers(10)", "Scene_RefreshLayerAnimatedFlags"};
   EXPECT_EQ(g_UiStandIn.calls, want);
   EXPECT_EQ(g_LayerAnimated[0], 0u);
 }
@@ -289,9 +289,8 @@ TEST_F(TransitionCommand, StartsAndHoldsTheScript) {
     EXPECT_EQ(g_Transition.hold, c.hold);
     EXPECT_EQ(g_Transition.startTime, kT0);
     EXPECT_EQ(g_LayerAnimated[0], 1u);
-    ASSERT_GE(g_UiStandIn.calls.size(), 2u);
-    EXPECT_EQ(g_UiStandIn.calls[0], "Anim_StepPlanes(0)");
-    EXPECT_EQ(g_UiStandIn.calls[1], "Scene_Compose(0)");
+    ASSERT_GE(g_UiStandIn.calls.size(), 1u);
+    EXPECT_EQ(g_UiStandIn.calls[0], "Scene_Compose(0)");
     EXPECT_EQ(Scr_GetVar(10), 0u) << "the command yields";
     g_SkipMode = 0;
     g_LogoScriptRunning = 0;

@@ -1,0 +1,68 @@
+// .anm timetables: the parser on the input as it stands (any size but the whole one is
+// refused, and leaves the plane untouched), the loader on it as a loose file, then the
+// input zero-filled to a whole file, parsed and played: every object started, stepped
+// at times taken from the input, and its cells asked for.
+//
+// Input: u32 start time, u16 time step, u8 steps, then the file's bytes.
+#include <cstring>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "gfx/anim_plane.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
+  FuzzBytes in{data, size};
+  const u32 start = in.Take(4);
+  const u32 step = in.Take(2);
+  const u32 steps = in.Take(1) % 32;
+  const u8* file = in.Rest();
+  const size_t fileSize = in.RestSize();
+
+  static AnimPlane plane, copy;
+  std::memset(&plane, 0x5A, sizeof plane);
+  copy = plane;
+  const int ok = Anim_ParseAnm(file, fileSize, &plane);
+  FUZZ_CHECK(ok == (fileSize == ANM_FILE_SIZE));
+  if (!ok) FUZZ_CHECK(std::memcmp(&plane, &copy, sizeof plane) == 0);
+
+  {
+    FuzzInWorkDir here;
+    Fuzz_WriteFile("f.anm", file, fileSize);
+    Anim_ResetPlanes();
+    // No plane image exists here, so even a whole file ends in a failed image load.
+    FUZZ_CHECK(Anim_LoadAnmFile("f.anm", nullptr, 1) == 0);
+    if (fileSize != ANM_FILE_SIZE) FUZZ_CHECK(g_AnimPlanes[1].name[0] == 0);
+  }
+
+  std::vector<u8> whole(ANM_FILE_SIZE, 0);
+  std::memcpy(whole.data(), file, fileSize < ANM_FILE_SIZE ? fileSize : ANM_FILE_SIZE);
+  Anim_ResetPlanes();
+  FUZZ_CHECK(Anim_ParseAnm(whole.data(), whole.size(), &g_AnimPlanes[0]) == 1);
+  AnimPlane& pl = g_AnimPlanes[0];
+  FUZZ_CHECK(std::memchr(pl.name, 0, sizeof pl.name) != nullptr);
+  g_AnimPlaneFramesLoaded[0] = whole[0] % (ANIM_PLANE_MAX_FRAMES + 1);
+  for (AnimObject& ob : pl.obj) {
+    FUZZ_CHECK(ob.frameCount <= (u32)ANIM_CELL_COUNT);
+    ob.playing = 1;
+    ob.startTime = start;
+  }
+  u32 now = start - 500;  // begins ahead of the start: nothing may move
+  FUZZ_CHECK(Anim_StepPlanesAt(0, now) == 0);
+  for (u32 s = 0; s <= steps; ++s, now += step) {
+    i32 before[ANIM_OBJECT_COUNT];
+    for (int o = 0; o < ANIM_OBJECT_COUNT; ++o) before[o] = pl.obj[o].current;
+    Anim_StepPlanesAt(0, now);
+    for (int o = 0; o < ANIM_OBJECT_COUNT; ++o) {
+      const AnimObject& ob = pl.obj[o];
+      FUZZ_CHECK(ob.fraction >= 0.0 && ob.fraction <= 1.0);
+      FUZZ_CHECK(ob.current <= before[o] + 1);
+      int slot = -1;
+      const KelFrameRecord* rec = nullptr;
+      if (Anim_ObjectCell(0, o, &slot, &rec)) {
+        FUZZ_CHECK(slot > Anim_FrameSlot(0, 0) && slot < Anim_FrameSlot(0, (int)g_AnimPlaneFramesLoaded[0]));
+        FUZZ_CHECK(rec >= pl.frames && rec < pl.frames + ANIM_PLANE_MAX_FRAMES);
+      }
+    }
+  }
+  return 0;
+}
