@@ -14,7 +14,6 @@ void Ui_OnLeftClick(u32, int, int) {}
 void Ui_OnLeftButtonUp() {}
 void Ui_OnRightClick(u32) {}
 void ClickMap_ClearClick() {}
-void Text_UpdateLinkHover(int, int) {}
 
 // viewport: the picture stretched over the client area
 void Gfx_WindowToGame(i32 x, i32 y, i32* gx, i32* gy) {
@@ -54,12 +53,7 @@ int Anim_AnyObjectWaiting() { return 0; }
 void Anim_ClearScriptWaits() {}
 
 // message window and text
-void Msg_CloseWindow(int) {}
-void Msg_LoadWindowStyle(int) {}
-void Msg_RequestTextRedraw() {}
 void Overlay_SelectFrame() {}
-int Msg_WindowAnimating() { return 0; }
-int Glyph_ListAnyActive() { return 0; }
 void Novel_CountPageOnSkip() {}
 int Ime_InputActive() { return 0; }
 int Choice_IsActive() { return 0; }

@@ -35,6 +35,7 @@ extern std::vector<TextLink> g_TextLinks;
 struct MsgTextView {
   const char* text;
   const u8* colours;
+  const u8* effects;    // may be null: no effects
   const u32* words;     // packed metrics words
   const u16* keywords;  // may be null: no keywords
   const u32* alignment; // lines 1..3
