@@ -20,6 +20,7 @@
 #include "text/message_history.h"
 #include "text/message_state.h"
 #include "text/metrics.h"
+#include "text/msg_draw.h"
 #include "text/text_standins.h"
 #include "ui/ui_standins.h"
 
@@ -237,6 +238,16 @@ void Msg_ShutdownWindow() {
   Face_Free();
   FreeMask(g_ClickWaitMaskRaw, g_ClickWaitMask);
   FreeMask(s_TextAlphaRaw, g_MsgTextAlpha);
+}
+
+void Msg_ResetWindowState() {
+  g_MsgWindowStep = g_MsgWindowShown = g_MsgWindowDirection = 0;
+  g_MsgWindowAnimating = g_MsgWindowJustFinished = g_MsgWindowNovelAtOpen = 0;
+  g_MsgSceneChanged = 0;
+  Glyph_ListClear();
+  Msg_StopCharWaitTimer();
+  g_MsgRevealAccumulator = 0;
+  g_TextLinks.clear();
 }
 
 // ---- position, open and close ----------------------------------------------------------

@@ -76,6 +76,10 @@ extern u32 g_MsgSceneChanged;
 int Msg_InitWindow();
 void Msg_ShutdownWindow();
 
+// The open state, the glyph list, the reveal's counters and the link list back to nothing
+// open (new game; the style, picture and face are left alone).
+void Msg_ResetWindowState();
+
 // Window position: MsgPos kept inside the screen and never negative.
 void Msg_GetWindowPos(i32* x, i32* y);
 
