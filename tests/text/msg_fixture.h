@@ -162,7 +162,8 @@ class MsgFixture : public ::testing::Test {
     Plat_InvalidateFileCache();
   }
 
-  // A message laid out as the message command does it, shown and waiting, nothing revealed.
+  // A message laid out as the message command does it (the fake glyph provider fails on 'F'
+// and draws nothing for 'E': test texts avoid them), shown and waiting, nothing revealed.
   static void Show(const std::string& utf8, const std::string& nameUtf8 = "") {
     MessageState& ms = g_MessageState;
     std::memset(ms.waits, 0, sizeof ms.waits);
@@ -178,6 +179,7 @@ class MsgFixture : public ::testing::Test {
     ms.revealDone = 0;
     ms.shownBytes = 0;
     ms.textColour = 15;
+    ms.windowMode = 0;
     std::memset(ms.text, 0, sizeof ms.text);
     const std::string sj = Plat_Utf8ToSjis(utf8);
     std::memcpy(ms.text, sj.data(), std::min(sj.size(), (size_t)MSG_TEXT_MAX));
