@@ -29,6 +29,7 @@
 #include "text/metrics.h"
 #include "text/msg_draw.h"
 #include "text/msg_window.h"
+#include "ui/ui_standins.h"
 
 namespace {
 
@@ -111,11 +112,16 @@ void ShowRevealedMessage() {
 void BM_DrawWindowSceneChanging(benchmark::State& st) {
   ShowRevealedMessage();
   u32 shade = 0;
+  i32 wx, wy;
+  Msg_GetWindowPos(&wx, &wy);
+  const GfxRect behind{wx, wy, wx + MSG_WINDOW_WIDTH, wy + MSG_WINDOW_HEIGHT};
   for (auto _ : st) {
-    // The renderer drew a new scene and marked the window's background changed.
-    Gfx_FillSlot(SLOT_SCREEN, (shade++ & 0xFF) * 0x010101);
+    // The renderer drew a new scene behind the window and marked it changed.
+    Gfx_FillRectPixel(Gfx_SlotSurface(SLOT_SCREEN), behind, (shade++ & 0xFF) * 0x010101);
     g_MsgSceneChanged = 1;
     Msg_DrawWindow(1, 0, 15);
+    // The button stand-ins log their calls; the log is not the window's cost.
+    g_UiStandIn.calls.clear();
     benchmark::ClobberMemory();
   }
 }
