@@ -22,6 +22,7 @@
 #include "script/vars.h"
 #include "text/font_list.h"
 #include "text/glyph_cache.h"
+#include "text/msg_window.h"
 #include "ui/ui_services.h"
 
 namespace {
@@ -85,6 +86,8 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
   // The glyph cache with the two message fonts, and the list of installed faces.
   Glyph_RegisterMessageFonts(Cfg_GetFontFace(0));
   Font_EnumerateFaces();
+  // The message window: its layers, the click-wait icon and the style of variable 978.
+  Msg_InitWindow();
   Snd_ResetGameState();
   Voice_ResetLines();
   // Game content of the voices: the pan table and the character codes.
@@ -104,6 +107,7 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
 
 void App_ShutdownEngine() {
   Save_WriteSystemSave();
+  Msg_ShutdownWindow();
   Font_ListFree();
   // The fit mode and the screen mode are kept for the next start.
   DisplaySettings ds;

@@ -14,7 +14,6 @@ void Ui_OnLeftClick(u32, int, int) {}
 void Ui_OnLeftButtonUp() {}
 void Ui_OnRightClick(u32) {}
 void ClickMap_ClearClick() {}
-void Text_UpdateLinkHover(int, int) {}
 
 // display
 void Gfx_RestoreLostSurfaces() {}
@@ -33,12 +32,7 @@ void Scene_SetLayerAnimated(int, u32) {}
 int Scene_PlaceLoadedPlane(int, i32, i32) { return 0; }
 
 // message window and text
-void Msg_CloseWindow(int) {}
-void Msg_LoadWindowStyle(int) {}
-void Msg_RequestTextRedraw() {}
 void Overlay_SelectFrame() {}
-int Msg_WindowAnimating() { return 0; }
-int Glyph_ListAnyActive() { return 0; }
 void Novel_CountPageOnSkip() {}
 int Ime_InputActive() { return 0; }
 int Choice_IsActive() { return 0; }

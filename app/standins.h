@@ -5,15 +5,13 @@
 //
 // Still here, by the subsystem that will replace them:
 //   input dispatch .. Ui_OnMouseMove, Ui_OnLeftClick, Ui_OnLeftButtonUp, Ui_OnRightClick,
-//                     ClickMap_ClearClick, Text_UpdateLinkHover
+//                     ClickMap_ClearClick
 //   display ......... Gfx_RestoreLostSurfaces
 //   motion groups ... Scr_ClearGroupsForSkip, Anim_MotionGroupBusy, Anim_ZoomGroupBusy,
 //                     Anim_GroupRunning, Anim_InsetMoving
 //   layers .......... Scene_LayerShown, Scene_LayerAnimated, Scene_SetLayerAnimated,
 //                     Scene_PlaceLoadedPlane
-//   message window .. Msg_CloseWindow, Msg_LoadWindowStyle, Msg_RequestTextRedraw,
-//                     Overlay_SelectFrame, Msg_WindowAnimating, Glyph_ListAnyActive,
-//                     Novel_CountPageOnSkip, Ime_InputActive, Choice_IsActive
+//   message window .. Overlay_SelectFrame, Novel_CountPageOnSkip, Ime_InputActive, Choice_IsActive
 //   movies .......... g_MovieState, Movie_Pause, Movie_Resume
 //   screen effects .. Fx_ScreenEffectRepeating
 //   screens ......... Ui_ConfigOpen, Ui_SaveLoadOpen, Ui_YesNoOpen,
@@ -30,7 +28,7 @@ void Ui_OnLeftClick(u32 window, int gameX, int gameY);
 void Ui_OnLeftButtonUp();
 void Ui_OnRightClick(u32 window);
 void ClickMap_ClearClick();
-void Text_UpdateLinkHover(int gameX, int gameY);
+#include "text/msg_draw.h"  // Text_UpdateLinkHover
 
 // the viewport, the present, the renderer and the transitions are built: their callers
 // find them here still
@@ -60,13 +58,10 @@ void Scene_SetLayerAnimated(int layer, u32 on);
 // and flags for showing it. 0, or the error box kind of a fatal stop (1 memory, 2 file).
 int Scene_PlaceLoadedPlane(int layer, i32 x, i32 y);
 
-// message window and text
-void Msg_CloseWindow(int how);
-void Msg_LoadWindowStyle(int style);
-void Msg_RequestTextRedraw();  // also marks the face picture undrawn
+// message window and text (the window and the glyph list are built)
+#include "text/glyph_fade.h"
+#include "text/msg_window.h"
 void Overlay_SelectFrame();
-int Msg_WindowAnimating();
-int Glyph_ListAnyActive();
 void Novel_CountPageOnSkip();
 int Ime_InputActive();
 int Choice_IsActive();

@@ -15,6 +15,12 @@
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 
+constexpr RenderTextLayers kRealTextLayers = {Msg_RebuildTextImage, Msg_DrawWindow, Msg_DrawNovel,
+                                              Face_Draw,          Msg_DrawClickWait, Choice_Draw};
+RenderTextLayers g_RenderTextLayers = kRealTextLayers;
+
+void Scene_ResetTextLayers() { g_RenderTextLayers = kRealTextLayers; }
+
 namespace {
 
 constexpr GfxRect kScreenRect = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
@@ -102,7 +108,7 @@ void TextRects(GfxRect* window, GfxRect* choice, GfxRect* face) {
 }
 
 void RebuildMessageText() {
-  Msg_RebuildTextImage(1);
+  g_RenderTextLayers.rebuildText(1);
   g_MsgNeedsRedraw = 1;
 }
 
@@ -120,8 +126,8 @@ void ReactToOverdraw(int bits) {
 }
 
 void DrawWindow(int steps, int force, u32 dt) {
-  if (g_NovelMode) Msg_DrawNovel(steps, force, dt);
-  else Msg_DrawWindow(steps, force, dt);
+  if (g_NovelMode) g_RenderTextLayers.drawNovel(steps, force, dt);
+  else g_RenderTextLayers.drawWindow(steps, force, dt);
 }
 
 void DrawTextLayers(int steps, int rawSteps, u32 dt, bool transitionEnded, bool screenEffectEnded) {
@@ -131,11 +137,11 @@ void DrawTextLayers(int steps, int rawSteps, u32 dt, bool transitionEnded, bool 
   const bool held = g_Transition.active || motion.running || zoom.running || Anim_InsetMoving() ||
                     Fx_ScreenEffectRepeating() || g_AutoWait.active || Se_IsWaitBusy() || timerPending;
   if (!held) {
-    Choice_Draw(steps, (int)g_ChoiceBlock.redraw, (int)g_ChoiceBlock.questionRedraw);
-    if (g_NovelMode) Msg_DrawNovel(steps, 0, dt);
-    else Msg_DrawWindow(0, 1, dt);
-    Face_Draw();
-    Msg_DrawClickWait();
+    g_RenderTextLayers.drawChoices(steps, (int)g_ChoiceBlock.redraw, (int)g_ChoiceBlock.questionRedraw);
+    if (g_NovelMode) g_RenderTextLayers.drawNovel(steps, 0, dt);
+    else g_RenderTextLayers.drawWindow(0, 1, dt);
+    g_RenderTextLayers.drawFace();
+    g_RenderTextLayers.drawClickWait();
   } else {
     const bool keep = Scr_GetVar(VAR_KEEP_WINDOW) && g_MsgWindowShown && g_MessageHistory.count > 0;
     const bool groupLetsScriptRun =
@@ -144,14 +150,14 @@ void DrawTextLayers(int steps, int rawSteps, u32 dt, bool transitionEnded, bool 
       DrawWindow(rawSteps, 0, dt);
     } else if (keep) {
       DrawWindow(steps, 1, dt);
-      if (!g_NovelMode) Face_Draw();
+      if (!g_NovelMode) g_RenderTextLayers.drawFace();
       if (transitionEnded) g_MsgWindowShown = 1;
     } else if (!g_Transition.active && groupLetsScriptRun) {
       DrawWindow(rawSteps, 0, dt);
-      Face_Draw();
-      Msg_DrawClickWait();
+      g_RenderTextLayers.drawFace();
+      g_RenderTextLayers.drawClickWait();
     }
-    if (g_ChoiceFade.active) Choice_Draw(rawSteps, 1, 1);
+    if (g_ChoiceFade.active) g_RenderTextLayers.drawChoices(rawSteps, 1, 1);
   }
   for (int caption = 0; caption < 4; ++caption) Caption_Draw(caption, dt);
   if (screenEffectEnded) g_MsgNeedsRedraw = 1;
@@ -270,7 +276,7 @@ void Scene_RenderFrame(u32 dt, u32 now) {
     const bool screenEffectWas = g_ScreenEffect.kind != 0;
     Scene_DrawScreenEffect(steps);
     screenEffectEnded = screenEffectWas && g_ScreenEffect.kind == 0;
-    if (Overlay_DrawFrame(dt) && !textRedraw) Msg_RebuildTextImage(1);
+    if (Overlay_DrawFrame(dt) && !textRedraw) g_RenderTextLayers.rebuildText(1);
   }
 
   DrawTextLayers(steps, rawSteps, dt, wasTransition && !g_Transition.active, screenEffectEnded);

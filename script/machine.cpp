@@ -15,6 +15,7 @@
 #include "script/commands_flow.h"
 #include "script/commands_transition.h"
 #include "script/commands_plane.h"
+#include "script/commands_text.h"
 #include "script/timers.h"
 #include "script/vars.h"
 #include "text/message_state.h"
@@ -115,6 +116,7 @@ void Scr_RegisterAllCommands() {
   Scr_RegisterSoundCommands();
   Scr_RegisterTransitionCommands();
   Scr_RegisterPlaneCommands();
+  Scr_RegisterTextCommands();
 }
 
 void Scr_ShowErrorBox(int kind, u32 owner, const char* name) {

@@ -24,6 +24,7 @@
 #include "script/timers.h"
 #include "script/vars.h"
 #include "text/message_state.h"
+#include "text/msg_window.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ void Test_ResetEngine() {
   g_AppPassHook = nullptr;
   g_AppPasses = 0;
   std::memset(g_KeyRepeat, 0, sizeof g_KeyRepeat);
+  Msg_ResetWindowState();
 }
 
 TempGameDir::TempGameDir() {

@@ -1,7 +1,14 @@
 // Least bodies for the stand-ins listed in text_standins.h: no reveal timer, no choice menu.
 #include "text/text_standins.h"
 
-void Msg_StopCharWaitTimer() {}
+u32 Novel_ModeByte() { return 0; }
+u8* Novel_BackdropMask() { return nullptr; }
+i32 Novel_PageLeft() { return 38; }
+void Msg_DrawNovelPage() {}
+u32 g_NovelLinesCounted;
+u32 g_NovelMessageCount;
+
+void Anim_StartPreparedMotions() {}
 
 int Choice_EnabledCount() { return 0; }
 int Choice_HistoryCount() { return 0; }

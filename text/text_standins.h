@@ -2,13 +2,30 @@
 // names those subsystems will give them. Least bodies live in text/text_standins.cpp; each
 // goes when its subsystem lands (the callers keep the names).
 //
-//   message reveal .. Msg_StopCharWaitTimer
+//   novel mode ...... Novel_ModeByte, Novel_BackdropMask, Novel_PageLeft, Msg_DrawNovelPage,
+//                     g_NovelLinesCounted, g_NovelMessageCount
+//   layer motion .... Anim_StartPreparedMotions
 //   choices ......... Choice_EnabledCount, Choice_HistoryCount, Choice_HistoryEntry
 #pragma once
 #include "types.h"
 
-// the per-character wait timer of the reveal: active flag, position and period cleared
-void Msg_StopCharWaitTimer();
+// the reveal is built: its callers find it here still
+#include "text/msg_draw.h"
+
+// novel mode: the mode byte of the last novel-mode command, and the 1280 x 720 mask of
+// the novel backdrop (slot 2014); null while there is none
+u32 Novel_ModeByte();
+u8* Novel_BackdropMask();
+// x at which the current novel line starts
+i32 Novel_PageLeft();
+// novel counters: lines of the current message counted, messages on the page
+extern u32 g_NovelLinesCounted;
+extern u32 g_NovelMessageCount;
+// redraws the whole novel page
+void Msg_DrawNovelPage();
+
+// layer motion: the motions and zooms the script prepared start now (%W)
+void Anim_StartPreparedMotions();
 
 // choices: enabled entries of the menu
 int Choice_EnabledCount();

@@ -175,12 +175,27 @@ void Choice_Draw(int steps, int redrawTexts, int redrawQuestion) {
 }
 
 // message window
-u32 g_MsgWindowShown, g_MsgWindowAnimating, g_GlyphFinishAll;
-void Msg_RebuildTextImage(int how) { Log("Msg_RebuildTextImage(%d)", how); }
-void Msg_DrawWindow(int steps, int force, u32 dt) { Log("Msg_DrawWindow(%d,%d,%u)", steps, force, dt); }
 void Msg_DrawNovel(int steps, int force, u32 dt) { Log("Msg_DrawNovel(%d,%d,%u)", steps, force, dt); }
-void Face_Draw() { Log("Face_Draw"); }
-void Msg_DrawClickWait() { Log("Msg_DrawClickWait"); }
+
+// message-window buttons
+void Hilite_Init(HiliteButton* button, const GfxRect rects[4], const i32 images[4], u8* const masks[4]) {
+  button->state = 0;
+  for (int k = 0; k < 4; ++k) {
+    HiliteStateEntry& e = button->entries[k];
+    e = HiliteStateEntry{};
+    e.image = images[k];
+    e.left = rects[k].left;
+    e.top = rects[k].top;
+    e.right = rects[k].right;
+    e.bottom = rects[k].bottom;
+    e.mask = masks[k];
+    e.base = 0;
+    e.range = 255;
+  }
+}
+void Hilite_RefreshMsgButtonStates() { Log("Hilite_RefreshMsgButtonStates"); }
+void Hilite_UpdateMsgButtons() { Log("Hilite_UpdateMsgButtons"); }
+void Hilite_AdvanceMsgButtons(int steps) { Log("Hilite_AdvanceMsgButtons(%d)", steps); }
 
 // name entry
 ImeObject* g_Ime;
@@ -287,10 +302,7 @@ void Kw_DrawPage() { Log("Kw_DrawPage"); }
 void Kw_DrawList() { Log("Kw_DrawList"); }
 void Backlog_Draw() { Log("Backlog_Draw"); }
 void YesNo_Draw(int steps) { Log("YesNo_Draw(%d)", steps); }
-int Msg_PictureLoaded() { return 0; }
-void Msg_DrawPicture(u32 now) { Log("Msg_DrawPicture(%u)", now); }
 void Ime_DrawField() { Log("Ime_DrawField"); }
-void Face_MarkUndrawn() { Log("Face_MarkUndrawn"); }
 
 // movies
 u32 g_MovieMode, g_MovieSavedTime;
@@ -326,7 +338,6 @@ void UiStandIn_Reset() {
   std::memset(&g_ClickMap, 0, sizeof g_ClickMap);
   std::memset(&g_ChoiceBlock, 0, sizeof g_ChoiceBlock);
   g_ChoiceFade = {};
-  g_MsgWindowShown = g_MsgWindowAnimating = g_GlyphFinishAll = 0;
   g_Ime = nullptr;
   g_SaveForbidden = g_ViewMode = 0;
   g_ThumbCaptured = 0;

@@ -19,9 +19,9 @@
 //                      Backlog_HasScrollBar, Backlog_Close, Backlog_OpenIfAny
 //   click-map ........ g_ClickMap, ClickMap_Nav*
 //   choices .......... g_ChoiceBlock, g_ChoiceFade, Choice_ExecuteAction, Choice_Draw
-//   message window ... g_MsgWindowShown, g_MsgWindowAnimating, g_GlyphFinishAll,
-//                      Msg_RebuildTextImage, Msg_DrawWindow, Msg_DrawNovel, Face_Draw,
-//                      Msg_DrawClickWait
+//   novel mode ....... Msg_DrawNovel
+//   window buttons ... HiliteButton, Hilite_Init, Hilite_RefreshMsgButtonStates,
+//                      Hilite_UpdateMsgButtons, Hilite_AdvanceMsgButtons
 //   name entry ....... ImeObject (its active flag), g_Ime
 //   script status .... g_SaveForbidden, g_ViewMode
 //   saves ............ Save_WriteSlot, Save_NextQuickSlot, Save_NewestQuickSlot,
@@ -41,8 +41,7 @@
 //                      Scene_DrawScreenEffect, Overlay_DrawFrame, Overlay_ArmFrameFade,
 //                      Overlay_SetFrameFadePeriod, Caption_Draw
 //   screen drawing ... ConfigUi_Draw, Shortcut_Draw, Kw_DrawPage, Kw_DrawList, Backlog_Draw,
-//                      YesNo_Draw, Msg_PictureLoaded, Msg_DrawPicture, Ime_DrawField,
-//                      Face_MarkUndrawn
+//                      YesNo_Draw, Ime_DrawField
 //   movies ........... g_MovieMode, g_MovieSavedTime, Movie_UpdateFrame, Movie_Stop,
 //                      Movie_StopStream, Movie_SeekAndRun
 //   platform ......... Plat_MinimiseWindow
@@ -252,15 +251,34 @@ extern ChoiceFadeState g_ChoiceFade;
 int Choice_ExecuteAction(int index, u32 window);
 void Choice_Draw(int steps, int redrawTexts, int redrawQuestion);
 
-// ---- message window --------------------------------------------------------------------
-extern u32 g_MsgWindowShown;
-extern u32 g_MsgWindowAnimating;
-extern u32 g_GlyphFinishAll;
-void Msg_RebuildTextImage(int how);
-void Msg_DrawWindow(int steps, int force, u32 dt);
+// ---- message window (built: its callers find it here still) -------------------------
+#include "text/glyph_fade.h"
+#include "text/msg_draw.h"
+#include "text/msg_window.h"
 void Msg_DrawNovel(int steps, int force, u32 dt);
-void Face_Draw();
-void Msg_DrawClickWait();
+
+// ---- message-window buttons ------------------------------------------------------------
+#include "gfx/progress.h"
+struct HiliteStateEntry {
+  i32 image;  // slot of the state's picture, -1 none
+  i32 left, top, right, bottom;
+  u8* mask;   // belongs to the window style
+  u32 fadingIn;
+  u8 base;
+  u8 range;
+  ProgressCounter tween;
+};
+struct HiliteButton {
+  i32 state;
+  HiliteStateEntry entries[4];
+};
+// Created and freed with the window style; an entry stays null when its allocation failed.
+extern HiliteButton* g_MsgButtons[10];
+// State 0, the four entries from the tables, base 0, range 255, tweens idle.
+void Hilite_Init(HiliteButton* button, const GfxRect rects[4], const i32 images[4], u8* const masks[4]);
+void Hilite_RefreshMsgButtonStates();
+void Hilite_UpdateMsgButtons();
+void Hilite_AdvanceMsgButtons(int steps);
 
 // ---- name entry ------------------------------------------------------------------------
 struct ImeObject {
@@ -379,10 +397,7 @@ void Kw_DrawPage();
 void Kw_DrawList();
 void Backlog_Draw();
 void YesNo_Draw(int steps);
-int Msg_PictureLoaded();
-void Msg_DrawPicture(u32 now);
 void Ime_DrawField();
-void Face_MarkUndrawn();
 
 // ---- movies ----------------------------------------------------------------------------
 extern u32 g_MovieMode;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,24 @@ namespace {
 
 constexpr u32 kPageA = 0x102030, kPageB = 0x405060;
 
+// The text layers record what the renderer asked of them.
+template <typename... A>
+void Record(const char* fmt, A... args) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, fmt, args...);
+  g_UiStandIn.calls.emplace_back(buf);
+}
+void RecordTextLayers() {
+  g_RenderTextLayers = {
+      [](int how) { Record("Msg_RebuildTextImage(%d)", how); },
+      [](int steps, int force, u32 dt) { Record("Msg_DrawWindow(%d,%d,%u)", steps, force, dt); },
+      [](int steps, int force, u32 dt) { Record("Msg_DrawNovel(%d,%d,%u)", steps, force, dt); },
+      [] { Record("Face_Draw"); },
+      [] { Record("Msg_DrawClickWait"); },
+      [](int steps, int texts, int question) { Record("Choice_Draw(%d,%d,%d)", steps, texts, question); },
+  };
+}
+
 class Render : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -48,8 +67,10 @@ class Render : public ::testing::Test {
     g_Transition = {};
     g_Transition.shownPage = SLOT_PAGE_A;
     g_Transition.targetPage = SLOT_PAGE_B;
+    RecordTextLayers();
   }
   void TearDown() override {
+    Scene_ResetTextLayers();
     display.reset();
     g_MovieState = 0;
     g_FullScreenMode = g_ExclusiveFullScreen = 0;
