@@ -1,6 +1,8 @@
 // Least bodies for what is not built yet; see standins.h for the list.
 #include "app/standins.h"
 
+#include "gfx/anim_plane.h"
+
 #include "app/input.h"
 #include "app/window.h"
 #include "platform/plat.h"
@@ -52,6 +54,22 @@ int Anim_ZoomGroupBusy() { return 0; }
 int Anim_InsetMoving() { return 0; }
 int Anim_AnyObjectWaiting() { return 0; }
 void Anim_ClearScriptWaits() {}
+// Reads the plane records as the compositor needs them: the current cell of an object
+// that plays or has finished, when that frame is loaded.
+int Anim_ObjectCell(int p, int o, int* outSlot, const KelFrameRecord** outRecord) {
+  if (!Anim_PlaneInRange(p) || !Anim_ObjectInRange(o)) return 0;
+  const AnimPlane& plane = g_AnimPlanes[p];
+  const AnimObject& obj = plane.obj[o];
+  if (!obj.playing && !obj.finished) return 0;
+  if (obj.current < 0 || obj.current >= ANIM_CELL_COUNT) return 0;
+  const u32 cell = plane.anim[o].cell[obj.current];
+  if (cell == 0 || cell >= g_AnimPlaneFramesLoaded[p] || cell >= (u32)ANIM_PLANE_MAX_FRAMES) return 0;
+  *outSlot = Anim_FrameSlot(p, (int)cell);
+  *outRecord = &plane.frames[cell];
+  return 1;
+}
+void Anim_FreePlane(int, int) {}
+int Anim_LoadPlaneImage(int) { return 0; }
 
 // message window and text
 void Msg_CloseWindow(int) {}

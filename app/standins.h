@@ -12,7 +12,8 @@
 //   transitions ..... Trans_Step, Scr_CopyScreenToShownPage
 //   motion groups ... Scr_ClearGroupsForSkip, Anim_MotionGroupBusy, Anim_ZoomGroupBusy,
 //                     Anim_GroupRunning, Anim_InsetMoving
-//   animation ....... Anim_AnyObjectWaiting, Anim_ClearScriptWaits
+//   animation ....... Anim_AnyObjectWaiting, Anim_ClearScriptWaits, Anim_ObjectCell,
+//                     Anim_FreePlane, Anim_LoadPlaneImage (declared in gfx/anim_plane.h)
 //   message window .. Msg_CloseWindow, Msg_LoadWindowStyle, Msg_RequestTextRedraw,
 //                     Overlay_SelectFrame, Msg_WindowAnimating, Glyph_ListAnyActive,
 //                     Novel_CountPageOnSkip, Ime_InputActive, Choice_IsActive

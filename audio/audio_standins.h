@@ -50,8 +50,7 @@ int Scene_GetLayerView(int layer, VoiceLayerView* out);
 extern VoiceLayerView g_StandInLayerViews[7];
 
 // ---- animation planes (graphics) ----------------------------------------------------------
-constexpr int ANIM_PLANE_COUNT = 7;
-constexpr int ANIM_OBJECT_COUNT = 100;
+#include "gfx/anim_plane.h"
 // Object of a plane that moves a mouth: started (stopAtEnd 0, playing 1, start time now),
 // or told to end at its last cell.
 void Anim_StartLipSync(int plane, int object, u32 now);

@@ -9,6 +9,8 @@
 #include <filesystem>
 
 #include "app/frame_loop.h"
+#include "gfx/anim_plane.h"
+#include "gfx/scene.h"
 #include "app/settings.h"
 #include "platform/registry.h"
 #include "app/input.h"
@@ -70,6 +72,10 @@ void Test_ResetEngine() {
   g_AppPassHook = nullptr;
   g_AppPasses = 0;
   std::memset(g_KeyRepeat, 0, sizeof g_KeyRepeat);
+  Scene_ResetLayers();
+  Scene_ResetMotionState();
+  std::memset(g_AnimPlanes, 0, sizeof g_AnimPlanes);
+  std::memset(g_AnimPlaneFramesLoaded, 0, sizeof g_AnimPlaneFramesLoaded);
 }
 
 TempGameDir::TempGameDir() {

@@ -25,7 +25,6 @@ void Log(const char* fmt, A... args) {
   g_UiStandIn.calls.emplace_back(buf);
 }
 
-GfxRect g_LayerSource[7];
 
 }  // namespace
 
@@ -198,11 +197,15 @@ u32 g_ThumbCaptured;
 u8* g_ThumbBuffer;
 
 // scene
-LayerMotionGroup g_LayerMotionGroup, g_LayerZoomGroup;
-void Scene_Compose(int withCompanion) { Log("Scene_Compose(%d)", withCompanion); }
-GfxRect* Scene_LayerSourceRect(int layer) { return layer >= 0 && layer < 7 ? &g_LayerSource[layer] : nullptr; }
 void Scene_HurryLayerAnimations() { Log("Scene_HurryLayerAnimations"); }
 void Trans_Start(int type, u32 duration) { Log("Trans_Start(%d,%u)", type, duration); }
+
+// scene extras
+void Overlay_DrawImage(int page, int p) { Log("Overlay_DrawImage(%d,%d)", page, p); }
+FogState* g_Fog;
+void Fog_Draw(int page) { Log("Fog_Draw(%d)", page); }
+void Face_RequestRedraw() { Log("Face_RequestRedraw"); }
+void Caption_Free(int caption) { Log("Caption_Free(%d)", caption); }
 
 // overlays
 ScreenEffectState g_ScreenEffect;
@@ -285,8 +288,7 @@ void UiStandIn_Reset() {
   g_ThumbCaptured = 0;
   std::free(g_ThumbBuffer);
   g_ThumbBuffer = nullptr;
-  g_LayerMotionGroup = g_LayerZoomGroup = {};
-  for (GfxRect& r : g_LayerSource) r = {};
+  g_Fog = nullptr;
   std::memset(&g_ScreenEffect, 0, sizeof g_ScreenEffect);
   g_EffAnim = nullptr;
   g_TextObject = nullptr;

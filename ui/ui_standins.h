@@ -26,8 +26,8 @@
 //   script status .... g_SaveForbidden, g_ViewMode
 //   saves ............ Save_WriteSlot, Save_NextQuickSlot, Save_NewestQuickSlot,
 //                      Save_SlotExists, g_ThumbCaptured, g_ThumbBuffer
-//   scene ............ Scene_Compose, Scene_LayerSourceRect, g_LayerMotionGroup,
-//                      g_LayerZoomGroup, Scene_HurryLayerAnimations, Trans_Start
+//   scene ............ Scene_HurryLayerAnimations, Trans_Start
+//   scene extras ..... Overlay_DrawImage, g_Fog, Fog_Draw, Face_RequestRedraw, Caption_Free
 //   overlays ......... Weather_UpdateDraw, Fairy_DrawAndTick, g_EffAnim, EffAnim_Draw,
 //                      EffAnim_SetFrozen, g_TextObject, TextObj_Draw, Overlay_DrawReticle,
 //                      g_ScreenEffect, Scene_DrawScreenEffect, Overlay_DrawFrame,
@@ -266,23 +266,22 @@ extern u32 g_ThumbCaptured;
 extern u8* g_ThumbBuffer;  // std::free
 
 // ---- scene -----------------------------------------------------------------------------
-struct LayerMotionGroup {
-  u32 easing;
-  u32 waiting;  // the group delay has not passed yet
-  u32 running;
-  u32 scriptMayContinue;
-  u32 delay;
-  u32 startTime;
-};
-extern LayerMotionGroup g_LayerMotionGroup;
-extern LayerMotionGroup g_LayerZoomGroup;
-void Scene_Compose(int withCompanion);
-// Layer p's sourceRect (layer 0: the scroll window into the background); null for p
-// outside 0..6.
-GfxRect* Scene_LayerSourceRect(int layer);
+// The layers and composition are built (gfx/scene.h); their callers find them here still.
+#include "gfx/scene.h"
 // delay, duration, zoomAnimDelay and zoomAnimDuration of all seven layers to 0.
 void Scene_HurryLayerAnimations();
 void Trans_Start(int type, u32 duration);
+
+// ---- what the compositor draws or tells -----------------------------------------------
+// The plane overlay when it sits above layer p (-1: above the background).
+void Overlay_DrawImage(int page, int p);
+struct FogState;
+extern FogState* g_Fog;
+void Fog_Draw(int page);
+// The message window's face picture is marked undrawn and its redraw requested.
+void Face_RequestRedraw();
+// Caption 0 (time) or 1 (chapter) is freed.
+void Caption_Free(int caption);
 
 // ---- overlays --------------------------------------------------------------------------
 struct ScreenEffectState {
