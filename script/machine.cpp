@@ -13,6 +13,7 @@
 #include "script/opcode_table.h"
 #include "script/opcodes.h"
 #include "script/commands_flow.h"
+#include "script/commands_scene.h"
 #include "script/timers.h"
 #include "script/vars.h"
 #include "text/message_state.h"
@@ -111,6 +112,7 @@ void Scr_RegisterAllCommands() {
   Scr_RegisterCommand(OP_END_SCRIPT, EndScriptCommand);
   Scr_RegisterFlowCommands();
   Scr_RegisterSoundCommands();
+  Scr_RegisterSceneCommands();
 }
 
 void Scr_ShowErrorBox(int kind, u32 owner, const char* name) {
