@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/window.h"
+#include "bench/rate_reporter.h"
 #include "data/img.h"
 #include "gfx/device.h"
 #include "gfx/scene.h"
@@ -101,24 +102,6 @@ void BM_MemoryFloor(benchmark::State& st) {
   st.SetItemsProcessed(st.iterations());
 }
 
-class RateReporter : public benchmark::ConsoleReporter {
- public:
-  RateReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-  std::map<std::string, double> rate;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      auto it = r.counters.find("items_per_second");
-      if (it == r.counters.end()) continue;
-      const std::string name = r.run_name.str();
-      if (r.run_type == Run::RT_Aggregate) {
-        if (r.aggregate_name == "median") rate[name] = it->second.value;
-      } else if (!rate.count(name)) {
-        rate[name] = it->second.value;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 }  // namespace
 
@@ -133,7 +116,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("scene/compose/bg+6x600x720", BM_Compose)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("scene/memory_floor", BM_MemoryFloor)->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
-  RateReporter reporter;
+  RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   const double compose = reporter.rate["scene/compose/bg+6x600x720"];
