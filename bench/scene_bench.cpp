@@ -102,7 +102,6 @@ void BM_MemoryFloor(benchmark::State& st) {
   st.SetItemsProcessed(st.iterations());
 }
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
