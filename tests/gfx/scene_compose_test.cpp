@@ -362,4 +362,60 @@ TEST_F(SceneCompose, ZoomedCharacterLayerDrawsThroughItsZoomSurface) {
   EXPECT_EQ(Page(519, 419), (Rgb{100, 100, 100})) << "an empty zoom draws nothing";
 }
 
+TEST_F(SceneCompose, InsetPanelFadesThroughItsMaskAndCloses) {
+  const Rgb bgc{100, 100, 100}, panel{0, 250, 0};
+  Background(1280, 720, Grey);
+  Solid(SLOT_INSET_PANEL, 40, 20, panel);
+  InsetPanel& ip = g_InsetPanel;
+  ip.active = 1;
+  ip.info.width = 40;
+  ip.info.height = 20;
+  ip.frameRect = {600, 300, 620, 310};
+  ip.contentRect = {10, 5, 30, 15};
+  // Unmasked: a straight copy of the content.
+  Scene_Compose(0);
+  EXPECT_EQ(Page(600, 300), panel);
+  EXPECT_EQ(Page(620, 300), bgc);
+  // Masked and fading out: half way through, then at its end the panel closes.
+  g_InsetPanelMask = Img_AllocAligned(40 * 20, &g_InsetPanelMaskRaw);
+  std::memset(g_InsetPanelMask, 255, 40 * 20);
+  ip.scrollActive = 1;
+  ip.fadeKind = -1;
+  ip.fadeDuration = 1000;
+  ip.scrollStartTime = Plat_TimeMs() - 500;
+  Scene_Compose(0);
+  u8 scaled = 255;
+  MaskSaveRecord rec{};
+  Blt_SaveAndScaleMask(GfxRect{0, 0, 1, 1}, &rec, 255 - 127, &scaled, 1);
+  const int m = scaled;
+  Blt_RestoreMask(&rec);
+  EXPECT_EQ(Page(605, 305), Mix(bgc, panel, MaskAlpha(m)));
+  EXPECT_EQ(g_InsetPanelMask[0], 255);
+  EXPECT_EQ(ip.active, 1u);
+  ip.scrollStartTime = Plat_TimeMs() - 1000;
+  Scene_Compose(0);
+  EXPECT_EQ(ip.active, 0u);
+  EXPECT_EQ(ip.fadeKind, 0);
+}
+
+TEST_F(SceneCompose, ComposesAtEveryDepth) {
+  display_.reset();
+  for (const GfxDepth& d : kAllDepths) {
+    SCOPED_TRACE(d.name);
+    GfxTestDisplay display(d);
+    ASSERT_TRUE(display.ok());
+    Scene_ResetLayers();
+    for (int slot : {SLOT_PAGE_A, SLOT_PAGE_B, SLOT_LAYER_FADE}) ASSERT_TRUE(Gfx_CreateSurface(slot, 1280, 720));
+    Solid(SLOT_PLANE_FIRST, 1280, 720, {255, 0, 0});
+    g_Layers[0].shown = 1;
+    g_Layers[0].sourceRect = {0, 0, 1280, 720};
+    g_Layers[0].destRect = {0, 0, 1280, 720};
+    StillLayer(6, 10, 10, 20, 20, {0, 0, 255}, 255);
+    Scene_Compose(0);
+    EXPECT_EQ(TestPixel(SLOT_PAGE_B, 0, 0), Gfx_PackRgb(255, 0, 0));
+    EXPECT_EQ(TestPixel(SLOT_PAGE_B, 15, 15), Gfx_PackRgb(0, 0, 255));
+    Scene_ResetLayers();
+  }
+}
+
 }  // namespace
