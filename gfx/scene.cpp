@@ -72,6 +72,19 @@ i32 FadeAlpha(double part, double whole) {
   return (i32)v;
 }
 
+// Characters of a name field, whether or not a NUL ends it within the field.
+int FieldLength(const char* field, size_t size) { return (int)strnlen(field, size - 1); }
+
+// The image stem of layer 0..6: its plane's name when it shows a plane, else its own.
+struct Stem {
+  const char* s;
+  int len;
+};
+Stem LayerStem(int layer) {
+  if (g_Layers[layer].animated) return {g_AnimPlanes[layer].name, FieldLength(g_AnimPlanes[layer].name, ANIM_NAME_SIZE)};
+  return {g_Layers[layer].name, FieldLength(g_Layers[layer].name, LAYER_NAME_SIZE)};
+}
+
 bool GroupActive(const LayerMotionGroup& g) { return g.running && !g.waiting; }
 
 int TargetPage() { return (int)(i32)g_Transition.targetPage; }
@@ -150,7 +163,8 @@ void FadeBackground(int T, u32 now) {
   const LayerMotionGroup& m = g_LayerMotionGroup;
   const LayerMotionGroup& z = g_LayerZoomGroup;
   if (!GroupActive(m) || !bg.motionActive || bg.fadeKind == 0 || bg.fadeDuration == 0) return;
-  if (GroupActive(z) && bg.zoomAnimActive && bg.zoomFadeKind != 0) return;
+  // The zoom's own fade takes over while both groups fade the background.
+  if (z.running && bg.zoomAnimActive && bg.zoomFadeKind != 0) return;
   const u32 e = now - m.startTime;
   if (e <= bg.delay) return;
   i32 a = FadeAlpha((double)(e - bg.delay), (double)bg.fadeDuration);
@@ -160,10 +174,9 @@ void FadeBackground(int T, u32 now) {
 
 // Step 5: the ".mos" companion lightens the page toward white by its values.
 void BlendCompanion(int T, const ClippedWindow& win) {
-  const LayerRecord& bg = g_Layers[0];
-  const char* stem = bg.animated ? g_AnimPlanes[0].name : bg.name;
+  const Stem stem = LayerStem(0);
   char name[32];
-  if (std::snprintf(name, sizeof name, "%.*s.mos", LAYER_NAME_SIZE - 1, stem) >= (int)sizeof name) return;
+  std::snprintf(name, sizeof name, "%.*s.mos", stem.len, stem.s);
   u8* raw = nullptr;
   u8* bits = nullptr;
   u32 w = 0, h = 0;
@@ -597,8 +610,8 @@ MaskSaveRecord* Scene_ReleaseMaskSave(MaskSaveRecord* record) {
 namespace {
 
 // The plane image's archive and name ("<stem>.kel") for layer 0..6.
-void PlaneImageName(int layer, const char* stem, char (&name)[32], char (&archive)[ARC_PLANE_NAME_BUFFER]) {
-  std::snprintf(name, sizeof name, "%.*s.kel", LAYER_NAME_SIZE - 1, stem);
+void PlaneImageName(int layer, Stem stem, char (&name)[32], char (&archive)[ARC_PLANE_NAME_BUFFER]) {
+  std::snprintf(name, sizeof name, "%.*s.kel", stem.len, stem.s);
   if (layer == 0) {
     std::snprintf(archive, sizeof archive, "%s", Arc_SelectImageArchive(name));
   } else {
@@ -617,7 +630,7 @@ int Scene_ApplyLayerFilter(int layer, int kind, int strength, int reapply) {
   if (!Fx_ApplyFilter(kind, base, layer == 0 ? nullptr : g_LayerBuffers[layer].mask, strength)) return 0;
   if (r.animated) {
     char name[32], archive[ARC_PLANE_NAME_BUFFER];
-    PlaneImageName(layer, g_AnimPlanes[layer].name, name, archive);
+    PlaneImageName(layer, LayerStem(layer), name, archive);
     const u32 count = std::min<u32>(Kel_GetFrameCount(archive, name), ANIM_PLANE_MAX_FRAMES);
     for (u32 i = 1; i < count; ++i)
       if (!Fx_ApplyFilter(kind, base + (int)i, nullptr, strength)) return 0;
@@ -633,11 +646,11 @@ int Scene_ApplyLayerFilter(int layer, int kind, int strength, int reapply) {
 namespace {
 
 // Decodes "<stem>.msk" frame 1 as layer L's mask at the size of its image slot.
-int LoadLayerMask(int L, const char* stem, int effect) {
+int LoadLayerMask(int L, Stem stem, int effect) {
   i32 w = 0, h = 0;
   if (!Gfx_GetSurfaceSize(Scene_LayerImageSlot(L), &w, &h)) return 0;
   char name[32], archive[ARC_PLANE_NAME_BUFFER];
-  std::snprintf(name, sizeof name, "%.*s.msk", LAYER_NAME_SIZE - 1, stem);
+  std::snprintf(name, sizeof name, "%.*s.msk", stem.len, stem.s);
   Arc_SelectPlaneArchive(name, archive);
   Scene_FreeLayerMask(L);
   LayerBuffers& b = g_LayerBuffers[L];
@@ -651,16 +664,15 @@ int LoadLayerMask(int L, const char* stem, int effect) {
 int ReloadSwappedLayer(int L) {
   LayerRecord& r = g_Layers[L];
   if (r.zoomed) r.rezoom = 1;
-  const char* stem = nullptr;
+  const Stem stem = LayerStem(L);
   if (r.animated) {
     if (!Anim_LoadPlaneImage(L)) return 0;
-    stem = g_AnimPlanes[L].name;
     if (!LoadLayerMask(L, stem, 0)) return 0;
   } else if (r.name[0]) {
     char name[32], archive[ARC_PLANE_NAME_BUFFER];
-    PlaneImageName(L, r.name, name, archive);
+    PlaneImageName(L, stem, name, archive);
     if (!Img_LoadFramesToSurface(Scene_LayerImageSlot(L), r.frame, archive, name, r.effect)) return 0;
-    if (!LoadLayerMask(L, r.name, r.effect)) return 0;
+    if (!LoadLayerMask(L, stem, r.effect)) return 0;
     if (r.filterStrength != 0 && !Scene_ApplyLayerFilter(L, r.filterKind, r.filterStrength, 1)) return 0;
   } else {
     return 1;
