@@ -48,8 +48,7 @@ bool BuildScene() {
   bg.destRect = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
   for (int L = 1; L <= 6; ++L) {
     const int slot = Scene_LayerImageSlot(L);
-    if (!Gfx_CreateSurface(slot, kLayerW, kLayerH) ||
-        !Gfx_CreateSurface(SLOT_LAYER_WORK_FIRST + L, kLayerW, kLayerH))
+    if (!Gfx_CreateSurface(slot, kLayerW, kLayerH) || !Gfx_CreateSurface(SLOT_LAYER_WORK_FIRST + L, kLayerW, kLayerH))
       return false;
     FillBusy(slot, (u32)L * 40);
     LayerBuffers& b = g_LayerBuffers[L];

@@ -12,9 +12,7 @@ InsetPanel g_InsetPanel;
 u8* g_InsetPanelMaskRaw;
 u8* g_InsetPanelMask;
 
-void Scene_ResetZoomCentres() {
-  g_CameraCentre = g_ZoomCentre = g_ZoomCentreTarget = {640, 360};
-}
+void Scene_ResetZoomCentres() { g_CameraCentre = g_ZoomCentre = g_ZoomCentreTarget = {640, 360}; }
 
 void Scene_ResetMotionState() {
   g_LayerMotionGroup = g_LayerZoomGroup = {};

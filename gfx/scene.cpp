@@ -81,7 +81,8 @@ struct Stem {
   int len;
 };
 Stem LayerStem(int layer) {
-  if (g_Layers[layer].animated) return {g_AnimPlanes[layer].name, FieldLength(g_AnimPlanes[layer].name, ANIM_NAME_SIZE)};
+  if (g_Layers[layer].animated)
+    return {g_AnimPlanes[layer].name, FieldLength(g_AnimPlanes[layer].name, ANIM_NAME_SIZE)};
   return {g_Layers[layer].name, FieldLength(g_Layers[layer].name, LAYER_NAME_SIZE)};
 }
 
@@ -151,8 +152,8 @@ void DrawBackground(int T, const ClippedWindow& win) {
     }
     g_List.Run();
     double a = fraction * 255.0;
-    Blt_Blend(GfxSize{(i32)rec->width, (i32)rec->height}, GfxPoint{0, 0}, T, T, slot, GfxPoint{x, y},
-              GfxPoint{x, y}, a > 0.0 ? (i32)std::min(a, 255.0) : 0, nullptr, rec->aux ? BLEND_KEYED : 0);
+    Blt_Blend(GfxSize{(i32)rec->width, (i32)rec->height}, GfxPoint{0, 0}, T, T, slot, GfxPoint{x, y}, GfxPoint{x, y},
+              a > 0.0 ? (i32)std::min(a, 255.0) : 0, nullptr, rec->aux ? BLEND_KEYED : 0);
   }
   g_List.Run();
 }
@@ -208,8 +209,8 @@ void DrawZoomedBackground(int page, u32 now, int withCompanion, const ClippedWin
     r.right = std::clamp(r.right, 0, ww);
     r.top = std::clamp(r.top, 0, wh);
     r.bottom = std::clamp(r.bottom, 0, wh);
-    Fx_StretchSlot(g_Settings.UseFilt, nullptr, SLOT_LAYER_ZOOM_FIRST, SLOT_LAYER_WORK_FIRST, bg.zoomDestRect,
-                   r, nullptr);
+    Fx_StretchSlot(g_Settings.UseFilt, nullptr, SLOT_LAYER_ZOOM_FIRST, SLOT_LAYER_WORK_FIRST, bg.zoomDestRect, r,
+                   nullptr);
     if (!withCompanion) bg.rezoom = 0;
     if (g_FilBuffers.pixels && g_FilMask.width && g_FilMask.height) {
       if (!g_FilBuffers.screenRaw) {
@@ -225,12 +226,11 @@ void DrawZoomedBackground(int page, u32 now, int withCompanion, const ClippedWin
   if (!bg.shown) return;
   const LayerMotionGroup& z = g_LayerZoomGroup;
   const u32 e = now - z.startTime;
-  if (GroupActive(z) && bg.zoomAnimActive && bg.zoomFadeKind != 0 && bg.zoomFadeDuration != 0 &&
-      e > bg.zoomAnimDelay) {
+  if (GroupActive(z) && bg.zoomAnimActive && bg.zoomFadeKind != 0 && bg.zoomFadeDuration != 0 && e > bg.zoomAnimDelay) {
     i32 a = FadeAlpha((double)(e - bg.zoomAnimDelay), (double)bg.zoomFadeDuration);
     if (bg.zoomFadeKind < 0) a = 255 - a;
-    Blt_Blend(kScreenSize, GfxPoint{0, 0}, page, SLOT_LAYER_FADE, SLOT_LAYER_ZOOM_FIRST, GfxPoint{0, 0},
-              GfxPoint{0, 0}, a, nullptr, 0);
+    Blt_Blend(kScreenSize, GfxPoint{0, 0}, page, SLOT_LAYER_FADE, SLOT_LAYER_ZOOM_FIRST, GfxPoint{0, 0}, GfxPoint{0, 0},
+              a, nullptr, 0);
   } else {
     g_List.Add(page, SLOT_LAYER_ZOOM_FIRST, win.dst, win.dst, 0);
     g_List.Run();
@@ -246,11 +246,11 @@ void DrawNameDisplay(int page) {
   }
   Gfx_FillSlot(SLOT_NAME_DISPLAY, kBlack);
   std::memset(g_NameDisplayAlpha, 0, sizeof g_NameDisplayAlpha);
-  Text_DrawToSurface(SLOT_NAME_DISPLAY, 2, 0, 15, 20, 40, Cfg_GetFontFace(0), g_PlayerName, g_NameDisplayAlpha,
-                     nullptr, 0, 0);
+  Text_DrawToSurface(SLOT_NAME_DISPLAY, 2, 0, 15, 20, 40, Cfg_GetFontFace(0), g_PlayerName, g_NameDisplayAlpha, nullptr,
+                     0, 0);
   Blt_Blend(GfxSize{NAME_DISPLAY_WIDTH, NAME_DISPLAY_HEIGHT}, GfxPoint{0, 0}, page, page, SLOT_NAME_DISPLAY,
-            GfxPoint{NAME_DISPLAY_X, NAME_DISPLAY_Y}, GfxPoint{NAME_DISPLAY_X, NAME_DISPLAY_Y}, 0,
-            g_NameDisplayAlpha, BLEND_MASK_ALPHA);
+            GfxPoint{NAME_DISPLAY_X, NAME_DISPLAY_Y}, GfxPoint{NAME_DISPLAY_X, NAME_DISPLAY_Y}, 0, g_NameDisplayAlpha,
+            BLEND_MASK_ALPHA);
 }
 
 // Steps 10 and 11: the character layers, one by one or as one cross-fade.
@@ -276,8 +276,8 @@ void DrawCharacterLayers(int page, u32 now) {
   if (timing && timing->fadeDuration != 0) {
     const double part = (double)(now - g_LayerMotionGroup.startTime) - (double)timing->delay;
     const i32 a = FadeAlpha(part, (double)timing->fadeDuration);
-    Blt_Blend(kScreenSize, GfxPoint{0, 0}, page, page, SLOT_TRANS_TEMP_A, GfxPoint{0, 0}, GfxPoint{0, 0}, a,
-              nullptr, 0);
+    Blt_Blend(kScreenSize, GfxPoint{0, 0}, page, page, SLOT_TRANS_TEMP_A, GfxPoint{0, 0}, GfxPoint{0, 0}, a, nullptr,
+              0);
   }
   Gfx_ReleaseSurface(SLOT_TRANS_TEMP_A);
 }
@@ -300,8 +300,8 @@ void DrawRollingNoise(int page, const GfxRect& bgSource) {
   const i32 y0 = Sys_Rand() % SCREEN_HEIGHT;
   const i32 width = bgSource.right;
   i32 first = std::max(0, std::min(bgSource.bottom, SCREEN_HEIGHT - y0));
-  Blt_Blend(GfxSize{width, first}, GfxPoint{0, y0}, page, page, SLOT_NOISE_PICTURE, GfxPoint{0, 0}, GfxPoint{0, 0},
-            64, nullptr, 0);
+  Blt_Blend(GfxSize{width, first}, GfxPoint{0, y0}, page, page, SLOT_NOISE_PICTURE, GfxPoint{0, 0}, GfxPoint{0, 0}, 64,
+            nullptr, 0);
   const i32 second = SCREEN_HEIGHT - first;
   if (second > 0)
     Blt_Blend(GfxSize{width, second}, GfxPoint{0, 0}, page, page, SLOT_NOISE_PICTURE, GfxPoint{0, first},
@@ -311,11 +311,21 @@ void DrawRollingNoise(int page, const GfxRect& bgSource) {
 void DrawSceneEffect(int page, const GfxRect& bgSource) {
   GfxRect r = kScreenRect;
   switch (Scr_GetVar(VAR_SCENE_EFFECT)) {
-    case 1: Fx_InvertRect(&r, page); break;
-    case 2: Fx_ColourTone(page, &r, 0); break;
-    case 3: Fx_ColourTone(page, &r, 1); break;
-    case 6: Fx_ColourTone(page, &r, 2); break;
-    case 4: Fx_TranslucentBox(r, 2, page, 0, 0, 0); break;
+    case 1:
+      Fx_InvertRect(&r, page);
+      break;
+    case 2:
+      Fx_ColourTone(page, &r, 0);
+      break;
+    case 3:
+      Fx_ColourTone(page, &r, 1);
+      break;
+    case 6:
+      Fx_ColourTone(page, &r, 2);
+      break;
+    case 4:
+      Fx_TranslucentBox(r, 2, page, 0, 0, 0);
+      break;
     case 5: {
       // Levels are 4 bits; higher bits of the variables are not part of them.
       const int base = VAR_SCENE_EFFECT_PARAMS;
@@ -323,8 +333,11 @@ void DrawSceneEffect(int page, const GfxRect& bgSource) {
                         Scr_GetVar(base + 3) & 15);
       break;
     }
-    case 7: DrawRollingNoise(page, bgSource); break;
-    default: break;
+    case 7:
+      DrawRollingNoise(page, bgSource);
+      break;
+    default:
+      break;
   }
 }
 
@@ -383,8 +396,8 @@ void TileNoise(int W, const GfxRect& source) {
     for (int col = 0; x < source.right; ++col) {
       const i32 w = col == 0 ? std::min(source.right, SCREEN_WIDTH) : std::min(SCREEN_WIDTH, source.right - prevW);
       if (w <= 0) break;
-      Blt_Blend(GfxSize{w, h}, GfxPoint{0, noiseY}, W, W, SLOT_NOISE_PICTURE, GfxPoint{x, rowTop},
-                GfxPoint{x, rowTop}, 64, nullptr, 0);
+      Blt_Blend(GfxSize{w, h}, GfxPoint{0, noiseY}, W, W, SLOT_NOISE_PICTURE, GfxPoint{x, rowTop}, GfxPoint{x, rowTop},
+                64, nullptr, 0);
       x += w;
       prevW = w;
     }
@@ -415,9 +428,7 @@ void Scene_FreeSystemImages() {
   g_ChatFrameMaskRaw = g_ChatFrameMask = nullptr;
 }
 
-GfxRect* Scene_LayerSourceRect(int layer) {
-  return Scene_LayerInRange(layer) ? &g_Layers[layer].sourceRect : nullptr;
-}
+GfxRect* Scene_LayerSourceRect(int layer) { return Scene_LayerInRange(layer) ? &g_Layers[layer].sourceRect : nullptr; }
 
 void Scene_Compose(int withCompanion) {
   const int page = TargetPage();
@@ -542,8 +553,7 @@ void Scene_DrawLayer(int page, int p, u32 now, int inGroupFade) {
     if (fade >= 0) Blt_RestoreMask(&saved);
   }
   if (r.effect == LAYER_EFFECT_FRAME_NOISE)
-    Blt_Blend(GfxSize{220, 220}, GfxPoint{0, Sys_Rand() % 356}, page, page, SLOT_NOISE_PICTURE, at, at, 64, nullptr,
-              0);
+    Blt_Blend(GfxSize{220, 220}, GfxPoint{0, Sys_Rand() % 356}, page, page, SLOT_NOISE_PICTURE, at, at, 64, nullptr, 0);
   Overlay_DrawImage(page, p);
 }
 
@@ -554,8 +564,8 @@ void Scene_DrawInsetPanel(int page, u32 now) {
   const GfxPoint at{ip.frameRect.left, ip.frameRect.top};
   const GfxPoint from{ip.contentRect.left, ip.contentRect.top};
   i32 sw = 0, sh = 0;
-  const bool masked = g_InsetPanelMask && Gfx_GetSurfaceSize(SLOT_INSET_PANEL, &sw, &sh) &&
-                      (u32)sw == ip.info.width && (u32)sh == ip.info.height;
+  const bool masked = g_InsetPanelMask && Gfx_GetSurfaceSize(SLOT_INSET_PANEL, &sw, &sh) && (u32)sw == ip.info.width &&
+                      (u32)sh == ip.info.height;
   if (!masked) {
     g_List.Add(page, SLOT_INSET_PANEL, ip.contentRect, ip.frameRect, 0);
     g_List.Run();
@@ -579,8 +589,8 @@ void Scene_DrawInsetPanel(int page, u32 now) {
   }
 }
 
-void Scene_ScaleMaskToScreen(const GfxRect& rect, const u8* sourceBits, u8* screenBits, u32 stride,
-                             u32 sourceWidth, u32 sourceHeight) {
+void Scene_ScaleMaskToScreen(const GfxRect& rect, const u8* sourceBits, u8* screenBits, u32 stride, u32 sourceWidth,
+                             u32 sourceHeight) {
   const i64 w = (i64)rect.right - rect.left, h = (i64)rect.bottom - rect.top;
   for (int y = 0; y < SCREEN_HEIGHT; ++y) {
     const i64 sy = (i64)((double)y * (double)h * (1.0 / 720.0)) + rect.top;

@@ -43,8 +43,8 @@ int Scene_CheckGroupFade(u32 now, const int order[6], int out[6]);
 // Rescales a 1-bit mask (rows of stride bytes, most significant bit first, sourceWidth x
 // sourceHeight pixels) to the 1280 x 720 screen mask (160 bytes a row) through rect, the
 // background zoom window. Source pixels outside the bitmap read as 0.
-void Scene_ScaleMaskToScreen(const GfxRect& rect, const u8* sourceBits, u8* screenBits, u32 stride,
-                             u32 sourceWidth, u32 sourceHeight);
+void Scene_ScaleMaskToScreen(const GfxRect& rect, const u8* sourceBits, u8* screenBits, u32 stride, u32 sourceWidth,
+                             u32 sourceHeight);
 // Puts back the mask rectangle of a record made with new and filled by
 // Blt_SaveAndScaleMask, and deletes the record. Returns the (now deleted) record's address,
 // for comparison only.

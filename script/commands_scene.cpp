@@ -86,7 +86,8 @@ ScrResult CmdBgLoad(const ScrCommand& c) {
   const bool freed = DropPlane(0);
   bg.sourceRect = {x, y, x + SCREEN_WIDTH, y + SCREEN_HEIGHT};
   bg.destRect = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
-  const bool same = !freed && strncasecmp(bg.name, stem, LAYER_NAME_SIZE) == 0 && bg.frame == frames && bg.filterStrength == 0;
+  const bool same =
+      !freed && strncasecmp(bg.name, stem, LAYER_NAME_SIZE) == 0 && bg.frame == frames && bg.filterStrength == 0;
   if (!same) {
     bg.frame = frames;
     StoreName(bg.name, stem);
@@ -149,8 +150,8 @@ ScrResult CmdLayerLoad(const ScrCommand& c) {
   LayerRecord& r = g_Layers[n];
   const bool freed = DropPlane(n);
   const i32 effect = noEffect ? 0 : g_LayerLoadEffect[i];
-  const bool same = !freed && strncasecmp(r.name, stem, LAYER_NAME_SIZE) == 0 && r.frame == frames && r.filterStrength == 0 &&
-                    r.effect == effect;
+  const bool same = !freed && strncasecmp(r.name, stem, LAYER_NAME_SIZE) == 0 && r.frame == frames &&
+                    r.filterStrength == 0 && r.effect == effect;
   if (!same) Scene_FreeLayerMask(n);
 
   const FileName kel = WithExt(stem, ".kel");

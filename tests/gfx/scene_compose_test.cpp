@@ -122,7 +122,7 @@ TEST_F(SceneCompose, GroupFadeClasses) {
     const char* what;
     i32 kindA, kindB;  // layers 1 and 2; 0 = no fade
     i16 dxA;
-    u32 elapsed;       // since the group start; the delay is 100
+    u32 elapsed;  // since the group start; the delay is 100
     int want;
     int classA, classB;  // in draw order 6..1 layer 2 comes before layer 1
   } cases[] = {
@@ -219,7 +219,8 @@ TEST_F(SceneCompose, TranslucentBoxLevelsAreFourBits) {
 TEST_F(SceneCompose, FilterRefusals) {
   Solid(SLOT_PLANE_FIRST, 64, 64, {0, 0, 0});
   for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 64; ++x) TestSetPixel(SLOT_PLANE_FIRST, x, y, Gfx_PackRgb((x * 37 + y * 11) % 200 + 20, 90, 90));
+    for (int x = 0; x < 64; ++x)
+      TestSetPixel(SLOT_PLANE_FIRST, x, y, Gfx_PackRgb((x * 37 + y * 11) % 200 + 20, 90, 90));
   const std::vector<u8> start = TestSlotBytes(SLOT_PLANE_FIRST);
   EXPECT_EQ(Scene_ApplyLayerFilter(0, 2, 1, 0), 0) << "kind outside the table";
   EXPECT_EQ(Scene_ApplyLayerFilter(0, -1, 1, 0), 0);
@@ -330,7 +331,8 @@ TEST_F(SceneCompose, NameDisplayOnlyOnNamesetBackgrounds) {
   auto changed = [&] {
     int n = 0;
     for (int y = NAME_DISPLAY_Y; y < NAME_DISPLAY_Y + NAME_DISPLAY_HEIGHT; ++y)
-      for (int x = NAME_DISPLAY_X; x < NAME_DISPLAY_X + NAME_DISPLAY_WIDTH; ++x) n += Page(x, y) != (Rgb{100, 100, 100});
+      for (int x = NAME_DISPLAY_X; x < NAME_DISPLAY_X + NAME_DISPLAY_WIDTH; ++x)
+        n += Page(x, y) != (Rgb{100, 100, 100});
     return n;
   };
   std::strcpy(g_Layers[0].name, "NAMESET1");
