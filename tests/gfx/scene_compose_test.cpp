@@ -420,4 +420,64 @@ TEST_F(SceneCompose, ComposesAtEveryDepth) {
   }
 }
 
+TEST_F(SceneCompose, CharacterEffectsNoiseAndFrame) {
+  const Rgb bgc{100, 100, 100}, c{200, 30, 60}, frame{10, 240, 10};
+  Background(1280, 720, Grey);
+  ASSERT_TRUE(Gfx_CreateSurface(SLOT_NOISE_PICTURE, 1280, 720));
+  TestFillRgb(SLOT_NOISE_PICTURE, [](int x, int y) { return (u32)((x & 255) << 16 | (y & 255) << 8 | 77); });
+  auto noise = [](int x, int y) { return Rgb{x & 255, y & 255, 77}; };
+  Solid(SLOT_CHAT_FRAME, CHAT_FRAME_WIDTH, CHAT_FRAME_HEIGHT, frame);
+  g_ChatFrameMask = Img_AllocAligned(CHAT_FRAME_WIDTH * CHAT_FRAME_HEIGHT, &g_ChatFrameMaskRaw);
+  std::memset(g_ChatFrameMask, 255, CHAT_FRAME_WIDTH * CHAT_FRAME_HEIGHT);
+
+  // 18: the noise tiled over the work surface from a random row.
+  StillLayer(1, 300, 200, 40, 30, c, 255);
+  g_Layers[1].effect = LAYER_EFFECT_NOISE;
+  Sys_Srand(7);
+  const int y0 = Sys_Rand() % 720;
+  Sys_Srand(7);
+  Scene_Compose(0);
+  EXPECT_EQ(Page(300, 200), Mix(c, noise(0, y0), 64));
+  EXPECT_EQ(Page(305, 203), Mix(c, noise(5, y0 + 3), 64));
+
+  // 19: the frame picture behind the layer and a noise patch over it.
+  g_Layers[1].effect = LAYER_EFFECT_FRAME_NOISE;
+  Sys_Srand(9);
+  const int patch = Sys_Rand() % 356;
+  Sys_Srand(9);
+  Scene_Compose(0);
+  EXPECT_EQ(Page(300 - 28, 200 - 40), frame);
+  EXPECT_EQ(Page(302, 201), Mix(c, noise(2, patch + 1), 64));
+  // 20: the frame alone.
+  g_Layers[1].effect = LAYER_EFFECT_FRAME;
+  Scene_Compose(0);
+  EXPECT_EQ(Page(300 - 28, 200 - 40), frame);
+  EXPECT_EQ(Page(302, 201), c);
+  g_Layers[1].effect = 0;
+  Scene_Compose(0);
+  EXPECT_EQ(Page(300 - 28, 200 - 40), bgc);
+  Scene_FreeSystemImages();
+}
+
+TEST_F(SceneCompose, RollingNoiseAndNegativeOverThePage) {
+  const Rgb bgc{100, 100, 100};
+  Background(1280, 720, Grey);
+  ASSERT_TRUE(Gfx_CreateSurface(SLOT_NOISE_PICTURE, 1280, 720));
+  TestFillRgb(SLOT_NOISE_PICTURE, [](int x, int y) { return (u32)((x & 255) << 16 | (y & 255) << 8 | 77); });
+  auto noise = [](int x, int y) { return Rgb{x & 255, y & 255, 77}; };
+  Scr_SetVar(VAR_SCENE_EFFECT, 7);
+  Sys_Srand(3);
+  const int y0 = Sys_Rand() % 720;
+  ASSERT_GT(y0, 0);
+  Sys_Srand(3);
+  Scene_Compose(0);
+  EXPECT_EQ(Page(4, 0), Mix(bgc, noise(4, y0), 64)) << "the first band starts at row y0 of the noise";
+  EXPECT_EQ(Page(4, 719 - y0), Mix(bgc, noise(4, 719), 64));
+  EXPECT_EQ(Page(4, 720 - y0), Mix(bgc, noise(4, 0), 64)) << "the second band from row 0";
+  EXPECT_EQ(Page(4, 719), Mix(bgc, noise(4, y0 - 1), 64));
+  Scr_SetVar(VAR_SCENE_EFFECT, 1);
+  Scene_Compose(0);
+  EXPECT_EQ(Page(4, 4), (Rgb{155, 155, 155}));
+}
+
 }  // namespace
