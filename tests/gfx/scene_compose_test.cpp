@@ -17,6 +17,13 @@ Rgb Grey(int, int) { return {100, 100, 100}; }
 
 constexpr Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255};
 
+// The noise picture (slot 1981), its colours telling where they came from.
+Rgb noise(int x, int y) { return {x & 255, y & 255, 77}; }
+void NoisePicture() {
+  ASSERT_TRUE(Gfx_CreateSurface(SLOT_NOISE_PICTURE, 1280, 720));
+  TestFillRgb(SLOT_NOISE_PICTURE, [](int x, int y) { return (u32)((x & 255) << 16 | (y & 255) << 8 | 77); });
+}
+
 using SceneCompose = SceneFixture;
 
 TEST_F(SceneCompose, BackgroundPastTheRightEdgeLeavesAStrip) {
@@ -423,9 +430,7 @@ TEST_F(SceneCompose, ComposesAtEveryDepth) {
 TEST_F(SceneCompose, CharacterEffectsNoiseAndFrame) {
   const Rgb bgc{100, 100, 100}, c{200, 30, 60}, frame{10, 240, 10};
   Background(1280, 720, Grey);
-  ASSERT_TRUE(Gfx_CreateSurface(SLOT_NOISE_PICTURE, 1280, 720));
-  TestFillRgb(SLOT_NOISE_PICTURE, [](int x, int y) { return (u32)((x & 255) << 16 | (y & 255) << 8 | 77); });
-  auto noise = [](int x, int y) { return Rgb{x & 255, y & 255, 77}; };
+  NoisePicture();
   Solid(SLOT_CHAT_FRAME, CHAT_FRAME_WIDTH, CHAT_FRAME_HEIGHT, frame);
   g_ChatFrameMask = Img_AllocAligned(CHAT_FRAME_WIDTH * CHAT_FRAME_HEIGHT, &g_ChatFrameMaskRaw);
   std::memset(g_ChatFrameMask, 255, CHAT_FRAME_WIDTH * CHAT_FRAME_HEIGHT);
@@ -462,9 +467,7 @@ TEST_F(SceneCompose, CharacterEffectsNoiseAndFrame) {
 TEST_F(SceneCompose, RollingNoiseAndNegativeOverThePage) {
   const Rgb bgc{100, 100, 100};
   Background(1280, 720, Grey);
-  ASSERT_TRUE(Gfx_CreateSurface(SLOT_NOISE_PICTURE, 1280, 720));
-  TestFillRgb(SLOT_NOISE_PICTURE, [](int x, int y) { return (u32)((x & 255) << 16 | (y & 255) << 8 | 77); });
-  auto noise = [](int x, int y) { return Rgb{x & 255, y & 255, 77}; };
+  NoisePicture();
   Scr_SetVar(VAR_SCENE_EFFECT, 7);
   Sys_Srand(3);
   const int y0 = Sys_Rand() % 720;
