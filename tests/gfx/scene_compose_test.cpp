@@ -18,7 +18,7 @@ Rgb Grey(int, int) { return {100, 100, 100}; }
 constexpr Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255};
 
 // The noise picture (slot 1981), its colours telling where they came from.
-Rgb noise(int x, int y) { return {x & 255, y & 255, 77}; }
+Rgb Noise(int x, int y) { return {x & 255, y & 255, 77}; }
 void NoisePicture() {
   ASSERT_TRUE(Gfx_CreateSurface(SLOT_NOISE_PICTURE, 1280, 720));
   TestFillRgb(SLOT_NOISE_PICTURE, [](int x, int y) { return (u32)((x & 255) << 16 | (y & 255) << 8 | 77); });
@@ -442,8 +442,8 @@ TEST_F(SceneCompose, CharacterEffectsNoiseAndFrame) {
   const int y0 = Sys_Rand() % 720;
   Sys_Srand(7);
   Scene_Compose(0);
-  EXPECT_EQ(Page(300, 200), Mix(c, noise(0, y0), 64));
-  EXPECT_EQ(Page(305, 203), Mix(c, noise(5, y0 + 3), 64));
+  EXPECT_EQ(Page(300, 200), Mix(c, Noise(0, y0), 64));
+  EXPECT_EQ(Page(305, 203), Mix(c, Noise(5, y0 + 3), 64));
 
   // 19: the frame picture behind the layer and a noise patch over it.
   g_Layers[1].effect = LAYER_EFFECT_FRAME_NOISE;
@@ -452,7 +452,7 @@ TEST_F(SceneCompose, CharacterEffectsNoiseAndFrame) {
   Sys_Srand(9);
   Scene_Compose(0);
   EXPECT_EQ(Page(300 - 28, 200 - 40), frame);
-  EXPECT_EQ(Page(302, 201), Mix(c, noise(2, patch + 1), 64));
+  EXPECT_EQ(Page(302, 201), Mix(c, Noise(2, patch + 1), 64));
   // 20: the frame alone.
   g_Layers[1].effect = LAYER_EFFECT_FRAME;
   Scene_Compose(0);
@@ -474,10 +474,10 @@ TEST_F(SceneCompose, RollingNoiseAndNegativeOverThePage) {
   ASSERT_GT(y0, 0);
   Sys_Srand(3);
   Scene_Compose(0);
-  EXPECT_EQ(Page(4, 0), Mix(bgc, noise(4, y0), 64)) << "the first band starts at row y0 of the noise";
-  EXPECT_EQ(Page(4, 719 - y0), Mix(bgc, noise(4, 719), 64));
-  EXPECT_EQ(Page(4, 720 - y0), Mix(bgc, noise(4, 0), 64)) << "the second band from row 0";
-  EXPECT_EQ(Page(4, 719), Mix(bgc, noise(4, y0 - 1), 64));
+  EXPECT_EQ(Page(4, 0), Mix(bgc, Noise(4, y0), 64)) << "the first band starts at row y0 of the noise";
+  EXPECT_EQ(Page(4, 719 - y0), Mix(bgc, Noise(4, 719), 64));
+  EXPECT_EQ(Page(4, 720 - y0), Mix(bgc, Noise(4, 0), 64)) << "the second band from row 0";
+  EXPECT_EQ(Page(4, 719), Mix(bgc, Noise(4, y0 - 1), 64));
   Scr_SetVar(VAR_SCENE_EFFECT, 1);
   Scene_Compose(0);
   EXPECT_EQ(Page(4, 4), (Rgb{155, 155, 155}));
