@@ -12,6 +12,7 @@
 #include "gfx/device.h"
 #include "gfx/surface.h"
 #include "gfx/anim_plane.h"
+#include "gfx/scene.h"
 #include "gfx/transition.h"
 #include "gfx/viewport.h"
 #include "platform/plat.h"
@@ -82,6 +83,11 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
   g_AutoMode = {};
   g_AutoWait = {};
   Ui_ResetServices();
+  Scene_ResetLayers();
+  Scene_ResetMotionState();
+  // The noise and frame pictures of the character effects; a game without them shows
+  // those effects without the missing parts.
+  Scene_LoadSystemImages();
 
   // The glyph cache with the two message fonts, and the list of installed faces.
   Glyph_RegisterMessageFonts(Cfg_GetFontFace(0));
@@ -119,4 +125,7 @@ void App_ShutdownEngine() {
   Glyph_FreeCache(&g_GlyphCache);
   Scr_UnloadScript();
   Voice_FreePanTable();
+  Scene_ResetLayers();
+  Scene_ResetMotionState();
+  Scene_FreeSystemImages();
 }

@@ -1,6 +1,8 @@
 // Least bodies for what is not built yet; see standins.h for the list.
 #include "app/standins.h"
 
+#include "gfx/anim_plane.h"
+
 #include "app/input.h"
 #include "app/window.h"
 #include "platform/plat.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/window.h"
+#include "bench/rate_reporter.h"
 #include "gfx/blit.h"
 #include "gfx/device.h"
 #include "gfx/effects.h"
@@ -149,27 +150,6 @@ void BM_Box5(benchmark::State& st) {
   }
   st.SetItemsProcessed(st.iterations() * 1280 * 720);
 }
-
-// Keeps each benchmark's pixel rate (the median when repetitions are asked for) so that
-// the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-  std::map<std::string, double> rate;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      auto it = r.counters.find("items_per_second");
-      if (it == r.counters.end()) continue;
-      const std::string name = r.run_name.str();
-      if (r.run_type == Run::RT_Aggregate) {
-        if (r.aggregate_name == "median") rate[name] = it->second.value;
-      } else if (!rate.count(name)) {
-        rate[name] = it->second.value;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 }  // namespace
 

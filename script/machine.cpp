@@ -16,6 +16,7 @@
 #include "script/commands_transition.h"
 #include "script/commands_plane.h"
 #include "script/commands_text.h"
+#include "script/commands_scene.h"
 #include "script/timers.h"
 #include "script/vars.h"
 #include "text/message_state.h"
@@ -117,6 +118,7 @@ void Scr_RegisterAllCommands() {
   Scr_RegisterTransitionCommands();
   Scr_RegisterPlaneCommands();
   Scr_RegisterTextCommands();
+  Scr_RegisterSceneCommands();
 }
 
 void Scr_ShowErrorBox(int kind, u32 owner, const char* name) {

@@ -9,6 +9,8 @@
 #include <filesystem>
 
 #include "app/frame_loop.h"
+#include "gfx/anim_plane.h"
+#include "gfx/scene.h"
 #include "app/settings.h"
 #include "platform/registry.h"
 #include "app/input.h"
@@ -78,6 +80,8 @@ void Test_ResetEngine() {
   g_AppPasses = 0;
   std::memset(g_KeyRepeat, 0, sizeof g_KeyRepeat);
   Msg_ResetWindowState();
+  Scene_ResetLayers();
+  Scene_ResetMotionState();
 }
 
 TempGameDir::TempGameDir() {

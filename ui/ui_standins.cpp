@@ -26,7 +26,6 @@ void Log(const char* fmt, A... args) {
   g_UiStandIn.calls.emplace_back(buf);
 }
 
-GfxRect g_LayerSource[7];
 ProgressCounter g_ReticleCounters[6];
 
 }  // namespace
@@ -215,11 +214,7 @@ u32 g_ThumbCaptured;
 u8* g_ThumbBuffer;
 
 // scene
-LayerMotionGroup g_LayerMotionGroup, g_LayerZoomGroup;
-void Scene_Compose(int withCompanion) { Log("Scene_Compose(%d)", withCompanion); }
-GfxRect* Scene_LayerSourceRect(int layer) { return layer >= 0 && layer < 7 ? &g_LayerSource[layer] : nullptr; }
 void Scene_HurryLayerAnimations() { Log("Scene_HurryLayerAnimations"); }
-u32 g_LayerAnimated[7];
 void Scene_RedrawAnimatedLayers(int dstSlot) { Log("Scene_RedrawAnimatedLayers(%d)", dstSlot); }
 void Scene_RefreshLayerAnimatedFlags() { Log("Scene_RefreshLayerAnimatedFlags"); }
 void Scene_ClearLayerChangedFlags() { Log("Scene_ClearLayerChangedFlags"); }
@@ -244,6 +239,13 @@ void D3dFx_Update(u32 dt) { Log("D3dFx_Update(%u)", dt); }
 void D3dFx_StartTransition(int type, u32 duration, GfxSurface*, GfxSurface*, int bpp) {
   Log("D3dFx_StartTransition(%d,%u,%d)", type, duration, bpp);
 }
+
+// scene extras
+void Overlay_DrawImage(int page, int p) { Log("Overlay_DrawImage(%d,%d)", page, p); }
+FogState* g_Fog;
+void Fog_Draw(int page) { Log("Fog_Draw(%d)", page); }
+void Face_RequestRedraw() { Log("Face_RequestRedraw"); }
+void Caption_Free(int caption) { Log("Caption_Free(%d)", caption); }
 
 // overlays
 ScreenEffectState g_ScreenEffect;
@@ -323,6 +325,8 @@ void Plat_MinimiseWindow() { Log("Plat_MinimiseWindow"); }
 
 void UiStandIn_Reset() {
   g_UiStandIn = UiStandInControl{};
+  // Compositions are part of the call log the tests read.
+  g_SceneComposeObserver = [](int withCompanion) { Log("Scene_Compose(%d)", withCompanion); };
   g_YesNo = {};
   g_PendingTitle = g_PendingOverwrite = g_PendingLoad = 0;
   g_PendingLoadSlot = 0;
@@ -343,10 +347,8 @@ void UiStandIn_Reset() {
   g_ThumbCaptured = 0;
   std::free(g_ThumbBuffer);
   g_ThumbBuffer = nullptr;
-  g_LayerMotionGroup = g_LayerZoomGroup = {};
-  std::memset(g_LayerAnimated, 0, sizeof g_LayerAnimated);
   for (ProgressCounter& c : g_ReticleCounters) c = {};
-  for (GfxRect& r : g_LayerSource) r = {};
+  g_Fog = nullptr;
   std::memset(&g_ScreenEffect, 0, sizeof g_ScreenEffect);
   g_EffAnim = nullptr;
   g_TextObject = nullptr;

@@ -26,13 +26,12 @@
 //   script status .... g_SaveForbidden, g_ViewMode
 //   saves ............ Save_WriteSlot, Save_NextQuickSlot, Save_NewestQuickSlot,
 //                      Save_SlotExists, g_ThumbCaptured, g_ThumbBuffer
-//   scene ............ Scene_Compose, Scene_LayerSourceRect, g_LayerMotionGroup,
-//                      g_LayerZoomGroup, Scene_HurryLayerAnimations, g_LayerAnimated,
-//                      Scene_RedrawAnimatedLayers,
+//   scene ............ Scene_HurryLayerAnimations, Scene_RedrawAnimatedLayers,
 //                      Scene_RefreshLayerAnimatedFlags, Scene_ClearLayerChangedFlags,
 //                      Scene_AnyNoiseLayer, Scene_MarkZoomedLayersForRezoom,
 //                      Scene_InsetPanelStepping, Scene_StepInsetPanel, Scene_InsetMovieRect,
 //                      Scene_StepLayerMotions, Scene_StepLayerZooms
+//   scene extras ..... Overlay_DrawImage, g_Fog, Fog_Draw, Face_RequestRedraw, Caption_Free
 //   effect layer ..... D3dFx_Running, D3dFx_Idle, D3dFx_Update, D3dFx_StartTransition
 //   overlays ......... Weather_UpdateDraw, Weather_IsOn, Weather_SwitchOff, Fog_Active,
 //                      Fog_Tick, Fairy_Active, Fairy_DrawAndTick, g_EffAnim, EffAnim_Draw,
@@ -299,26 +298,10 @@ extern u32 g_ThumbCaptured;
 extern u8* g_ThumbBuffer;  // std::free
 
 // ---- scene -----------------------------------------------------------------------------
-struct LayerMotionGroup {
-  u32 easing;
-  u32 waiting;  // the group delay has not passed yet
-  u32 running;
-  u32 scriptMayContinue;
-  u32 delay;
-  u32 startTime;
-};
-extern LayerMotionGroup g_LayerMotionGroup;
-extern LayerMotionGroup g_LayerZoomGroup;
-void Scene_Compose(int withCompanion);
-// Layer p's sourceRect (layer 0: the scroll window into the background); null for p
-// outside 0..6.
-GfxRect* Scene_LayerSourceRect(int layer);
+// The layers and composition are built (gfx/scene.h); their callers find them here still.
+#include "gfx/scene.h"
 // delay, duration, zoomAnimDelay and zoomAnimDuration of all seven layers to 0.
 void Scene_HurryLayerAnimations();
-// Per layer: its animation planes are drawn again over a running transition; entry 0 is
-// set by the transition command.
-extern u32 g_LayerAnimated[7];
-// Advances the animation planes from firstPlane to 6; bit p set when plane p changed.
 // Every shown character layer whose g_LayerAnimated entry is set, drawn again into dstSlot
 // (frame 0 through its mask, then its objects' cells).
 void Scene_RedrawAnimatedLayers(int dstSlot);
@@ -347,6 +330,17 @@ int D3dFx_Idle();
 void D3dFx_Update(u32 dt);
 struct GfxSurface;
 void D3dFx_StartTransition(int type, u32 duration, GfxSurface* from, GfxSurface* to, int bpp);
+
+// ---- what the compositor draws or tells -----------------------------------------------
+// The plane overlay when it sits above layer p (-1: above the background).
+void Overlay_DrawImage(int page, int p);
+struct FogState;
+extern FogState* g_Fog;
+void Fog_Draw(int page);
+// The message window's face picture is marked undrawn and its redraw requested.
+void Face_RequestRedraw();
+// Caption 0 (time) or 1 (chapter) is freed.
+void Caption_Free(int caption);
 
 // ---- overlays --------------------------------------------------------------------------
 struct ScreenEffectState {

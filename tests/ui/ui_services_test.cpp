@@ -166,7 +166,10 @@ TEST_F(UiServices, RedrawSceneKeepsTheMessageWindowOnScreen) {
   Ui_RedrawScene(1, 1);
   const std::vector<std::string>& calls = g_UiStandIn.calls;
   ASSERT_FALSE(calls.empty());
-  EXPECT_EQ(calls.front(), "Scene_Compose(1)");
+  // The scene is composed first: its last step asks the face to be drawn again.
+  const auto composed = std::find(calls.begin(), calls.end(), "Face_RequestRedraw");
+  EXPECT_NE(composed, calls.end());
+  EXPECT_LT(composed, std::find(calls.begin(), calls.end(), "Weather_UpdateDraw(0)"));
   // The window drawing ends by updating and advancing its buttons.
   EXPECT_NE(std::find(calls.begin(), calls.end(), "Hilite_UpdateMsgButtons"), calls.end());
   EXPECT_EQ(calls.back(), "Hilite_AdvanceMsgButtons(0)");
@@ -305,6 +308,7 @@ TEST_F(UiPictures, FrozenBackdropFiltersTheSceneUnlessVariable992) {
   Gfx_FillSlot(SLOT_PAGE_A, kGreen);
   Gfx_FillSlot(SLOT_PAGE_B, kGreen);
   Gfx_FillSlot(SLOT_DIALOG_FILTER, 0);
+  g_Layers[0].fillColour = kGreen;  // the scene the freeze composes: no background, green
   g_Transition.shownPage = SLOT_PAGE_A;
   g_Transition.targetPage = SLOT_PAGE_B;
   EXPECT_EQ(Ui_FreezeScreen(), SLOT_MENU_SNAPSHOT);
@@ -356,7 +360,8 @@ TEST_F(UiPictures, ViewModeScrollStaysInsideTheBackground) {
     EXPECT_EQ(r->right, c.end.right);
     EXPECT_EQ(r->bottom, c.end.bottom);
     const bool moved = std::memcmp(&c.start, &c.end, sizeof c.start) != 0;
-    EXPECT_EQ(!g_UiStandIn.calls.empty() && g_UiStandIn.calls[0] == "Scene_Compose(0)", moved);
+    const auto& calls = g_UiStandIn.calls;
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "Face_RequestRedraw") != calls.end(), moved) << "composed";
     if (moved) {
       EXPECT_EQ(g_Transition.shownPage, target) << "the pages flipped";
     }

@@ -1,0 +1,133 @@
+// A full recomposition of the scene: a background and six 600 x 720 masked character
+// layers, timed per frame and set against the memory floor measured in the same run: a
+// memcpy moving as many bytes as the composition must read and write (the background
+// copy, each layer's copy into its work surface and its masked blend over the page).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/window.h"
+#include "bench/rate_reporter.h"
+#include "data/img.h"
+#include "gfx/device.h"
+#include "gfx/scene.h"
+#include "gfx/surface.h"
+#include "gfx/transition.h"
+#include "platform/plat.h"
+
+namespace {
+
+constexpr int kLayerW = 600, kLayerH = 720;
+
+void FillBusy(int slot, u32 seed) {
+  GfxSurface* s = Gfx_SlotSurface(slot);
+  for (int y = 0; y < s->height; ++y)
+    for (int x = 0; x < s->width; ++x) {
+      const u32 p = ((u32)(x * 7 + y * 13 + seed) & 0xFF) << 16 | ((u32)((x ^ y) + seed) & 0xFF) << 8 |
+                    ((u32)(x * y + seed) & 0xFF);
+      std::memcpy(s->pixels + (size_t)y * s->pitch + (size_t)x * 4, &p, 4);
+    }
+}
+
+bool BuildScene() {
+  for (int slot : {SLOT_PAGE_A, SLOT_PAGE_B, SLOT_LAYER_FADE})
+    if (!Gfx_CreateSurface(slot, SCREEN_WIDTH, SCREEN_HEIGHT)) return false;
+  if (!Gfx_CreateSurface(SLOT_PLANE_FIRST, 1600, 900)) return false;
+  FillBusy(SLOT_PLANE_FIRST, 0);
+  g_Transition.shownPage = SLOT_PAGE_A;
+  g_Transition.targetPage = SLOT_PAGE_B;
+  LayerRecord& bg = g_Layers[0];
+  bg.shown = 1;
+  bg.sourceRect = {100, 50, 100 + SCREEN_WIDTH, 50 + SCREEN_HEIGHT};
+  bg.destRect = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+  for (int L = 1; L <= 6; ++L) {
+    const int slot = Scene_LayerImageSlot(L);
+    if (!Gfx_CreateSurface(slot, kLayerW, kLayerH) || !Gfx_CreateSurface(SLOT_LAYER_WORK_FIRST + L, kLayerW, kLayerH))
+      return false;
+    FillBusy(slot, (u32)L * 40);
+    LayerBuffers& b = g_LayerBuffers[L];
+    b.mask = Img_AllocAligned((size_t)kLayerW * kLayerH, &b.maskRaw);
+    if (!b.mask) return false;
+    b.maskWidth = kLayerW;
+    b.maskHeight = kLayerH;
+    // A figure: clear at the sides, a soft edge, solid in the middle.
+    for (int y = 0; y < kLayerH; ++y)
+      for (int x = 0; x < kLayerW; ++x) {
+        const int d = std::abs(x - kLayerW / 2);
+        b.mask[(size_t)y * kLayerW + x] = d > 250 ? 0 : d > 200 ? (u8)((250 - d) * 5) : 255;
+      }
+    LayerRecord& r = g_Layers[L];
+    r.shown = 1;
+    r.sourceRect = {0, 0, kLayerW, kLayerH};
+    const int x = -100 + (L - 1) * 140;
+    r.destRect = {x, 0, x + kLayerW, kLayerH};
+  }
+  return true;
+}
+
+// Bytes the composition must read and write: the background copy (read and write the
+// page), per layer the copy into its work surface (read and write) and the masked blend
+// (read page, work surface and mask, write page).
+size_t FloorBytes() {
+  const size_t page = (size_t)SCREEN_WIDTH * SCREEN_HEIGHT * 4;
+  const size_t layer = (size_t)kLayerW * kLayerH * 4;
+  const size_t mask = (size_t)kLayerW * kLayerH;
+  return 2 * page + 6 * (2 * layer + 3 * layer + mask);
+}
+
+void BM_Compose(benchmark::State& st) {
+  for (auto _ : st) {
+    Scene_Compose(0);
+    benchmark::ClobberMemory();
+  }
+  st.SetItemsProcessed(st.iterations());
+}
+
+// memcpy moves n bytes by reading n and writing n: half the touched bytes each way.
+void BM_MemoryFloor(benchmark::State& st) {
+  const size_t n = FloorBytes() / 2;
+  std::vector<u8> a(n, 1), b(n, 2);
+  for (auto _ : st) {
+    std::memcpy(b.data(), a.data(), n);
+    benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
+  }
+  st.SetItemsProcessed(st.iterations());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Plat_Init(PLAT_BACKEND_HEADLESS);
+  Plat_CreateWindow("bench", 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0);
+  g_GfxDisplayConfig = GfxDisplayConfig{0, SCREEN_WIDTH, SCREEN_HEIGHT, 32, 0};
+  if (!Gfx_InitWindowed(WINDOW_HANDLE, 0) || !BuildScene()) {
+    std::fprintf(stderr, "scene set-up failed\n");
+    return 1;
+  }
+  benchmark::RegisterBenchmark("scene/compose/bg+6x600x720", BM_Compose)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("scene/memory_floor", BM_MemoryFloor)->Unit(benchmark::kMillisecond);
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  const double compose = reporter.rate["scene/compose/bg+6x600x720"];
+  const double floor = reporter.rate["scene/memory_floor"];
+  if (compose > 0 && floor > 0) {
+    std::printf("\n%-28s %12s %12s\n", "", "ms/frame", "x floor");
+    std::printf("%-28s %12.3f %12.2f\n", "compose bg + 6 layers", 1000.0 / compose, floor / compose);
+    std::printf("%-28s %12.3f %12.2f\n", "memory floor", 1000.0 / floor, 1.0);
+    std::printf("(floor: memcpy of %.1f MB, half the %.1f MB the composition touches)\n", FloorBytes() / 2 / 1e6,
+                FloorBytes() / 1e6);
+  }
+  benchmark::Shutdown();
+  Scene_ResetLayers();
+  Gfx_Shutdown();
+  return 0;
+}

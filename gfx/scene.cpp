@@ -1,0 +1,713 @@
+#include "gfx/scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "app/settings.h"
+#include "app/standins.h"
+#include "app/sys.h"
+#include "data/arc.h"
+#include "data/fil.h"
+#include "data/img.h"
+#include "data/kel.h"
+#include "gfx/anim_plane.h"
+#include "gfx/blit.h"
+#include "gfx/effects.h"
+#include "gfx/surface.h"
+#include "gfx/transition.h"
+#include "platform/plat.h"
+#include "script/vars.h"
+#include "text/glyph_render.h"
+#include "text/name_entry.h"
+#include "ui/ui_standins.h"
+
+u8 g_NameDisplayAlpha[NAME_DISPLAY_WIDTH * NAME_DISPLAY_HEIGHT];
+u8* g_ChatFrameMaskRaw;
+u8* g_ChatFrameMask;
+
+namespace {
+
+constexpr GfxRect kScreenRect{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+constexpr GfxSize kScreenSize{SCREEN_WIDTH, SCREEN_HEIGHT};
+constexpr u32 kWhite = 0x00FFFFFF;
+constexpr u32 kBlack = 0;
+constexpr int kOrder[CHARACTER_LAYER_COUNT] = {6, 5, 4, 3, 2, 1};
+
+// A blit list with room for a background and every cell of a plane.
+struct BltList {
+  BltListEntry e[ANIM_OBJECT_COUNT + 2];
+  GfxRect src[ANIM_OBJECT_COUNT + 2];
+  GfxRect dst[ANIM_OBJECT_COUNT + 2];
+  int n = 0;
+  void Add(int dstSlot, int srcSlot, const GfxRect& s, const GfxRect& d, u32 flags) {
+    if (n >= ANIM_OBJECT_COUNT + 1) return;
+    src[n] = s;
+    dst[n] = d;
+    e[n] = {dstSlot, srcSlot, &src[n], &dst[n], flags};
+    ++n;
+  }
+  void Run() {
+    if (n == 0) return;
+    e[n] = {BLT_LIST_END, 0, nullptr, nullptr, 0};
+    Gfx_BltFastList(e);
+    n = 0;
+  }
+};
+
+BltList g_List;  // one at a time, on the main thread
+
+i32 Width(const GfxRect& r) { return r.right - r.left; }
+i32 Height(const GfxRect& r) { return r.bottom - r.top; }
+
+// trunc(part / whole x 255), clamped to 0..255; a whole of 0 counts as complete.
+i32 FadeAlpha(double part, double whole) {
+  if (whole <= 0.0) return 255;
+  double v = part / whole * 255.0;
+  if (!(v > 0.0)) return 0;
+  if (v >= 255.0) return 255;
+  return (i32)v;
+}
+
+// Characters of a name field, whether or not a NUL ends it within the field.
+int FieldLength(const char* field, size_t size) { return (int)strnlen(field, size - 1); }
+
+// The image stem of layer 0..6: its plane's name when it shows a plane, else its own.
+struct Stem {
+  const char* s;
+  int len;
+};
+Stem LayerStem(int layer) {
+  if (g_Layers[layer].animated)
+    return {g_AnimPlanes[layer].name, FieldLength(g_AnimPlanes[layer].name, ANIM_NAME_SIZE)};
+  return {g_Layers[layer].name, FieldLength(g_Layers[layer].name, LAYER_NAME_SIZE)};
+}
+
+bool GroupActive(const LayerMotionGroup& g) { return g.running && !g.waiting; }
+
+int TargetPage() { return (int)(i32)g_Transition.targetPage; }
+
+u32 KeyFlag(const KelFrameRecord* r) { return r->aux ? BLT_SRCCOLORKEY : 0; }
+
+void CopyWholeSlot(int dst, int src) {
+  g_List.Add(dst, src, kScreenRect, kScreenRect, 0);
+  g_List.Run();
+}
+
+// Step 1 of composition: the background's scroll window cut to the image. The record
+// keeps the window the script gave: cutting it in place would leave the picture shifted
+// (and the strip black) once the window scrolls back inside the image.
+struct ClippedWindow {
+  GfxRect src, dst;
+  bool covers;
+};
+
+ClippedWindow ClipBackgroundWindow(const LayerRecord& bg, i32 w, i32 h) {
+  ClippedWindow c{bg.sourceRect, bg.destRect, true};
+  if (c.src.left < 0) {
+    c.dst.left = -c.src.left;
+    c.src.left = 0;
+    c.covers = false;
+  }
+  if (c.src.top < 0) {
+    c.dst.top = -c.src.top;
+    c.src.top = 0;
+    c.covers = false;
+  }
+  if (c.src.right > w) {
+    c.dst.right = w - c.src.right + SCREEN_WIDTH;
+    c.src.right = w;
+    c.covers = false;
+  }
+  if (c.src.bottom > h) {
+    c.dst.bottom = h - c.src.bottom + SCREEN_HEIGHT;
+    c.src.bottom = h;
+    c.covers = false;
+  }
+  if (c.src.left >= w || c.src.top >= h) c.covers = false;
+  return c;
+}
+
+// The background and the cells of plane 0 into T.
+void DrawBackground(int T, const ClippedWindow& win) {
+  const LayerRecord& bg = g_Layers[0];
+  if (!win.covers) Gfx_FillSlot(T, bg.fadeKind == -2 ? kWhite : kBlack);
+  g_List.Add(T, SLOT_PLANE_FIRST, win.src, win.dst, 0);
+  for (int o = 0; o < ANIM_OBJECT_COUNT; ++o) {
+    int slot = 0;
+    const KelFrameRecord* rec = nullptr;
+    if (!Anim_ObjectCell(0, o, &slot, &rec)) continue;
+    // Cells are placed against the window the script gave, so they stay on their picture
+    // when the window is cut at the top or left.
+    const i32 x = (i32)rec->x - bg.sourceRect.left;
+    const i32 y = (i32)rec->y - bg.sourceRect.top;
+    const GfxRect land{x, y, x + (i32)rec->width, y + (i32)rec->height};
+    const double fraction = g_AnimPlanes[0].obj[o].fraction;
+    if (fraction == 1.0) {
+      g_List.Add(T, slot, GfxRect{0, 0, (i32)rec->width, (i32)rec->height}, land, KeyFlag(rec));
+      continue;
+    }
+    g_List.Run();
+    double a = fraction * 255.0;
+    Blt_Blend(GfxSize{(i32)rec->width, (i32)rec->height}, GfxPoint{0, 0}, T, T, slot, GfxPoint{x, y}, GfxPoint{x, y},
+              a > 0.0 ? (i32)std::min(a, 255.0) : 0, nullptr, rec->aux ? BLEND_KEYED : 0);
+  }
+  g_List.Run();
+}
+
+// Step 4: the background's own fade from slot 2015.
+void FadeBackground(int T, u32 now) {
+  const LayerRecord& bg = g_Layers[0];
+  const LayerMotionGroup& m = g_LayerMotionGroup;
+  const LayerMotionGroup& z = g_LayerZoomGroup;
+  if (!GroupActive(m) || !bg.motionActive || bg.fadeKind == 0 || bg.fadeDuration == 0) return;
+  // The zoom's own fade takes over while both groups fade the background.
+  if (z.running && bg.zoomAnimActive && bg.zoomFadeKind != 0) return;
+  const u32 e = now - m.startTime;
+  if (e <= bg.delay) return;
+  i32 a = FadeAlpha((double)(e - bg.delay), (double)bg.fadeDuration);
+  if (bg.fadeKind < 0) a = 255 - a;
+  Blt_Blend(kScreenSize, GfxPoint{0, 0}, T, SLOT_LAYER_FADE, T, GfxPoint{0, 0}, GfxPoint{0, 0}, a, nullptr, 0);
+}
+
+// Step 5: the ".mos" companion lightens the page toward white by its values.
+void BlendCompanion(int T, const ClippedWindow& win) {
+  const Stem stem = LayerStem(0);
+  char name[32];
+  std::snprintf(name, sizeof name, "%.*s.mos", stem.len, stem.s);
+  u8* raw = nullptr;
+  u8* bits = nullptr;
+  u32 w = 0, h = 0;
+  if (!Img_LoadMask(Arc_SelectImageArchive(name), name, 1, &raw, &bits, &w, &h)) return;
+  if (Gfx_CreateSurface(SLOT_TRANS_TEMP_A, (i32)w, (i32)h)) {
+    Gfx_FillSlot(SLOT_TRANS_TEMP_A, kWhite);
+    // The companion is read at the window's place in it, and only as far as it reaches: a
+    // companion smaller than the window leaves the rest of the page alone.
+    const i32 sx = win.src.left, sy = win.src.top;
+    const i32 cw = std::min(Width(win.src), (i32)w - sx);
+    const i32 ch = std::min(Height(win.src), (i32)h - sy);
+    if (sx >= 0 && sy >= 0 && cw > 0 && ch > 0)
+      Blt_Blend(GfxSize{cw, ch}, GfxPoint{sx, sy}, T, T, SLOT_TRANS_TEMP_A, GfxPoint{win.dst.left, win.dst.top},
+                GfxPoint{win.dst.left, win.dst.top}, 0, bits, BLEND_MASK_ALPHA, (size_t)w * h);
+    Gfx_ReleaseSurface(SLOT_TRANS_TEMP_A);
+  }
+  std::free(raw);
+}
+
+// Step 6: the composed background scaled through the zoom window, and the weather mask with it.
+void DrawZoomedBackground(int page, u32 now, int withCompanion, const ClippedWindow& win) {
+  LayerRecord& bg = g_Layers[0];
+  if (bg.rezoom) {
+    i32 ww = 0, wh = 0;
+    Gfx_GetSurfaceSize(SLOT_LAYER_WORK_FIRST, &ww, &wh);
+    GfxRect r{bg.zoomSourceRect.left - bg.sourceRect.left, bg.zoomSourceRect.top - bg.sourceRect.top,
+              bg.zoomSourceRect.right - bg.sourceRect.left, bg.zoomSourceRect.bottom - bg.sourceRect.top};
+    r.left = std::clamp(r.left, 0, ww);
+    r.right = std::clamp(r.right, 0, ww);
+    r.top = std::clamp(r.top, 0, wh);
+    r.bottom = std::clamp(r.bottom, 0, wh);
+    Fx_StretchSlot(g_Settings.UseFilt, nullptr, SLOT_LAYER_ZOOM_FIRST, SLOT_LAYER_WORK_FIRST, bg.zoomDestRect, r,
+                   nullptr);
+    if (!withCompanion) bg.rezoom = 0;
+    if (g_FilBuffers.pixels && g_FilMask.width && g_FilMask.height) {
+      if (!g_FilBuffers.screenRaw) {
+        g_FilBuffers.screenRaw = (u8*)std::calloc(1, SCREEN_MASK_ALLOC);
+        g_FilBuffers.screenPixels =
+            g_FilBuffers.screenRaw ? (u8*)(((uintptr_t)g_FilBuffers.screenRaw + 7) & ~(uintptr_t)7) : nullptr;
+      }
+      if (g_FilBuffers.screenPixels)
+        Scene_ScaleMaskToScreen(bg.zoomSourceRect, g_FilBuffers.pixels, g_FilBuffers.screenPixels,
+                                g_FilMask.bytesPerRow, g_FilMask.width, g_FilMask.height);
+    }
+  }
+  if (!bg.shown) return;
+  const LayerMotionGroup& z = g_LayerZoomGroup;
+  const u32 e = now - z.startTime;
+  if (GroupActive(z) && bg.zoomAnimActive && bg.zoomFadeKind != 0 && bg.zoomFadeDuration != 0 && e > bg.zoomAnimDelay) {
+    i32 a = FadeAlpha((double)(e - bg.zoomAnimDelay), (double)bg.zoomFadeDuration);
+    if (bg.zoomFadeKind < 0) a = 255 - a;
+    Blt_Blend(kScreenSize, GfxPoint{0, 0}, page, SLOT_LAYER_FADE, SLOT_LAYER_ZOOM_FIRST, GfxPoint{0, 0}, GfxPoint{0, 0},
+              a, nullptr, 0);
+  } else {
+    g_List.Add(page, SLOT_LAYER_ZOOM_FIRST, win.dst, win.dst, 0);
+    g_List.Run();
+  }
+}
+
+// Step 8: the player's name on a "nameset" background.
+void DrawNameDisplay(int page) {
+  if (std::strncmp(g_Layers[0].name, "nameset", 7) != 0) return;
+  i32 w = 0, h = 0;
+  if (!Gfx_GetSurfaceSize(SLOT_NAME_DISPLAY, &w, &h) || w != NAME_DISPLAY_WIDTH || h != NAME_DISPLAY_HEIGHT) {
+    if (!Gfx_CreateSurface(SLOT_NAME_DISPLAY, NAME_DISPLAY_WIDTH, NAME_DISPLAY_HEIGHT)) return;
+  }
+  Gfx_FillSlot(SLOT_NAME_DISPLAY, kBlack);
+  std::memset(g_NameDisplayAlpha, 0, sizeof g_NameDisplayAlpha);
+  Text_DrawToSurface(SLOT_NAME_DISPLAY, 2, 0, 15, 20, 40, Cfg_GetFontFace(0), g_PlayerName, g_NameDisplayAlpha, nullptr,
+                     0, 0);
+  Blt_Blend(GfxSize{NAME_DISPLAY_WIDTH, NAME_DISPLAY_HEIGHT}, GfxPoint{0, 0}, page, page, SLOT_NAME_DISPLAY,
+            GfxPoint{NAME_DISPLAY_X, NAME_DISPLAY_Y}, GfxPoint{NAME_DISPLAY_X, NAME_DISPLAY_Y}, 0, g_NameDisplayAlpha,
+            BLEND_MASK_ALPHA);
+}
+
+// Steps 10 and 11: the character layers, one by one or as one cross-fade.
+void DrawCharacterLayers(int page, u32 now) {
+  int classes[CHARACTER_LAYER_COUNT];
+  if (!Scene_CheckGroupFade(now, kOrder, classes)) {
+    for (int L : kOrder) Scene_DrawLayer(page, L - 1, now, 0);
+    return;
+  }
+  if (!Gfx_CreateSurface(SLOT_TRANS_TEMP_A, SCREEN_WIDTH, SCREEN_HEIGHT)) {
+    for (int L : kOrder) Scene_DrawLayer(page, L - 1, now, 0);
+    return;
+  }
+  CopyWholeSlot(SLOT_TRANS_TEMP_A, page);
+  for (int i = 0; i < CHARACTER_LAYER_COUNT; ++i)
+    if (classes[i] != 1) Scene_DrawLayer(page, kOrder[i] - 1, now, 1);
+  for (int i = 0; i < CHARACTER_LAYER_COUNT; ++i)
+    if (classes[i] != -1) Scene_DrawLayer(SLOT_TRANS_TEMP_A, kOrder[i] - 1, now, 1);
+  // One alpha for the whole group, timed by the first fading layer in draw order.
+  const LayerRecord* timing = nullptr;
+  for (int i = 0; i < CHARACTER_LAYER_COUNT && !timing; ++i)
+    if (classes[i] != 0) timing = &g_Layers[kOrder[i]];
+  if (timing && timing->fadeDuration != 0) {
+    const double part = (double)(now - g_LayerMotionGroup.startTime) - (double)timing->delay;
+    const i32 a = FadeAlpha(part, (double)timing->fadeDuration);
+    Blt_Blend(kScreenSize, GfxPoint{0, 0}, page, page, SLOT_TRANS_TEMP_A, GfxPoint{0, 0}, GfxPoint{0, 0}, a, nullptr,
+              0);
+  }
+  Gfx_ReleaseSurface(SLOT_TRANS_TEMP_A);
+}
+
+// Step 12.
+void DrawLayerPictures(int page) {
+  for (int i = 0; i < LAYER_PICTURE_COUNT; ++i) {
+    const LayerRecord& L = g_Layers[i + 1];
+    const LayerPicture& p = g_LayerPictures[i];
+    const u8* mask = g_LayerPictureBuffers[i].mask;
+    if (!L.shown || !p.shown || !mask) continue;
+    const GfxPoint at{L.destRect.left + p.x, L.destRect.top + p.y};
+    Blt_Blend(GfxSize{p.width, p.height}, GfxPoint{0, 0}, page, page, SLOT_LAYER_PICTURE_FIRST + i, at, at, 0, mask,
+              BLEND_MASK_ALPHA, (size_t)std::max(p.width, 0) * (size_t)std::max(p.height, 0));
+  }
+}
+
+// Step 15, value 7: the noise picture in two bands that roll with a random start row.
+void DrawRollingNoise(int page, const GfxRect& bgSource) {
+  const i32 y0 = Sys_Rand() % SCREEN_HEIGHT;
+  const i32 width = bgSource.right;
+  i32 first = std::max(0, std::min(bgSource.bottom, SCREEN_HEIGHT - y0));
+  Blt_Blend(GfxSize{width, first}, GfxPoint{0, y0}, page, page, SLOT_NOISE_PICTURE, GfxPoint{0, 0}, GfxPoint{0, 0}, 64,
+            nullptr, 0);
+  const i32 second = SCREEN_HEIGHT - first;
+  if (second > 0)
+    Blt_Blend(GfxSize{width, second}, GfxPoint{0, 0}, page, page, SLOT_NOISE_PICTURE, GfxPoint{0, first},
+              GfxPoint{0, first}, 64, nullptr, 0);
+}
+
+void DrawSceneEffect(int page, const GfxRect& bgSource) {
+  GfxRect r = kScreenRect;
+  switch (Scr_GetVar(VAR_SCENE_EFFECT)) {
+    case 1:
+      Fx_InvertRect(&r, page);
+      break;
+    case 2:
+      Fx_ColourTone(page, &r, 0);
+      break;
+    case 3:
+      Fx_ColourTone(page, &r, 1);
+      break;
+    case 6:
+      Fx_ColourTone(page, &r, 2);
+      break;
+    case 4:
+      Fx_TranslucentBox(r, 2, page, 0, 0, 0);
+      break;
+    case 5: {
+      // Levels are 4 bits; higher bits of the variables are not part of them.
+      const int base = VAR_SCENE_EFFECT_PARAMS;
+      Fx_TranslucentBox(r, Scr_GetVar(base) & 15, page, Scr_GetVar(base + 1) & 15, Scr_GetVar(base + 2) & 15,
+                        Scr_GetVar(base + 3) & 15);
+      break;
+    }
+    case 7:
+      DrawRollingNoise(page, bgSource);
+      break;
+    default:
+      break;
+  }
+}
+
+// Step 16: variable 984 above 1000 zooms the whole page about (985, 986).
+void DrawScreenZoom(int page) {
+  const u16 v = Scr_GetVar(VAR_SCENE_EFFECT_PARAMS + 4);
+  if (v <= 1000) return;
+  const double z = v * 0.001;
+  const i32 w = (i32)std::floor(SCREEN_WIDTH / z + 0.5);
+  const i32 h = (i32)std::floor(SCREEN_HEIGHT / z + 0.5);
+  i32 left = Scr_GetVarSigned(VAR_SCENE_EFFECT_PARAMS + 5) - (w >> 1);
+  i32 top = Scr_GetVarSigned(VAR_SCENE_EFFECT_PARAMS + 6) - (h >> 1);
+  if (left < 0) left = 0;
+  if (top < 0) top = 0;
+  if (left + w > SCREEN_WIDTH) left = SCREEN_WIDTH - w;
+  if (top + h > SCREEN_HEIGHT) top = SCREEN_HEIGHT - h;
+  if (!Gfx_CreateSurface(SLOT_SCREEN_FX, SCREEN_WIDTH, SCREEN_HEIGHT)) return;
+  CopyWholeSlot(SLOT_SCREEN_FX, page);
+  Fx_StretchSlot(g_Settings.UseFilt, nullptr, page, SLOT_SCREEN_FX, kScreenRect, GfxRect{left, top, left + w, top + h},
+                 nullptr);
+  Gfx_ReleaseSurface(SLOT_SCREEN_FX);
+}
+
+// Step 17: a blurred, slightly enlarged copy over the page.
+void DrawGlow(int page) {
+  if (Scr_GetVar(VAR_SCENE_EFFECT) != 6) return;
+  if (!Gfx_CreateSurface(SLOT_SCREEN_FX, SCREEN_WIDTH, SCREEN_HEIGHT)) return;
+  const GfxRect inner{10, 10, SCREEN_WIDTH - 10, SCREEN_HEIGHT - 10};
+  BltListEntry list[2] = {{SLOT_SCREEN_FX, page, &inner, &kScreenRect, 0}, {BLT_LIST_END, 0, nullptr, nullptr, 0}};
+  Gfx_StretchBltList(list);
+  Fx_Blur(SLOT_SCREEN_FX, nullptr, 1);
+  Blt_Blend(kScreenSize, GfxPoint{0, 0}, page, page, SLOT_SCREEN_FX, GfxPoint{0, 0}, GfxPoint{0, 0}, 128, nullptr, 0);
+  Gfx_ReleaseSurface(SLOT_SCREEN_FX);
+}
+
+// The alpha of a layer's own fade, or -1 when it has none now.
+i32 LayerFadeLevel(const LayerRecord& L, u32 now) {
+  const LayerMotionGroup& m = g_LayerMotionGroup;
+  if (!GroupActive(m) || !L.motionActive || L.fadeKind == 0 || L.fadeDuration == 0) return -1;
+  const u32 e = now - m.startTime;
+  if (e <= L.delay) return -1;
+  i32 a = FadeAlpha((double)(e - L.delay), (double)L.fadeDuration);
+  return L.fadeKind < 0 ? 255 - a : a;
+}
+
+// Effect 18: the noise picture tiled over the work surface.
+void TileNoise(int W, const GfxRect& source) {
+  const i32 y0 = Sys_Rand() % SCREEN_HEIGHT;
+  i32 rowTop = 0, prevH = 0;
+  for (int row = 0; rowTop < source.bottom; ++row) {
+    const i32 h = row == 0 ? std::min({source.bottom, SCREEN_HEIGHT - y0, SCREEN_HEIGHT})
+                           : std::min(SCREEN_HEIGHT, source.bottom - prevH);
+    if (h <= 0) break;
+    const i32 noiseY = row == 0 ? y0 : 0;
+    i32 x = 0, prevW = 0;
+    for (int col = 0; x < source.right; ++col) {
+      const i32 w = col == 0 ? std::min(source.right, SCREEN_WIDTH) : std::min(SCREEN_WIDTH, source.right - prevW);
+      if (w <= 0) break;
+      Blt_Blend(GfxSize{w, h}, GfxPoint{0, noiseY}, W, W, SLOT_NOISE_PICTURE, GfxPoint{x, rowTop}, GfxPoint{x, rowTop},
+                64, nullptr, 0);
+      x += w;
+      prevW = w;
+    }
+    rowTop += h;
+    prevH = h;
+  }
+}
+
+}  // namespace
+
+int Scene_LoadSystemImages() {
+  int ok = 1;
+  ok &= Img_LoadToSurface(SLOT_NOISE_PICTURE, 1, Arc_SelectImageArchive("chatns.kel"), "chatns.kel", 0);
+  ok &= Img_LoadToSurface(SLOT_CHAT_FRAME, 1, Arc_SelectImageArchive("chatwnd.kel"), "chatwnd.kel", 0);
+  std::free(g_ChatFrameMaskRaw);
+  g_ChatFrameMaskRaw = g_ChatFrameMask = nullptr;
+  i32 w = 0, h = 0;
+  if (Gfx_GetSurfaceSize(SLOT_CHAT_FRAME, &w, &h))
+    ok &= Img_LoadMaskOfSize(Arc_SelectImageArchive("chatwnd.msk"), "chatwnd.msk", 1, (u32)w, (u32)h, 0,
+                             &g_ChatFrameMaskRaw, &g_ChatFrameMask);
+  else
+    ok = 0;
+  return ok;
+}
+
+void Scene_FreeSystemImages() {
+  std::free(g_ChatFrameMaskRaw);
+  g_ChatFrameMaskRaw = g_ChatFrameMask = nullptr;
+}
+
+GfxRect* Scene_LayerSourceRect(int layer) { return Scene_LayerInRange(layer) ? &g_Layers[layer].sourceRect : nullptr; }
+
+void (*g_SceneComposeObserver)(int withCompanion) = nullptr;
+
+void Scene_Compose(int withCompanion) {
+  if (g_SceneComposeObserver) g_SceneComposeObserver(withCompanion);
+  const int page = TargetPage();
+  LayerRecord& bg = g_Layers[0];
+  const int T = bg.zoomed ? SLOT_LAYER_WORK_FIRST : page;
+  const u32 now = Plat_TimeMs();
+
+  i32 bw = 0, bh = 0;
+  Gfx_GetSurfaceSize(SLOT_PLANE_FIRST, &bw, &bh);
+  const ClippedWindow win = ClipBackgroundWindow(bg, bw, bh);
+  if (bg.shown) {
+    DrawBackground(T, win);
+  } else {
+    Gfx_FillSlot(page, bg.fillColour);
+  }
+  FadeBackground(T, now);
+  if (withCompanion) {
+    BlendCompanion(T, win);
+    if (bg.zoomed) bg.rezoom = 1;
+  }
+  if (bg.zoomed) DrawZoomedBackground(page, now, withCompanion, win);
+  if (g_Fog && Scr_GetVar(VAR_FOG_HIDDEN) == 0) Fog_Draw(page);
+  DrawNameDisplay(page);
+  Overlay_DrawImage(page, -1);
+  DrawCharacterLayers(page, Plat_TimeMs());
+  DrawLayerPictures(page);
+  Scene_DrawInsetPanel(page, now);
+  Face_RequestRedraw();
+  DrawSceneEffect(page, bg.shown ? win.src : bg.sourceRect);
+  DrawScreenZoom(page);
+  DrawGlow(page);
+}
+
+int Scene_CheckGroupFade(u32 now, const int order[6], int out[6]) {
+  const LayerMotionGroup& m = g_LayerMotionGroup;
+  bool any = false;
+  for (int i = 0; i < CHARACTER_LAYER_COUNT; ++i) out[i] = 0;
+  for (int i = 0; i < CHARACTER_LAYER_COUNT; ++i) {
+    const int L = order[i];
+    if (L < 1 || L > CHARACTER_LAYER_COUNT) continue;
+    const LayerRecord& r = g_Layers[L];
+    if (!r.shown || !GroupActive(m) || !r.motionActive || r.fadeKind == 0 || now - m.startTime <= r.delay ||
+        r.fadeDuration == 0)
+      continue;
+    out[i] = (r.dx == 0 && r.dy == 0) ? r.fadeKind : 2;
+    if (out[i] > 1) return 0;
+    any = true;
+  }
+  return any ? 1 : 0;
+}
+
+void Scene_DrawLayer(int page, int p, u32 now, int inGroupFade) {
+  if (p < 0 || p >= CHARACTER_LAYER_COUNT) return;
+  const int L = p + 1;
+  LayerRecord& r = g_Layers[L];
+  LayerBuffers& buf = g_LayerBuffers[L];
+  if (!r.shown) return;
+  const int W = SLOT_LAYER_WORK_FIRST + L;
+  g_List.Add(W, PLANE_SLOT_BASE[p], r.sourceRect, r.sourceRect, 0);
+  for (int o = 0; o < ANIM_OBJECT_COUNT; ++o) {
+    int slot = 0;
+    const KelFrameRecord* rec = nullptr;
+    if (!Anim_ObjectCell(L, o, &slot, &rec)) continue;
+    const i32 x = (i32)rec->x, y = (i32)rec->y;
+    g_List.Add(W, slot, GfxRect{0, 0, (i32)rec->width, (i32)rec->height},
+               GfxRect{x, y, x + (i32)rec->width, y + (i32)rec->height}, KeyFlag(rec));
+  }
+  g_List.Run();
+  if (r.effect == LAYER_EFFECT_NOISE) TileNoise(W, r.sourceRect);
+
+  const i32 fade = inGroupFade ? -1 : LayerFadeLevel(r, now);
+  const u32 mode = r.additive ? (BLEND_MASK_ALPHA | BLEND_ADD) : BLEND_MASK_ALPHA;
+  if (r.zoomed) {
+    if (r.zoomValid) {
+      const int Z = SLOT_LAYER_ZOOM_FIRST + L;
+      const i32 w = Width(r.zoomDestRect), h = Height(r.zoomDestRect);
+      if (r.rezoom) {
+        Scene_FreeZoomMask(L);
+        r.rezoom = 0;
+        if (w > 0 && h > 0 && Gfx_CreateSurface(Z, w, h)) {
+          buf.zoomMask = Img_AllocAligned((size_t)w * h, &buf.zoomMaskRaw);
+          if (buf.zoomMask) {
+            buf.zoomMaskWidth = (u32)w;
+            buf.zoomMaskHeight = (u32)h;
+            const GfxRect out{0, 0, w, h};
+            if (r.rotation == 0.0)
+              Fx_StretchSlot(g_Settings.UseFilt, buf.mask, Z, W, out, r.zoomSourceRect, buf.zoomMask);
+            else
+              Fx_RotateZoom(out, Z, W, buf.zoomMask, buf.mask, g_Settings.UseFilt, r.zoomX, r.rotation,
+                            r.rotatedOffsetX, r.rotatedOffsetY, r.pivotX, r.pivotY);
+          }
+        }
+      }
+      // The zoom surface and its mask are used only at the size they were made for.
+      i32 zw = 0, zh = 0;
+      if (buf.zoomMask && Gfx_GetSurfaceSize(Z, &zw, &zh) && (u32)zw == buf.zoomMaskWidth &&
+          (u32)zh == buf.zoomMaskHeight) {
+        const GfxSize size{std::min(w, zw), std::min(h, zh)};
+        MaskSaveRecord saved{};
+        if (fade >= 0) Blt_SaveAndScaleMask(GfxRect{0, 0, size.w, size.h}, &saved, fade, buf.zoomMask, (u32)zw);
+        const GfxPoint at{r.zoomDestRect.left, r.zoomDestRect.top};
+        Blt_Blend(size, GfxPoint{0, 0}, page, page, Z, at, at, 0, buf.zoomMask, mode);
+        if (fade >= 0) Blt_RestoreMask(&saved);
+      }
+    }
+    Overlay_DrawImage(page, p);
+    return;
+  }
+
+  const GfxPoint at{r.destRect.left, r.destRect.top};
+  const GfxPoint from{r.sourceRect.left, r.sourceRect.top};
+  const GfxSize size{Width(r.sourceRect), Height(r.sourceRect)};
+  if ((r.effect == LAYER_EFFECT_FRAME_NOISE || r.effect == LAYER_EFFECT_FRAME) && g_ChatFrameMask) {
+    const GfxPoint frameAt{at.x - 28, at.y - 40};
+    Blt_Blend(GfxSize{CHAT_FRAME_WIDTH, CHAT_FRAME_HEIGHT}, from, page, page, SLOT_CHAT_FRAME, frameAt, frameAt, 0,
+              g_ChatFrameMask, BLEND_MASK_ALPHA);
+  }
+  if (buf.mask) {
+    MaskSaveRecord saved{};
+    if (fade >= 0) Blt_SaveAndScaleMask(r.sourceRect, &saved, fade, buf.mask, buf.maskWidth);
+    Blt_Blend(size, from, page, page, W, at, at, 0, buf.mask, mode, (size_t)buf.maskWidth * buf.maskHeight);
+    if (fade >= 0) Blt_RestoreMask(&saved);
+  }
+  if (r.effect == LAYER_EFFECT_FRAME_NOISE)
+    Blt_Blend(GfxSize{220, 220}, GfxPoint{0, Sys_Rand() % 356}, page, page, SLOT_NOISE_PICTURE, at, at, 64, nullptr, 0);
+  Overlay_DrawImage(page, p);
+}
+
+void Scene_DrawInsetPanel(int page, u32 now) {
+  InsetPanel& ip = g_InsetPanel;
+  if (!ip.active) return;
+  const GfxSize size{Width(ip.frameRect), Height(ip.frameRect)};
+  const GfxPoint at{ip.frameRect.left, ip.frameRect.top};
+  const GfxPoint from{ip.contentRect.left, ip.contentRect.top};
+  i32 sw = 0, sh = 0;
+  const bool masked = g_InsetPanelMask && Gfx_GetSurfaceSize(SLOT_INSET_PANEL, &sw, &sh) && (u32)sw == ip.info.width &&
+                      (u32)sh == ip.info.height;
+  if (!masked) {
+    g_List.Add(page, SLOT_INSET_PANEL, ip.contentRect, ip.frameRect, 0);
+    g_List.Run();
+    return;
+  }
+  const bool fading = ip.scrollActive && ip.fadeKind != 0;
+  MaskSaveRecord saved{};
+  if (fading) {
+    i32 a = FadeAlpha((double)(now - ip.scrollStartTime), (double)ip.fadeDuration);
+    if (ip.fadeKind < 0) a = 255 - a;
+    Blt_SaveAndScaleMask(GfxRect{from.x, from.y, from.x + size.w, from.y + size.h}, &saved, a, g_InsetPanelMask,
+                         ip.info.width);
+  }
+  Blt_Blend(size, from, page, page, SLOT_INSET_PANEL, at, at, 0, g_InsetPanelMask, BLEND_MASK_ALPHA,
+            (size_t)ip.info.width * ip.info.height);
+  if (!fading) return;
+  Blt_RestoreMask(&saved);
+  if (now - ip.scrollStartTime >= ip.fadeDuration) {
+    if (ip.fadeKind == -1) ip.active = ip.scrollActive = 0;
+    ip.fadeKind = 0;
+  }
+}
+
+void Scene_ScaleMaskToScreen(const GfxRect& rect, const u8* sourceBits, u8* screenBits, u32 stride, u32 sourceWidth,
+                             u32 sourceHeight) {
+  const i64 w = (i64)rect.right - rect.left, h = (i64)rect.bottom - rect.top;
+  for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+    const i64 sy = (i64)((double)y * (double)h * (1.0 / 720.0)) + rect.top;
+    const bool rowIn = sy >= 0 && sy < (i64)sourceHeight;
+    const u8* srow = rowIn ? sourceBits + (size_t)sy * stride : nullptr;
+    u8* drow = screenBits + (size_t)y * SCREEN_MASK_STRIDE;
+    std::memset(drow, 0, SCREEN_MASK_STRIDE);
+    if (!rowIn) continue;
+    for (int x = 0; x < SCREEN_WIDTH; ++x) {
+      i64 num = (i64)x * w;
+      i64 q = num / SCREEN_WIDTH;
+      if (num % SCREEN_WIDTH != 0 && num < 0) --q;  // floor
+      const i64 sx = rect.left + q;
+      if (sx < 0 || sx >= (i64)sourceWidth || (u64)sx / 8 >= stride) continue;
+      if (srow[sx >> 3] & (0x80 >> (sx & 7))) drow[x >> 3] |= (u8)(0x80 >> (x & 7));
+    }
+  }
+}
+
+MaskSaveRecord* Scene_ReleaseMaskSave(MaskSaveRecord* record) {
+  if (!record) return nullptr;
+  Blt_RestoreMask(record);
+  delete record;
+  return record;
+}
+
+namespace {
+
+// The plane image's archive and name ("<stem>.kel") for layer 0..6.
+void PlaneImageName(int layer, Stem stem, char (&name)[32], char (&archive)[ARC_PLANE_NAME_BUFFER]) {
+  std::snprintf(name, sizeof name, "%.*s.kel", stem.len, stem.s);
+  if (layer == 0) {
+    std::snprintf(archive, sizeof archive, "%s", Arc_SelectImageArchive(name));
+  } else {
+    Arc_SelectPlaneArchive(name, archive);
+  }
+}
+
+}  // namespace
+
+int Scene_ApplyLayerFilter(int layer, int kind, int strength, int reapply) {
+  if (!Scene_LayerInRange(layer) || kind < 0 || kind >= FX_FILTER_KINDS) return 0;
+  if (strength <= 0) return 1;
+  LayerRecord& r = g_Layers[layer];
+  if (!reapply && r.filterStrength != 0 && r.filterKind != kind) return 0;
+  const int base = Scene_LayerImageSlot(layer);
+  if (!Fx_ApplyFilter(kind, base, layer == 0 ? nullptr : g_LayerBuffers[layer].mask, strength)) return 0;
+  if (r.animated) {
+    char name[32], archive[ARC_PLANE_NAME_BUFFER];
+    PlaneImageName(layer, LayerStem(layer), name, archive);
+    const u32 count = std::min<u32>(Kel_GetFrameCount(archive, name), ANIM_PLANE_MAX_FRAMES);
+    for (u32 i = 1; i < count; ++i)
+      if (!Fx_ApplyFilter(kind, base + (int)i, nullptr, strength)) return 0;
+  }
+  if (!reapply) {
+    r.filterStrength += strength;
+    r.filterKind = kind;
+  }
+  if (r.zoomed) r.rezoom = 1;
+  return 1;
+}
+
+namespace {
+
+// Decodes "<stem>.msk" frame 1 as layer L's mask at the size of its image slot.
+int LoadLayerMask(int L, Stem stem, int effect) {
+  i32 w = 0, h = 0;
+  if (!Gfx_GetSurfaceSize(Scene_LayerImageSlot(L), &w, &h)) return 0;
+  char name[32], archive[ARC_PLANE_NAME_BUFFER];
+  std::snprintf(name, sizeof name, "%.*s.msk", stem.len, stem.s);
+  Arc_SelectPlaneArchive(name, archive);
+  Scene_FreeLayerMask(L);
+  LayerBuffers& b = g_LayerBuffers[L];
+  if (!Img_LoadMaskOfSize(archive, name, 1, (u32)w, (u32)h, effect, &b.maskRaw, &b.mask)) return 0;
+  b.maskWidth = (u32)w;
+  b.maskHeight = (u32)h;
+  return 1;
+}
+
+// Reloads layer L's picture after a swap; 0 ends the swap.
+int ReloadSwappedLayer(int L) {
+  LayerRecord& r = g_Layers[L];
+  if (r.zoomed) r.rezoom = 1;
+  const Stem stem = LayerStem(L);
+  if (r.animated) {
+    if (!Anim_LoadPlaneImage(L)) return 0;
+    if (!LoadLayerMask(L, stem, 0)) return 0;
+  } else if (r.name[0]) {
+    char name[32], archive[ARC_PLANE_NAME_BUFFER];
+    PlaneImageName(L, stem, name, archive);
+    if (!Img_LoadFramesToSurface(Scene_LayerImageSlot(L), r.frame, archive, name, r.effect)) return 0;
+    if (!LoadLayerMask(L, stem, r.effect)) return 0;
+    if (r.filterStrength != 0 && !Scene_ApplyLayerFilter(L, r.filterKind, r.filterStrength, 1)) return 0;
+  } else {
+    return 1;
+  }
+  const LayerBuffers& b = g_LayerBuffers[L];
+  return Gfx_CreateSurface(SLOT_LAYER_WORK_FIRST + L, (i32)b.maskWidth, (i32)b.maskHeight);
+}
+
+}  // namespace
+
+void Scene_SwapLayers(int a, int b) {
+  if (a < 0 || a >= CHARACTER_LAYER_COUNT || b < 0 || b >= CHARACTER_LAYER_COUNT) return;
+  const int A = a + 1, B = b + 1;
+  std::swap(g_Layers[A], g_Layers[B]);
+  std::swap(g_AnimPlanes[A], g_AnimPlanes[B]);
+  for (int L : {A, B}) {
+    Scene_FreeLayerMask(L);
+    Scene_FreeZoomMask(L);
+    if (g_Layers[L].animated) Anim_FreePlane(L, 1);
+  }
+  for (int L : {std::min(A, B), std::max(A, B)}) {
+    if (!ReloadSwappedLayer(L)) return;
+    if (A == B) return;
+  }
+}
