@@ -62,7 +62,6 @@ int Msg_WindowAnimating() { return 0; }
 int Glyph_ListAnyActive() { return 0; }
 void Novel_CountPageOnSkip() {}
 int Ime_InputActive() { return 0; }
-int Choice_IsActive() { return 0; }
 
 // movies
 u32 g_MovieState = 0;

@@ -15,7 +15,7 @@
 //   animation ....... Anim_AnyObjectWaiting, Anim_ClearScriptWaits
 //   message window .. Msg_CloseWindow, Msg_LoadWindowStyle, Msg_RequestTextRedraw,
 //                     Overlay_SelectFrame, Msg_WindowAnimating, Glyph_ListAnyActive,
-//                     Novel_CountPageOnSkip, Ime_InputActive, Choice_IsActive
+//                     Novel_CountPageOnSkip, Ime_InputActive
 //   movies .......... g_MovieState, Movie_Pause, Movie_Resume
 //   screen effects .. Fx_ScreenEffectRepeating
 //   screens ......... Ui_ConfigOpen, Ui_SaveLoadOpen, Ui_YesNoOpen,
@@ -66,7 +66,6 @@ int Msg_WindowAnimating();
 int Glyph_ListAnyActive();
 void Novel_CountPageOnSkip();
 int Ime_InputActive();
-int Choice_IsActive();
 
 // sound is built: its callers find it here still
 #include "audio/sound_device.h"

@@ -12,9 +12,11 @@
 #include "script/loader.h"
 #include "script/opcode_table.h"
 #include "script/opcodes.h"
+#include "script/commands_choice.h"
 #include "script/commands_flow.h"
 #include "script/timers.h"
 #include "script/vars.h"
+#include "text/choice.h"
 #include "text/message_state.h"
 #include "ui/ui_services.h"
 
@@ -111,6 +113,7 @@ void Scr_RegisterAllCommands() {
   Scr_RegisterCommand(OP_END_SCRIPT, EndScriptCommand);
   Scr_RegisterFlowCommands();
   Scr_RegisterSoundCommands();
+  Scr_RegisterChoiceCommands();
 }
 
 void Scr_ShowErrorBox(int kind, u32 owner, const char* name) {

@@ -20,6 +20,7 @@
 #include "script/machine.h"
 #include "script/timers.h"
 #include "script/vars.h"
+#include "text/choice.h"
 #include "text/message_state.h"
 
 namespace {
@@ -70,6 +71,7 @@ void Test_ResetEngine() {
   g_AppPassHook = nullptr;
   g_AppPasses = 0;
   std::memset(g_KeyRepeat, 0, sizeof g_KeyRepeat);
+  Choice_ResetState();
 }
 
 TempGameDir::TempGameDir() {

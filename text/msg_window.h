@@ -9,12 +9,11 @@
 #pragma once
 #include <cstddef>
 
+#include "app/settings.h"  // MSG_WINDOW_WIDTH, MSG_WINDOW_HEIGHT
 #include "data/kel.h"
 #include "gfx/gfx_types.h"
 #include "types.h"
 
-constexpr int MSG_WINDOW_WIDTH = 1048;
-constexpr int MSG_WINDOW_HEIGHT = 166;
 constexpr int MSG_STYLE_MAX_FRAMES = 101;
 constexpr int MSG_BUTTON_COUNT = 10;
 constexpr int SLOT_STYLE_FRAME_FIRST = 1024;  // frame i of the style in slot 1024 + i

@@ -3,17 +3,18 @@
 // goes when its subsystem lands (the callers keep the names).
 //
 //   message reveal .. Msg_StopCharWaitTimer
-//   choices ......... Choice_EnabledCount, Choice_HistoryCount, Choice_HistoryEntry
+//   message window .. bodies for what text/msg_window.h and text/msg_draw.h declare and the
+//                     choice menu calls: g_MsgStyle, g_MsgTextAlpha, Msg_ChoiceMask,
+//                     Msg_ChoiceTextAlpha, Msg_OpenWindow, Msg_GetWindowPos,
+//                     Msg_ComposeWindowFrame, Msg_DrawSpeakerName, Msg_DrawTextRange
 #pragma once
+#include <string>
+#include <vector>
+
 #include "types.h"
 
 // the per-character wait timer of the reveal: active flag, position and period cleared
 void Msg_StopCharWaitTimer();
 
-// choices: enabled entries of the menu
-int Choice_EnabledCount();
-
-// The choice menu as the history records it: the number of choices, and choice i's text
-// with its enabled flag.
-int Choice_HistoryCount();
-const char* Choice_HistoryEntry(int i, u32* enabled);
+// What the message-window stand-ins were asked to do, "Name(args)" in call order, for tests.
+extern std::vector<std::string> g_TextStandInCalls;
