@@ -4,7 +4,8 @@
 // this file into their own, and callers keep their names.
 //
 // Still here, by the subsystem that will replace them:
-//   input dispatch .. Ui_OnMouseMove, Ui_OnLeftClick, Ui_OnLeftButtonUp, Ui_OnRightClick,
+//   input dispatch .. Ui_OnMouseMove, Ui_OnLeftClick (the choice menu's part only),
+//                     Ui_OnLeftButtonUp, Ui_OnRightClick,
 //                     ClickMap_ClearClick, Text_UpdateLinkHover
 //   viewport ........ Gfx_WindowToGame, Gfx_GameToWindow (stretch over the client area)
 //   display ......... Gfx_Present (presents a black picture), Gfx_RestoreLostSurfaces
@@ -59,7 +60,7 @@ void Anim_ClearScriptWaits();
 
 // message window and text
 void Msg_CloseWindow(int how);
-void Msg_LoadWindowStyle(int style);
+int Msg_LoadWindowStyle(int style);  // 1 loaded, 0 failed
 void Msg_RequestTextRedraw();  // also marks the face picture undrawn
 void Overlay_SelectFrame();
 int Msg_WindowAnimating();
