@@ -17,6 +17,7 @@
 #include "text/choice.h"
 #include "text/font_list.h"
 #include "text/glyph_cache.h"
+#include "text/msg_window.h"
 #include "ui/ui_services.h"
 
 int App_InitEngine(u32, const char* startPath, int startFromSave) {
@@ -47,6 +48,8 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
   // The glyph cache with the two message fonts, and the list of installed faces.
   Glyph_RegisterMessageFonts(Cfg_GetFontFace(0));
   Font_EnumerateFaces();
+  // The message window: its layers, the click-wait icon and the style of variable 978.
+  Msg_InitWindow();
   Snd_ResetGameState();
   Voice_ResetLines();
   // Game content of the voices: the pan table and the character codes.
@@ -61,6 +64,7 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
 
 void App_ShutdownEngine() {
   Save_WriteSystemSave();
+  Msg_ShutdownWindow();
   Font_ListFree();
   Glyph_FreeCache(&g_GlyphCache);
   Scr_UnloadScript();

@@ -9,6 +9,7 @@
 #include "platform/plat.h"
 #include "script/machine.h"
 #include "script/timers.h"
+#include "text/msg_window.h"
 #include "ui/ui_services.h"
 
 u32 g_WindowActive = 1;
@@ -74,6 +75,7 @@ void App_ShiftTimersAfterPause(u32 d) {
   // the effect animations, the auto-advance wait, the weather's spawn times. Subsystems
   // that are not built yet have nothing running to shift.
   if (g_ScriptTimer.running && !g_ScriptTimer.finished) g_ScriptTimer.endTime += d;
+  if (g_MsgPicture.loaded && g_MsgPicture.slideActive) g_MsgPicture.slideStartTime += d;
   if (g_Transition.active) g_Transition.startTime += d;
   if (g_AutoMode.on && g_AutoMode.armed) g_AutoMode.endTime += d;
 }

@@ -26,7 +26,6 @@ void Ui_OnLeftClick(u32 window, int x, int y) {
 void Ui_OnLeftButtonUp() {}
 void Ui_OnRightClick(u32) {}
 void ClickMap_ClearClick() {}
-void Text_UpdateLinkHover(int, int) {}
 
 // viewport: the picture stretched over the client area
 void Gfx_WindowToGame(i32 x, i32 y, i32* gx, i32* gy) {
@@ -66,12 +65,7 @@ int Anim_AnyObjectWaiting() { return 0; }
 void Anim_ClearScriptWaits() {}
 
 // message window and text
-void Msg_CloseWindow(int) {}
-int Msg_LoadWindowStyle(int) { return 1; }
-void Msg_RequestTextRedraw() {}
 void Overlay_SelectFrame() {}
-int Msg_WindowAnimating() { return 0; }
-int Glyph_ListAnyActive() { return 0; }
 void Novel_CountPageOnSkip() {}
 int Ime_InputActive() { return 0; }
 

@@ -5,8 +5,7 @@
 //
 // Still here, by the subsystem that will replace them:
 //   input dispatch .. Ui_OnMouseMove, Ui_OnLeftClick (the choice menu's part only),
-//                     Ui_OnLeftButtonUp, Ui_OnRightClick,
-//                     ClickMap_ClearClick, Text_UpdateLinkHover
+//                     Ui_OnLeftButtonUp, Ui_OnRightClick, ClickMap_ClearClick
 //   viewport ........ Gfx_WindowToGame, Gfx_GameToWindow (stretch over the client area)
 //   display ......... Gfx_Present (presents a black picture), Gfx_RestoreLostSurfaces
 //   renderer ........ Scene_RenderFrame
@@ -14,9 +13,7 @@
 //   motion groups ... Scr_ClearGroupsForSkip, Anim_MotionGroupBusy, Anim_ZoomGroupBusy,
 //                     Anim_GroupRunning, Anim_InsetMoving
 //   animation ....... Anim_AnyObjectWaiting, Anim_ClearScriptWaits
-//   message window .. Msg_CloseWindow, Msg_LoadWindowStyle, Msg_RequestTextRedraw,
-//                     Overlay_SelectFrame, Msg_WindowAnimating, Glyph_ListAnyActive,
-//                     Novel_CountPageOnSkip, Ime_InputActive
+//   message window .. Overlay_SelectFrame, Novel_CountPageOnSkip, Ime_InputActive
 //   movies .......... g_MovieState, Movie_Pause, Movie_Resume
 //   screen effects .. Fx_ScreenEffectRepeating
 //   screens ......... Ui_ConfigOpen, Ui_SaveLoadOpen, Ui_YesNoOpen,
@@ -33,7 +30,7 @@ void Ui_OnLeftClick(u32 window, int gameX, int gameY);
 void Ui_OnLeftButtonUp();
 void Ui_OnRightClick(u32 window);
 void ClickMap_ClearClick();
-void Text_UpdateLinkHover(int gameX, int gameY);
+#include "text/msg_draw.h"  // Text_UpdateLinkHover
 
 // viewport
 void Gfx_WindowToGame(i32 x, i32 y, i32* gameX, i32* gameY);
@@ -58,13 +55,10 @@ int Anim_InsetMoving();
 int Anim_AnyObjectWaiting();
 void Anim_ClearScriptWaits();
 
-// message window and text
-void Msg_CloseWindow(int how);
-int Msg_LoadWindowStyle(int style);  // 1 loaded, 0 failed
-void Msg_RequestTextRedraw();  // also marks the face picture undrawn
+// message window and text (the window and the glyph list are built)
+#include "text/glyph_fade.h"
+#include "text/msg_window.h"
 void Overlay_SelectFrame();
-int Msg_WindowAnimating();
-int Glyph_ListAnyActive();
 void Novel_CountPageOnSkip();
 int Ime_InputActive();
 

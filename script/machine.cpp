@@ -14,6 +14,7 @@
 #include "script/opcodes.h"
 #include "script/commands_choice.h"
 #include "script/commands_flow.h"
+#include "script/commands_text.h"
 #include "script/timers.h"
 #include "script/vars.h"
 #include "text/choice.h"
@@ -114,6 +115,7 @@ void Scr_RegisterAllCommands() {
   Scr_RegisterFlowCommands();
   Scr_RegisterSoundCommands();
   Scr_RegisterChoiceCommands();
+  Scr_RegisterTextCommands();
 }
 
 void Scr_ShowErrorBox(int kind, u32 owner, const char* name) {

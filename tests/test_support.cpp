@@ -22,6 +22,7 @@
 #include "script/vars.h"
 #include "text/choice.h"
 #include "text/message_state.h"
+#include "text/msg_window.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ void Test_ResetEngine() {
   g_AppPasses = 0;
   std::memset(g_KeyRepeat, 0, sizeof g_KeyRepeat);
   Choice_ResetState();
+  Msg_ResetWindowState();
 }
 
 TempGameDir::TempGameDir() {

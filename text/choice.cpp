@@ -105,10 +105,14 @@ void DrawQuestion(const MessageHistoryEntry& e, int redrawQuestion) {
       name[n] = 0;
       Msg_DrawSpeakerName(name, Text_ClampColourIndex(e.nameColour), e.fontChoice);
     }
-    MsgTextView view{e.text,      e.colours,   e.sizes, e.keywordIds, e.alignment, &e.ruby,
-                     Text_ClampColourIndex(e.textColour), e.fontChoice, (u32)HISTORY_CELLS};
+    const MsgTextView view{e.text,      e.colours, nullptr, e.sizes, e.keywordIds, e.alignment, &e.ruby,
+                           Text_ClampColourIndex(e.textColour), e.fontChoice, (u32)HISTORY_CELLS};
     MsgLineCursor cursor{0, 0};
+    // The whole layer is composed below, so the range drawing leaves slot 2 alone.
+    const u32 sceneChanged = g_MsgSceneChanged;
+    g_MsgSceneChanged = 1;
     Msg_DrawTextRange(view, &cursor, 0, (u32)strnlen(e.text, sizeof e.text - 1), 0, 0);
+    g_MsgSceneChanged = sceneChanged;
   }
   if (g_FontClearType && g_MsgTextAlpha) {
     const int size = Text_ClampSize(e.sizePercent);

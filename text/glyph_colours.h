@@ -3,8 +3,7 @@
 #pragma once
 #include "types.h"
 
-constexpr int TEXT_COLOUR_COUNT = 16;
-constexpr int TEXT_COLOUR_DEFAULT = 15;
+#include "text/message_state.h"  // TEXT_COLOUR_COUNT, TEXT_COLOUR_DEFAULT
 
 extern const u32 g_TextColors[TEXT_COLOUR_COUNT];         // text drawn without smoothing
 extern const u32 g_TextEdgeColors[TEXT_COLOUR_COUNT];     // gradient top (and the fade edge)

@@ -35,6 +35,7 @@ extern std::vector<TextLink> g_TextLinks;
 struct MsgTextView {
   const char* text;
   const u8* colours;
+  const u8* effects;    // may be null: no effects
   const u32* words;     // packed metrics words
   const u16* keywords;  // may be null: no keywords
   const u32* alignment; // lines 1..3
@@ -53,8 +54,9 @@ struct MsgLineCursor {
 };
 
 // Draws bytes [from, to) of the view line by line into slot 3 and the text alpha, and
-// blends each part's rectangle onto slot 2 (with smoothing, only while the scene-changed
-// flag is clear). addToFade enters each part into the glyph fade list with finishAll.
+// blends each part's rectangle from slot 4 and slot 3 onto slot 2 (with smoothing, only
+// while g_MsgSceneChanged is clear: a caller that composes the whole layer itself sets it
+// first). addToFade enters each part into the glyph fade list with finishAll.
 void Msg_DrawTextRange(const MsgTextView& view, MsgLineCursor* cursor, u32 from, u32 to, int addToFade,
                        int finishAll);
 // The speaker name into slot 3 at (34, 8) and its rectangle blended onto slot 2.

@@ -9,7 +9,7 @@
 #pragma once
 #include <cstddef>
 
-#include "app/settings.h"  // MSG_WINDOW_WIDTH, MSG_WINDOW_HEIGHT
+#include "app/settings.h"
 #include "data/kel.h"
 #include "gfx/gfx_types.h"
 #include "types.h"
@@ -75,6 +75,10 @@ extern u32 g_MsgSceneChanged;
 // its mask, the style of variable 978. Shutdown frees them.
 int Msg_InitWindow();
 void Msg_ShutdownWindow();
+
+// The open state, the glyph list, the reveal's counters and the link list back to nothing
+// open (new game; the style, picture and face are left alone).
+void Msg_ResetWindowState();
 
 // Window position: MsgPos kept inside the screen and never negative.
 void Msg_GetWindowPos(i32* x, i32* y);

@@ -2,19 +2,27 @@
 // names those subsystems will give them. Least bodies live in text/text_standins.cpp; each
 // goes when its subsystem lands (the callers keep the names).
 //
-//   message reveal .. Msg_StopCharWaitTimer
-//   message window .. bodies for what text/msg_window.h and text/msg_draw.h declare and the
-//                     choice menu calls: g_MsgStyle, g_MsgTextAlpha, Msg_ChoiceMask,
-//                     Msg_ChoiceTextAlpha, Msg_OpenWindow, Msg_GetWindowPos,
-//                     Msg_ComposeWindowFrame, Msg_DrawSpeakerName, Msg_DrawTextRange
+//   novel mode ...... Novel_ModeByte, Novel_BackdropMask, Novel_PageLeft, Msg_DrawNovelPage,
+//                     g_NovelLinesCounted, g_NovelMessageCount
+//   layer motion .... Anim_StartPreparedMotions
 #pragma once
-#include <string>
-#include <vector>
-
 #include "types.h"
 
-// the per-character wait timer of the reveal: active flag, position and period cleared
-void Msg_StopCharWaitTimer();
+// the reveal is built: its callers find it here still
+#include "text/msg_draw.h"
 
-// What the message-window stand-ins were asked to do, "Name(args)" in call order, for tests.
-extern std::vector<std::string> g_TextStandInCalls;
+// novel mode: the mode byte of the last novel-mode command, and the 1280 x 720 mask of
+// the novel backdrop (slot 2014); null while there is none
+u32 Novel_ModeByte();
+u8* Novel_BackdropMask();
+// x at which the current novel line starts
+i32 Novel_PageLeft();
+// novel counters: lines of the current message counted, messages on the page
+extern u32 g_NovelLinesCounted;
+extern u32 g_NovelMessageCount;
+// redraws the whole novel page
+void Msg_DrawNovelPage();
+
+// layer motion: the motions and zooms the script prepared start now (%W)
+void Anim_StartPreparedMotions();
+

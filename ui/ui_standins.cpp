@@ -1,7 +1,7 @@
 // Least bodies for what the key dispatch and the shared services call of subsystems that
 // are not built yet. The list, by owner, is at the top of ui/ui_standins.h: the yes/no
 // dialog, the shortcut bar, the save/load, config, glossary, backlog and click-map screens,
-// the message window's drawing and button highlights, name entry, the script's status flags, saves, the
+// the message window's drawing, name entry, the script's status flags, saves, the
 // scene compositor, transitions' start, overlays, the viewport, movies, and the window's
 // minimise call of the platform.
 #include "ui/ui_standins.h"
@@ -162,14 +162,25 @@ i16 ClickMap_NavDown() { return g_ClickMap.currentId; }
 i16 ClickMap_NavRight() { return g_ClickMap.currentId; }
 
 // message window
-u32 g_MsgWindowShown, g_MsgWindowAnimating, g_GlyphFinishAll;
-void Msg_RebuildTextImage(int how) { Log("Msg_RebuildTextImage(%d)", how); }
-void Msg_DrawWindow(int steps, int force, u32 dt) { Log("Msg_DrawWindow(%d,%d,%u)", steps, force, dt); }
 void Msg_DrawNovel(int steps, int force, u32 dt) { Log("Msg_DrawNovel(%d,%d,%u)", steps, force, dt); }
-void Face_Draw() { Log("Face_Draw"); }
-void Msg_DrawClickWait() { Log("Msg_DrawClickWait"); }
 
-// message-window button highlights
+// message-window buttons
+void Hilite_Init(HiliteButton* button, const GfxRect rects[4], const i32 images[4], u8* const masks[4]) {
+  button->state = 0;
+  for (int k = 0; k < 4; ++k) {
+    HiliteStateEntry& e = button->entries[k];
+    e = HiliteStateEntry{};
+    e.image = images[k];
+    e.left = rects[k].left;
+    e.top = rects[k].top;
+    e.right = rects[k].right;
+    e.bottom = rects[k].bottom;
+    e.mask = masks[k];
+    e.base = 0;
+    e.range = 255;
+  }
+}
+void Hilite_RefreshMsgButtonStates() { Log("Hilite_RefreshMsgButtonStates"); }
 void Hilite_UpdateMsgButtons() { Log("Hilite_UpdateMsgButtons"); }
 void Hilite_AdvanceMsgButtons(int steps) { Log("Hilite_AdvanceMsgButtons(%d)", steps); }
 
@@ -270,7 +281,6 @@ void UiStandIn_Reset() {
   g_BacklogCursor = g_BacklogScroll = g_BacklogLineCount = 0;
   g_BacklogLineEntry = g_BacklogLineInEntry = nullptr;
   std::memset(&g_ClickMap, 0, sizeof g_ClickMap);
-  g_MsgWindowShown = g_MsgWindowAnimating = g_GlyphFinishAll = 0;
   g_Ime = nullptr;
   g_SaveForbidden = g_ViewMode = 0;
   g_ThumbCaptured = 0;

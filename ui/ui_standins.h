@@ -18,10 +18,9 @@
 //                      g_BacklogLineEntry, g_BacklogLineInEntry, Backlog_HandleInput,
 //                      Backlog_HasScrollBar, Backlog_Close, Backlog_OpenIfAny
 //   click-map ........ g_ClickMap, ClickMap_Nav*
-//   message window ... g_MsgWindowShown, g_MsgWindowAnimating, g_GlyphFinishAll,
-//                      Msg_RebuildTextImage, Msg_DrawWindow, Msg_DrawNovel, Face_Draw,
-//                      Msg_DrawClickWait
-//   button highlights  Hilite_UpdateMsgButtons, Hilite_AdvanceMsgButtons
+//   novel mode ....... Msg_DrawNovel
+//   window buttons ... HiliteButton, Hilite_Init, Hilite_RefreshMsgButtonStates,
+//                      Hilite_UpdateMsgButtons, Hilite_AdvanceMsgButtons
 //   name entry ....... ImeObject (its active flag), g_Ime
 //   script status .... g_SaveForbidden, g_ViewMode
 //   saves ............ Save_WriteSlot, Save_NextQuickSlot, Save_NewestQuickSlot,
@@ -198,17 +197,35 @@ i16 ClickMap_NavLeft();
 i16 ClickMap_NavDown();
 i16 ClickMap_NavRight();
 
-// ---- message window --------------------------------------------------------------------
-extern u32 g_MsgWindowShown;
-extern u32 g_MsgWindowAnimating;
-extern u32 g_GlyphFinishAll;
-void Msg_RebuildTextImage(int how);
-void Msg_DrawWindow(int steps, int force, u32 dt);
-void Msg_DrawNovel(int steps, int force, u32 dt);
-void Face_Draw();
-void Msg_DrawClickWait();
+// ---- choices (built: their callers find them here still) ----------------------------
+#include "text/choice.h"
 
-// ---- message-window button highlights ------------------------------------------------
+// ---- message window (built: its callers find it here still) -------------------------
+#include "text/glyph_fade.h"
+#include "text/msg_draw.h"
+#include "text/msg_window.h"
+void Msg_DrawNovel(int steps, int force, u32 dt);
+
+// ---- message-window buttons ------------------------------------------------------------
+#include "gfx/progress.h"
+struct HiliteStateEntry {
+  i32 image;  // slot of the state's picture, -1 none
+  i32 left, top, right, bottom;
+  u8* mask;   // belongs to the window style
+  u32 fadingIn;
+  u8 base;
+  u8 range;
+  ProgressCounter tween;
+};
+struct HiliteButton {
+  i32 state;
+  HiliteStateEntry entries[4];
+};
+// Created and freed with the window style; an entry stays null when its allocation failed.
+extern HiliteButton* g_MsgButtons[10];
+// State 0, the four entries from the tables, base 0, range 255, tweens idle.
+void Hilite_Init(HiliteButton* button, const GfxRect rects[4], const i32 images[4], u8* const masks[4]);
+void Hilite_RefreshMsgButtonStates();
 void Hilite_UpdateMsgButtons();
 void Hilite_AdvanceMsgButtons(int steps);
 

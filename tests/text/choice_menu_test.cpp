@@ -2,6 +2,7 @@
 // the question, the actions and the mouse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -21,11 +22,10 @@
 #include "text/choice.h"
 #include "text/font.h"
 #include "text/glyph_cache.h"
-#include "text/glyph_fake.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
+#include "text/msg_fixture.h"
 #include "text/msg_window.h"
-#include "text/text_standins.h"
 
 namespace {
 
@@ -58,16 +58,17 @@ class ChoiceMenu : public ::testing::Test {
     for (auto& m : masks_) m.assign((size_t)CHOICE_AREA_W * CHOICE_WINDOW_H, 255);
     textAlpha_.assign((size_t)CHOICE_AREA_W * CHOICE_AREA_H, 0);
     msgAlpha_.assign((size_t)1048 * 166, 0);
+    savedStyle_ = g_MsgStyle;
+    savedTextAlpha_ = g_MsgTextAlpha;
     g_MsgStyle = {};
     for (int i = 0; i < 3; ++i) g_MsgStyle.choiceMask[i] = masks_[i].data();
     g_MsgStyle.choiceTextAlpha = textAlpha_.data();
     g_MsgTextAlpha = msgAlpha_.data();
     g_MsgWindowShown = 0;
-    g_TextStandInCalls.clear();
   }
   void TearDown() override {
-    g_MsgStyle = {};
-    g_MsgTextAlpha = nullptr;
+    g_MsgStyle = savedStyle_;
+    g_MsgTextAlpha = savedTextAlpha_;
     Font_SetGlyphProvider(nullptr);
     Glyph_FreeCache(&g_GlyphCache);
     g_Settings = savedSettings_;
@@ -105,6 +106,8 @@ class ChoiceMenu : public ::testing::Test {
   static int Red(int x, int y) { return (int)((TestPixel(SLOT_SCREEN, x, y) >> 16) & 0xFF); }
 
   GameSettings savedSettings_;
+  MsgWindowStyle savedStyle_;
+  u8* savedTextAlpha_ = nullptr;
   std::unique_ptr<GfxTestDisplay> display_;
   std::vector<u8> masks_[3], textAlpha_, msgAlpha_;
 };
@@ -239,35 +242,6 @@ TEST_F(ChoiceMenu, FadeOutKeepsTheChosenWindowAtFullStrength) {
   g_Settings.EffectSkip = 1;
   ASSERT_EQ(Choice_ExecuteAction(0, WINDOW_HANDLE), 1);
   EXPECT_EQ(g_ChoiceFade.active, 0u);
-}
-
-TEST_F(ChoiceMenu, QuestionIsRedrawnFromTheNewestMessageEntry) {
-  Menu({1, 1});
-  g_MessageHistory.count = 1;
-  g_MessageHistory.head = 1;
-  MessageHistoryEntry& e = g_MessageHistory.entries[0];
-  e.hasName = 1;
-  std::strcpy(e.name, "N");
-  e.nameColour = 3;
-  std::strcpy(e.text, "Q?");
-  e.sizePercent = 100;
-  g_ChoiceBlock.questionRedraw = 1;
-  Choice_StartFadeIn();
-  // During the fade the window opens so that the question stays; the question itself is
-  // drawn as soon as the window does not animate.
-  Choice_Draw(1, 1, 1);
-  EXPECT_EQ(g_TextStandInCalls, (std::vector<std::string>{"Msg_OpenWindow", "Msg_ComposeWindowFrame(2)",
-                                                         "Msg_DrawSpeakerName(N,3,0)", "Msg_DrawTextRange(Q?,0,2,0,0)"}));
-  EXPECT_EQ(g_ChoiceBlock.questionRedraw, 0u);
-  g_TextStandInCalls.clear();
-  Choice_Draw(1, 1, 1);
-  EXPECT_TRUE(g_TextStandInCalls.empty()) << "drawn once per request";
-  // Once the choice itself is in the history there is no question to draw.
-  e.isChoice = 1;
-  g_ChoiceBlock.questionRedraw = 1;
-  g_TextStandInCalls.clear();
-  Choice_Draw(1, 1, 1);
-  EXPECT_TRUE(g_TextStandInCalls.empty());
 }
 
 TEST_F(ChoiceMenu, VariableActions) {
@@ -405,6 +379,48 @@ TEST(ChoiceBlockRecord, SavedLayout) {
                         offsetof(ChoiceRecord, text),      offsetof(ChoiceRecord, scriptName)};
   EXPECT_EQ(std::vector<size_t>(std::begin(rec), std::end(rec)),
             (std::vector<size_t>{0, 4, 5, 8, 12, 16, 20, 24, 26, 1050}));
+}
+
+// The question, on the real window style: the newest history entry is drawn into the
+// text layer exactly as the message itself was, and the window goes to the screen.
+class ChoiceQuestion : public msgtest::MsgFixture {};
+
+TEST_F(ChoiceQuestion, IsTheNewestMessageDrawnAgain) {
+  Show("どちらにする？", "案内");
+  RevealAll();
+  Backlog_Record(1, 0, 0, 0, nullptr);
+  ASSERT_EQ(g_MessageHistory.count, 1);
+  const size_t n = (size_t)MSG_WINDOW_WIDTH * MSG_WINDOW_HEIGHT;
+  const std::vector<u8> want(g_MsgTextAlpha, g_MsgTextAlpha + n);
+  ASSERT_NE(std::count(want.begin(), want.end(), 0), (long)n) << "the message drew nothing";
+
+  std::memset(g_MsgTextAlpha, 0, n);
+  Gfx_FillSlot(SLOT_MESSAGE_WINDOW, 0);
+  Choice_ResetState();
+  g_ChoiceBlock.active = 1;
+  g_ChoiceBlock.count = g_ChoiceBlock.enabledCount = 2;
+  g_ChoiceBlock.records[0].enabled = g_ChoiceBlock.records[1].enabled = 1;
+  g_ChoiceBlock.questionRedraw = 1;
+  g_MsgWindowShown = 0;
+  Choice_StartFadeIn();
+  Choice_Draw(1, 1, 1);
+  EXPECT_EQ(g_MsgWindowShown, 1u) << "the window opens for the question during the fade";
+  EXPECT_EQ(g_ChoiceBlock.questionRedraw, 1u) << "not while the window animates";
+
+  g_MsgWindowAnimating = 0;
+  Choice_Draw(1, 1, 1);
+  EXPECT_EQ(g_ChoiceBlock.questionRedraw, 0u);
+  EXPECT_EQ(std::vector<u8>(g_MsgTextAlpha, g_MsgTextAlpha + n), want);
+  i32 wx = 0, wy = 0;
+  Msg_GetWindowPos(&wx, &wy);
+  for (int y : {0, 60, 165})
+    for (int x : {0, 300, 1047}) EXPECT_EQ(TestPixel(SLOT_SCREEN, wx + x, wy + y), TestPixel(SLOT_MESSAGE_WINDOW, x, y));
+
+  // Once the choice itself is in the history there is no question to draw.
+  Backlog_Record(2, 0, 0, 0, nullptr);
+  g_ChoiceBlock.questionRedraw = 1;
+  Choice_Draw(1, 1, 1);
+  EXPECT_EQ(g_ChoiceBlock.questionRedraw, 1u);
 }
 
 }  // namespace

@@ -160,15 +160,16 @@ TEST_F(UiServices, RedrawSceneKeepsTheMessageWindowOnScreen) {
   g_Transition.active = 1;
   g_MsgShown = 1;
   Ui_RedrawScene(0, 1);
-  for (const std::string& call : g_UiStandIn.calls) EXPECT_EQ(call.find("Msg_Draw"), std::string::npos) << call;
+  for (const std::string& call : g_UiStandIn.calls) EXPECT_EQ(call.find("Hilite_"), std::string::npos) << call;
   g_Transition.active = 0;
   g_UiStandIn.calls.clear();
   Ui_RedrawScene(1, 1);
   const std::vector<std::string>& calls = g_UiStandIn.calls;
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.front(), "Scene_Compose(1)");
-  EXPECT_NE(std::find(calls.begin(), calls.end(), "Msg_DrawWindow(0,1,0)"), calls.end());
-  EXPECT_EQ(calls.back(), "Msg_DrawClickWait");
+  // The window drawing ends by updating and advancing its buttons.
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "Hilite_UpdateMsgButtons"), calls.end());
+  EXPECT_EQ(calls.back(), "Hilite_AdvanceMsgButtons(0)");
 }
 
 TEST_F(UiServices, QuestionsThatCannotOpenLeaveNoPendingAction) {
