@@ -21,6 +21,7 @@
 #include "script/system_save.h"
 #include "script/timers.h"
 #include "script/vars.h"
+#include "text/choice.h"
 #include "text/font_list.h"
 #include "text/glyph_cache.h"
 #include "text/msg_window.h"
@@ -82,6 +83,7 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
   std::memset(&g_ScriptCallStack, 0, sizeof g_ScriptCallStack);
   g_AutoMode = {};
   g_AutoWait = {};
+  Choice_ResetState();
   Ui_ResetServices();
   Scene_ResetLayers();
   Scene_ResetMotionState();

@@ -5,14 +5,26 @@
 
 #include "app/input.h"
 #include "app/window.h"
+#include "gfx/transition.h"
 #include "platform/plat.h"
 #include "script/loader.h"
+#include "script/machine.h"
+#include "text/choice.h"
+#include "text/message_state.h"
 #include "ui/ui_services.h"
 
 
-// input dispatch (the interface's mouse handlers)
-void Ui_OnMouseMove(int, int, int) {}
-void Ui_OnLeftClick(u32, int, int) {}
+// input dispatch (the interface's mouse handlers): until they are built, the pointer
+// drives the choice menu only.
+void Ui_OnMouseMove(int x, int y, int) {
+  if (g_InputLocked || Ime_InputActive()) return;
+  if (g_ChoiceBlock.active && !g_Transition.active && !g_SceneReturnPending) Choice_HoverAt(x, y);
+}
+void Ui_OnLeftClick(u32 window, int x, int y) {
+  if (g_InputLocked || Ime_InputActive()) return;
+  if (g_ChoiceBlock.active && !g_MsgHiddenByUser && !g_Transition.active && !g_ChoiceFade.active)
+    Choice_PickAt(window, x, y);
+}
 void Ui_OnLeftButtonUp() {}
 void Ui_OnRightClick(u32) {}
 void ClickMap_ClearClick() {}
@@ -37,7 +49,6 @@ int Scene_PlaceLoadedPlane(int, i32, i32) { return 0; }
 void Overlay_SelectFrame() {}
 void Novel_CountPageOnSkip() {}
 int Ime_InputActive() { return 0; }
-int Choice_IsActive() { return 0; }
 
 // movies
 u32 g_MovieState = 0;

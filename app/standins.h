@@ -4,14 +4,14 @@
 // this file into their own, and callers keep their names.
 //
 // Still here, by the subsystem that will replace them:
-//   input dispatch .. Ui_OnMouseMove, Ui_OnLeftClick, Ui_OnLeftButtonUp, Ui_OnRightClick,
-//                     ClickMap_ClearClick
+//   input dispatch .. Ui_OnMouseMove, Ui_OnLeftClick (the choice menu's part only),
+//                     Ui_OnLeftButtonUp, Ui_OnRightClick, ClickMap_ClearClick
 //   display ......... Gfx_RestoreLostSurfaces
 //   motion groups ... Scr_ClearGroupsForSkip, Anim_MotionGroupBusy, Anim_ZoomGroupBusy,
 //                     Anim_GroupRunning, Anim_InsetMoving
 //   layers .......... Scene_LayerShown, Scene_LayerAnimated, Scene_SetLayerAnimated,
 //                     Scene_PlaceLoadedPlane
-//   message window .. Overlay_SelectFrame, Novel_CountPageOnSkip, Ime_InputActive, Choice_IsActive
+//   message window .. Overlay_SelectFrame, Novel_CountPageOnSkip, Ime_InputActive
 //   movies .......... g_MovieState, Movie_Pause, Movie_Resume
 //   screen effects .. Fx_ScreenEffectRepeating
 //   screens ......... Ui_ConfigOpen, Ui_SaveLoadOpen, Ui_YesNoOpen,
@@ -64,7 +64,6 @@ int Scene_PlaceLoadedPlane(int layer, i32 x, i32 y);
 void Overlay_SelectFrame();
 void Novel_CountPageOnSkip();
 int Ime_InputActive();
-int Choice_IsActive();
 
 // sound is built: its callers find it here still
 #include "audio/sound_device.h"

@@ -7,6 +7,7 @@
 
 #include "app/settings.h"
 #include "app/standins.h"
+#include "text/choice.h"
 #include "audio/sound_device.h"
 #include "platform/plat.h"
 #include "text/message_state.h"

@@ -12,6 +12,7 @@
 #include "script/loader.h"
 #include "script/opcode_table.h"
 #include "script/opcodes.h"
+#include "script/commands_choice.h"
 #include "script/commands_flow.h"
 #include "script/commands_transition.h"
 #include "script/commands_plane.h"
@@ -19,6 +20,7 @@
 #include "script/commands_scene.h"
 #include "script/timers.h"
 #include "script/vars.h"
+#include "text/choice.h"
 #include "text/message_state.h"
 #include "ui/ui_services.h"
 
@@ -117,6 +119,7 @@ void Scr_RegisterAllCommands() {
   Scr_RegisterSoundCommands();
   Scr_RegisterTransitionCommands();
   Scr_RegisterPlaneCommands();
+  Scr_RegisterChoiceCommands();
   Scr_RegisterTextCommands();
   Scr_RegisterSceneCommands();
 }

@@ -25,6 +25,7 @@
 #include "script/machine.h"
 #include "script/timers.h"
 #include "script/vars.h"
+#include "text/choice.h"
 #include "text/message_state.h"
 #include "text/msg_window.h"
 
@@ -79,6 +80,7 @@ void Test_ResetEngine() {
   g_AppPassHook = nullptr;
   g_AppPasses = 0;
   std::memset(g_KeyRepeat, 0, sizeof g_KeyRepeat);
+  Choice_ResetState();
   Msg_ResetWindowState();
   Scene_ResetLayers();
   Scene_ResetMotionState();

@@ -9,6 +9,7 @@
 #include "text/message_history.h"
 #include "text/message_state.h"
 #include "text/sjis.h"
+#include "text/choice.h"
 #include "text/text_standins.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// Least bodies for the stand-ins listed in text_standins.h: no reveal timer, no choice menu.
+// Least bodies for the stand-ins listed in text_standins.h: no novel mode, no layer motion.
 #include "text/text_standins.h"
 
 u32 Novel_ModeByte() { return 0; }
@@ -10,9 +10,3 @@ u32 g_NovelMessageCount;
 
 void Anim_StartPreparedMotions() {}
 
-int Choice_EnabledCount() { return 0; }
-int Choice_HistoryCount() { return 0; }
-const char* Choice_HistoryEntry(int, u32* enabled) {
-  if (enabled) *enabled = 0;
-  return "";
-}

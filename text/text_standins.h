@@ -5,7 +5,6 @@
 //   novel mode ...... Novel_ModeByte, Novel_BackdropMask, Novel_PageLeft, Msg_DrawNovelPage,
 //                     g_NovelLinesCounted, g_NovelMessageCount
 //   layer motion .... Anim_StartPreparedMotions
-//   choices ......... Choice_EnabledCount, Choice_HistoryCount, Choice_HistoryEntry
 #pragma once
 #include "types.h"
 
@@ -27,10 +26,3 @@ void Msg_DrawNovelPage();
 // layer motion: the motions and zooms the script prepared start now (%W)
 void Anim_StartPreparedMotions();
 
-// choices: enabled entries of the menu
-int Choice_EnabledCount();
-
-// The choice menu as the history records it: the number of choices, and choice i's text
-// with its enabled flag.
-int Choice_HistoryCount();
-const char* Choice_HistoryEntry(int i, u32* enabled);

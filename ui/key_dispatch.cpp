@@ -5,6 +5,7 @@
 #include "app/input.h"
 #include "app/settings.h"
 #include "app/standins.h"
+#include "text/choice.h"
 #include "audio/system_sound.h"
 #include "data/tips.h"
 #include "gfx/surface.h"

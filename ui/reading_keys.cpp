@@ -6,6 +6,7 @@
 #include "app/input.h"
 #include "app/settings.h"
 #include "app/standins.h"
+#include "text/choice.h"
 #include "audio/sound_device.h"
 #include "audio/system_sound.h"
 #include "audio/voice.h"

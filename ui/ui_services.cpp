@@ -7,6 +7,7 @@
 #include "app/frame_loop.h"
 #include "app/settings.h"
 #include "app/standins.h"
+#include "text/choice.h"
 #include "app/window.h"
 #include "audio/sound_commands.h"
 #include "data/arc.h"

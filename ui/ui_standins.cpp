@@ -1,7 +1,7 @@
 // Least bodies for what the key dispatch and the shared services call of subsystems that
 // are not built yet. The list, by owner, is at the top of ui/ui_standins.h: the yes/no
 // dialog, the shortcut bar, the save/load, config, glossary, backlog and click-map screens,
-// choices, the message window's drawing, name entry, the script's status flags, saves, the
+// the message window's drawing, name entry, the script's status flags, saves, the
 // scene compositor, transitions' start, overlays, the viewport, movies, and the window's
 // minimise call of the platform.
 #include "ui/ui_standins.h"
@@ -161,17 +161,6 @@ i16 ClickMap_NavUp() { return g_ClickMap.currentId; }
 i16 ClickMap_NavLeft() { return g_ClickMap.currentId; }
 i16 ClickMap_NavDown() { return g_ClickMap.currentId; }
 i16 ClickMap_NavRight() { return g_ClickMap.currentId; }
-
-// choices
-ChoiceBlock g_ChoiceBlock;
-ChoiceFadeState g_ChoiceFade;
-int Choice_ExecuteAction(int index, u32) {
-  Log("Choice_ExecuteAction(%d)", index);
-  return g_UiStandIn.choiceExecuteResult;
-}
-void Choice_Draw(int steps, int redrawTexts, int redrawQuestion) {
-  Log("Choice_Draw(%d,%d,%d)", steps, redrawTexts, redrawQuestion);
-}
 
 // message window
 void Msg_DrawNovel(int steps, int force, u32 dt) { Log("Msg_DrawNovel(%d,%d,%u)", steps, force, dt); }
@@ -340,8 +329,6 @@ void UiStandIn_Reset() {
   g_BacklogCursor = g_BacklogScroll = g_BacklogLineCount = 0;
   g_BacklogLineEntry = g_BacklogLineInEntry = nullptr;
   std::memset(&g_ClickMap, 0, sizeof g_ClickMap);
-  std::memset(&g_ChoiceBlock, 0, sizeof g_ChoiceBlock);
-  g_ChoiceFade = {};
   g_Ime = nullptr;
   g_SaveForbidden = g_ViewMode = 0;
   g_ThumbCaptured = 0;

@@ -18,7 +18,6 @@
 //                      g_BacklogLineEntry, g_BacklogLineInEntry, Backlog_HandleInput,
 //                      Backlog_HasScrollBar, Backlog_Close, Backlog_OpenIfAny
 //   click-map ........ g_ClickMap, ClickMap_Nav*
-//   choices .......... g_ChoiceBlock, g_ChoiceFade, Choice_ExecuteAction, Choice_Draw
 //   novel mode ....... Msg_DrawNovel
 //   window buttons ... HiliteButton, Hilite_Init, Hilite_RefreshMsgButtonStates,
 //                      Hilite_UpdateMsgButtons, Hilite_AdvanceMsgButtons
@@ -211,44 +210,8 @@ i16 ClickMap_NavLeft();
 i16 ClickMap_NavDown();
 i16 ClickMap_NavRight();
 
-// ---- choices ---------------------------------------------------------------------------
-constexpr int CHOICE_MAX = 5;
-struct ChoiceRecord {
-  u32 enabled;
-  u8 action;
-  u8 subOp;
-  u8 pad0[2];
-  u32 highlighted;
-  u32 jumpOffset;
-  u16 id;
-  u8 pad1[2];
-  i32 varIndex;
-  u16 operand;
-  char text[1024];
-  char scriptName[262];
-};
-static_assert(sizeof(ChoiceRecord) == 1312);
-static_assert(offsetof(ChoiceRecord, highlighted) == 8);
-static_assert(offsetof(ChoiceRecord, text) == 26);
-struct ChoiceBlock {
-  u32 active;
-  u32 redraw;
-  u32 questionRedraw;
-  u32 count;  // at most CHOICE_MAX
-  u32 enabledCount;
-  ChoiceRecord records[CHOICE_MAX];
-};
-static_assert(sizeof(ChoiceBlock) == 6580);
-struct ChoiceFadeState {
-  u32 step;
-  u32 active;
-  u32 direction;
-};
-extern ChoiceBlock g_ChoiceBlock;
-extern ChoiceFadeState g_ChoiceFade;
-// 1 done, 0 when the script to switch to could not be loaded.
-int Choice_ExecuteAction(int index, u32 window);
-void Choice_Draw(int steps, int redrawTexts, int redrawQuestion);
+// ---- choices (built: their callers find them here still) ----------------------------
+#include "text/choice.h"
 
 // ---- message window (built: its callers find it here still) -------------------------
 #include "text/glyph_fade.h"
@@ -412,7 +375,6 @@ struct UiStandInControl {
   int saveWriteResult = 1;
   int nextQuickSlot = 109;
   int newestQuickSlot = -1;
-  int choiceExecuteResult = 1;
   int yesNoOpenResult = 0;
   // What the scene's stand-ins report to the frame renderer.
   int motionStepChanged = 0;    // Scene_StepLayerMotions

@@ -13,6 +13,8 @@
 #include "script/loader.h"
 #include "script/machine.h"
 #include "script/timers.h"
+#include "script/vars.h"
+#include "text/choice.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
 #include "ui/key_dispatch.h"
@@ -86,6 +88,7 @@ TEST_F(KeyDispatch, ModesAboveTheReadingStateSwallowTheFrame) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UiStandIn_Reset();
+    Choice_ResetState();
     g_InputLocked = g_LogoScriptRunning = 0;
     g_Transition = {};
     g_AutoMode = {};
@@ -424,11 +427,19 @@ TEST_F(KeyDispatch, ChoiceHighlightSkipsDisabledAndStopsAtTheEnds) {
   EXPECT_EQ(highlighted(), 1);
   g_MouseMode = 0;
   Frame(0);
-  // Decide takes the highlighted choice.
+  // Decide takes the highlighted choice: its action runs.
+  g_ChoiceBlock.records[1].action = CHOICE_ACTION_VAR;
+  g_ChoiceBlock.records[1].subOp = 1;
+  g_ChoiceBlock.records[1].varIndex = 30;
+  g_ChoiceBlock.records[1].operand = 4;
+  g_ChoiceBlock.records[3].action = CHOICE_ACTION_VAR;
+  g_ChoiceBlock.records[3].subOp = 1;
+  g_ChoiceBlock.records[3].varIndex = 31;
+  g_ChoiceBlock.records[3].operand = 4;
   g_MsgShown = 1;
-  Calls();
   EXPECT_EQ(Frame(UI_KEY_RETURN), Sounds{"decide"});
-  EXPECT_EQ(Calls(), CallList{"Choice_ExecuteAction(1)"});
+  EXPECT_EQ(Scr_GetVar(30), 4);
+  EXPECT_EQ(Scr_GetVar(31), 0);
   EXPECT_EQ(g_ChoiceBlock.active, 0u);
   EXPECT_EQ(g_MsgShown, 0u);
 }

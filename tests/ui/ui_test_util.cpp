@@ -7,6 +7,7 @@
 #include "audio/sound_stream.h"
 #include "platform/plat.h"
 #include "script/timers.h"
+#include "text/choice.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
 #include "ui/ui_services.h"
@@ -40,6 +41,7 @@ void UiDispatchTest::SetUp() {
     members.push_back({"sysse0" + std::to_string(i + 1) + ".ogg", Test_RampMember(kFramesPerSound * (i + 1), 2, 44100)});
   Test_WriteArchive("se.arc", members);
   UiStandIn_Reset();
+  Choice_ResetState();
   Ui_ResetServices();
   Text_ClearMessageState();
   std::memset(&g_MessageHistory, 0, sizeof g_MessageHistory);
@@ -50,6 +52,7 @@ void UiDispatchTest::SetUp() {
 
 void UiDispatchTest::TearDown() {
   UiStandIn_Reset();
+  Choice_ResetState();
   Ui_ResetServices();
   sound_.reset();
 }
