@@ -1,7 +1,5 @@
 // Animation planes: the timetable walk, the per-frame step, the cells drawn, loading an
 // .anm file written by anm-make with its plane image, freeing, and the pause shift.
-#include "gfx/anim_plane.h"
-
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +13,7 @@
 #include "../data/kel_fixture.h"
 #include "app/frame_loop.h"
 #include "data/arc.h"
+#include "gfx/anim_plane.h"
 #include "gfx/layers.h"
 #include "gfx/surface.h"
 #include "gfx_test_display.h"
