@@ -39,12 +39,6 @@ int Anim_MotionGroupBusy() { return 0; }
 int Anim_ZoomGroupBusy() { return 0; }
 int Anim_InsetMoving() { return 0; }
 
-// layers: every layer is shown, and one shows a plane while its plane has a name
-int Scene_LayerShown(int) { return 1; }
-int Scene_LayerAnimated(int layer) { return Anim_PlaneInRange(layer) && g_AnimPlanes[layer].name[0] != 0; }
-void Scene_SetLayerAnimated(int, u32) {}
-int Scene_PlaceLoadedPlane(int, i32, i32) { return 0; }
-
 // message window and text
 void Overlay_SelectFrame() {}
 void Novel_CountPageOnSkip() {}

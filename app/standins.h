@@ -9,8 +9,6 @@
 //   display ......... Gfx_RestoreLostSurfaces
 //   motion groups ... Scr_ClearGroupsForSkip, Anim_MotionGroupBusy, Anim_ZoomGroupBusy,
 //                     Anim_GroupRunning, Anim_InsetMoving
-//   layers .......... Scene_LayerShown, Scene_LayerAnimated, Scene_SetLayerAnimated,
-//                     Scene_PlaceLoadedPlane
 //   message window .. Overlay_SelectFrame, Novel_CountPageOnSkip, Ime_InputActive
 //   movies .......... g_MovieState, Movie_Pause, Movie_Resume
 //   screen effects .. Fx_ScreenEffectRepeating
@@ -50,13 +48,8 @@ int Anim_InsetMoving();
 // animation planes are built: their callers find them here still
 #include "gfx/anim_plane.h"
 
-// layers: what the animation planes and their commands need of the layer records
-int Scene_LayerShown(int layer);     // the layer is drawn
-int Scene_LayerAnimated(int layer);  // the layer shows its animation plane
-void Scene_SetLayerAnimated(int layer, u32 on);
-// After a plane was loaded into layer L at (x, y): the layer's windows, mask, work surface
-// and flags for showing it. 0, or the error box kind of a fatal stop (1 memory, 2 file).
-int Scene_PlaceLoadedPlane(int layer, i32 x, i32 y);
+// the layer queries are built: their callers find them here still
+#include "gfx/layer_queries.h"
 
 // message window and text (the window and the glyph list are built)
 #include "text/glyph_fade.h"

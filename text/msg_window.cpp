@@ -295,6 +295,8 @@ void Msg_RequestTextRedraw() {
   g_FaceImage.drawn = 0;
 }
 
+void Face_RequestRedraw() { Msg_RequestTextRedraw(); }
+
 int Msg_AnimationTotalSteps() {
   const i16 v = Scr_GetVarSigned(VAR_WINDOW_ZOOM_STEPS);
   if (v == 0) return 10;

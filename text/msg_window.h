@@ -150,6 +150,9 @@ void Face_Free();
 void Face_Draw();
 // The face is drawn again with the next window drawing.
 inline void Face_MarkUndrawn() { g_FaceImage.drawn = 0; }
+// After the scene behind the window was recomposed: the face is marked undrawn and the
+// window's redraw is requested, so that both are drawn again over the new scene.
+void Face_RequestRedraw();
 
 // ---- click-wait icon -------------------------------------------------------------------
 extern u8* g_ClickWaitMaskRaw;

@@ -204,11 +204,6 @@ u8* g_ThumbBuffer;
 
 // scene
 void Scene_HurryLayerAnimations() { Log("Scene_HurryLayerAnimations"); }
-void Scene_RedrawAnimatedLayers(int dstSlot) { Log("Scene_RedrawAnimatedLayers(%d)", dstSlot); }
-void Scene_RefreshLayerAnimatedFlags() { Log("Scene_RefreshLayerAnimatedFlags"); }
-void Scene_ClearLayerChangedFlags() { Log("Scene_ClearLayerChangedFlags"); }
-int Scene_AnyNoiseLayer() { return g_UiStandIn.noiseLayer; }
-void Scene_MarkZoomedLayersForRezoom() { Log("Scene_MarkZoomedLayersForRezoom"); }
 int Scene_InsetPanelStepping() { return 0; }
 void Scene_StepInsetPanel() { Log("Scene_StepInsetPanel"); }
 GfxRect Scene_InsetMovieRect() { return GfxRect{0, 0, 0, 0}; }
@@ -233,7 +228,6 @@ void D3dFx_StartTransition(int type, u32 duration, GfxSurface*, GfxSurface*, int
 void Overlay_DrawImage(int page, int p) { Log("Overlay_DrawImage(%d,%d)", page, p); }
 FogState* g_Fog;
 void Fog_Draw(int page) { Log("Fog_Draw(%d)", page); }
-void Face_RequestRedraw() { Log("Face_RequestRedraw"); }
 void Caption_Free(int caption) { Log("Caption_Free(%d)", caption); }
 
 // overlays

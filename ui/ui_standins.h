@@ -25,12 +25,10 @@
 //   script status .... g_SaveForbidden, g_ViewMode
 //   saves ............ Save_WriteSlot, Save_NextQuickSlot, Save_NewestQuickSlot,
 //                      Save_SlotExists, g_ThumbCaptured, g_ThumbBuffer
-//   scene ............ Scene_HurryLayerAnimations, Scene_RedrawAnimatedLayers,
-//                      Scene_RefreshLayerAnimatedFlags, Scene_ClearLayerChangedFlags,
-//                      Scene_AnyNoiseLayer, Scene_MarkZoomedLayersForRezoom,
+//   scene ............ Scene_HurryLayerAnimations,
 //                      Scene_InsetPanelStepping, Scene_StepInsetPanel, Scene_InsetMovieRect,
 //                      Scene_StepLayerMotions, Scene_StepLayerZooms
-//   scene extras ..... Overlay_DrawImage, g_Fog, Fog_Draw, Face_RequestRedraw, Caption_Free
+//   scene extras ..... Overlay_DrawImage, g_Fog, Fog_Draw, Caption_Free
 //   effect layer ..... D3dFx_Running, D3dFx_Idle, D3dFx_Update, D3dFx_StartTransition
 //   overlays ......... Weather_UpdateDraw, Weather_IsOn, Weather_SwitchOff, Fog_Active,
 //                      Fog_Tick, Fairy_Active, Fairy_DrawAndTick, g_EffAnim, EffAnim_Draw,
@@ -262,20 +260,10 @@ extern u8* g_ThumbBuffer;  // std::free
 
 // ---- scene -----------------------------------------------------------------------------
 // The layers and composition are built (gfx/scene.h); their callers find them here still.
+#include "gfx/layer_queries.h"
 #include "gfx/scene.h"
 // delay, duration, zoomAnimDelay and zoomAnimDuration of all seven layers to 0.
 void Scene_HurryLayerAnimations();
-// Every shown character layer whose g_LayerAnimated entry is set, drawn again into dstSlot
-// (frame 0 through its mask, then its objects' cells).
-void Scene_RedrawAnimatedLayers(int dstSlot);
-// g_LayerAnimated[1..6] from the layers' animated flags.
-void Scene_RefreshLayerAnimatedFlags();
-// The changed flag of all seven layers cleared.
-void Scene_ClearLayerChangedFlags();
-// 1 when a shown character layer has effect 18 or 19 (noise that moves every frame).
-int Scene_AnyNoiseLayer();
-// Every shown and zoomed layer gets rezoom = 1.
-void Scene_MarkZoomedLayersForRezoom();
 // 1 while the inset panel's fade or move runs; one step of it.
 int Scene_InsetPanelStepping();
 void Scene_StepInsetPanel();
@@ -300,8 +288,6 @@ void Overlay_DrawImage(int page, int p);
 struct FogState;
 extern FogState* g_Fog;
 void Fog_Draw(int page);
-// The message window's face picture is marked undrawn and its redraw requested.
-void Face_RequestRedraw();
 // Caption 0 (time) or 1 (chapter) is freed.
 void Caption_Free(int caption);
 
@@ -379,7 +365,6 @@ struct UiStandInControl {
   // What the scene's stand-ins report to the frame renderer.
   int motionStepChanged = 0;    // Scene_StepLayerMotions
   int zoomStepChanged = 0;      // Scene_StepLayerZooms
-  int noiseLayer = 0;           // Scene_AnyNoiseLayer
   int configDrew = 0;           // ConfigUi_Draw
   int movieEnded = 0;           // Movie_UpdateFrame
   int d3dRunning = 0;           // D3dFx_Running

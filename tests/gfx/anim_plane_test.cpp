@@ -6,14 +6,15 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "../data/kel_fixture.h"
 #include "app/frame_loop.h"
 #include "data/arc.h"
 #include "gfx/anim_plane.h"
+#include "gfx/layers.h"
 #include "gfx/surface.h"
 #include "gfx_test_display.h"
 #include "test_support.h"
@@ -45,9 +46,13 @@ void Start(int p, int o, u32 now) {
   ob.startTime = now;
 }
 
+// Every layer shown, as the objects of a hidden layer do not run.
 class AnimPlaneTest : public ::testing::Test {
  protected:
-  void SetUp() override { Test_ResetEngine(); }
+  void SetUp() override {
+    Test_ResetEngine();
+    for (LayerRecord& r : g_Layers) r.shown = 1;
+  }
 };
 
 TEST_F(AnimPlaneTest, FrameAtTimeWalksTheTimetable) {
@@ -209,8 +214,23 @@ TEST_F(AnimPlaneTest, CellsDrawnOnlyWhenTheyExist) {
   EXPECT_EQ(Anim_ObjectCell(1, 100, nullptr, nullptr), 0);
 }
 
+TEST_F(AnimPlaneTest, HiddenLayerIsNotAnimated) {
+  SetAnimation(2, 0, {1, 2}, {100, 100});
+  Start(2, 0, 1000);
+  g_AnimPlanes[2].redraw = 1;
+  g_Layers[2].shown = 0;
+  // Its objects stand still; a redraw request is still answered.
+  EXPECT_EQ(Anim_StepPlanesAt(0, 1150), 7u);
+  EXPECT_EQ(g_AnimPlanes[2].obj[0].current, 0);
+  EXPECT_EQ(Anim_StepPlanesAt(0, 1160), 0u);
+  g_Layers[2].shown = 1;
+  EXPECT_EQ(Anim_StepPlanesAt(0, 1170), 1u << 2);
+  EXPECT_EQ(g_AnimPlanes[2].obj[0].current, 1);
+}
+
 TEST_F(AnimPlaneTest, PauseShiftMovesPlayingObjects) {
   std::memcpy(g_AnimPlanes[2].name, "face", 5);
+  g_Layers[2].animated = 1;
   Start(2, 0, 1000);
   g_AnimPlanes[2].obj[1].startTime = 1000;  // stopped: stays
   Start(3, 0, 1000);                         // its layer shows no plane

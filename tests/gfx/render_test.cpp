@@ -14,6 +14,7 @@
 #include "gfx/anim_plane.h"
 #include "gfx/device.h"
 #include "gfx/gfx_test_display.h"
+#include "gfx/layers.h"
 #include "gfx/present.h"
 #include "gfx/renderer.h"
 #include "gfx/surface.h"
@@ -117,30 +118,44 @@ TEST_F(Render, UnchangedFrameCopiesTheShownPageWithoutComposing) {
 TEST_F(Render, PlaneChangesRecomposeOnceAndFlip) {
   struct Case {
     const char* what;
-    int planes, noise;
+    int planes;
+    i32 effect;      // of character layer 2
+    u32 layerShown;  // character layer 2
     u32 motionRunning;
     int motionChanged;
     int composes;
     bool rezoom;
   } cases[] = {
-      {"planes changed", 1, 0, 0, 0, 1, true},
-      {"noise layer", 0, 1, 0, 0, 1, false},
-      {"planes changed during a motion group", 1, 0, 1, 1, 1, false},
-      {"planes changed, group without change", 1, 0, 1, 0, 0, false},
-      {"group changed alone", 0, 0, 1, 1, 1, false},
+      {"planes changed", 1, 0, 1, 0, 0, 1, true},
+      {"noise layer", 0, 18, 1, 0, 0, 1, false},
+      {"frame and noise layer", 0, 19, 1, 0, 0, 1, false},
+      {"frame layer has no moving noise", 0, 20, 1, 0, 0, 0, false},
+      {"hidden noise layer", 0, 18, 0, 0, 0, 0, false},
+      {"planes changed during a motion group", 1, 0, 1, 1, 1, 1, false},
+      {"planes changed, group without change", 1, 0, 1, 1, 0, 0, false},
+      {"group changed alone", 0, 0, 1, 1, 1, 1, false},
   };
   for (const Case& c : cases) {
     SetUp();
     g_AnimPlanes[1].redraw = (u32)c.planes;
-    g_UiStandIn.noiseLayer = c.noise;
+    g_Layers[2].shown = c.layerShown;
+    g_Layers[2].effect = c.effect;
+    // Shown layers that are zoomed are scaled again when a plane changed;
+    // hidden ones wait. (Not valid yet, so the composition leaves the mark for
+    // the test to see.)
+    for (int L : {3, 4}) {
+      g_Layers[L].zoomed = 1;
+      g_Layers[L].shown = L == 3;
+    }
     g_UiStandIn.motionStepChanged = c.motionChanged;
     g_LayerMotionGroup.running = c.motionRunning;
     Scene_RenderFrame(15, 1000);
     EXPECT_EQ(Count("Scene_Compose(0)"), c.composes) << c.what;
-    EXPECT_EQ(Called("Scene_MarkZoomedLayersForRezoom"), c.rezoom) << c.what;
+    EXPECT_EQ(g_Layers[3].rezoom, c.rezoom ? 1u : 0u) << c.what;
+    EXPECT_EQ(g_Layers[4].rezoom, 0u) << c.what;
     const u32 shown = c.composes ? SLOT_PAGE_B : SLOT_PAGE_A;
     EXPECT_EQ(g_Transition.shownPage, shown) << c.what;
-    EXPECT_EQ(TestPixel(SLOT_SCREEN, 1, 1), TestPixel((int)shown, 0, 0)) << c.what;
+    EXPECT_EQ(TestPixel(SLOT_SCREEN, 1, 1), TestPixel((int)shown, 1, 1)) << c.what;
   }
 }
 

@@ -7,6 +7,8 @@
 #include "gfx/effects.h"
 #include "gfx/scene_fixture.h"
 #include "script/vars.h"
+#include "text/message_state.h"
+#include "text/msg_window.h"
 #include "text/name_entry.h"
 
 namespace {
@@ -60,7 +62,12 @@ TEST_F(SceneCompose, HiddenBackgroundFillsAndCharactersStillDraw) {
   g_Layers[0].shown = 0;
   g_Layers[0].fillColour = 0x00332211;  // COLORREF: red 0x11
   StillLayer(3, 100, 50, 40, 30, {200, 10, 10}, 255);
+  g_FaceImage.drawn = 1;
+  g_MsgNeedsRedraw = 0;
   Scene_Compose(0);
+  // The face and the window are to be drawn again over the new scene.
+  EXPECT_EQ(g_FaceImage.drawn, 0u);
+  EXPECT_EQ(g_MsgNeedsRedraw, 1u);
   EXPECT_EQ(Page(0, 0), (Rgb{0x11, 0x22, 0x33}));
   EXPECT_EQ(Page(100, 50), (Rgb{200, 10, 10}));
   EXPECT_EQ(Page(139, 79), (Rgb{200, 10, 10}));

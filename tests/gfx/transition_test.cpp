@@ -2,17 +2,22 @@
 // and the additive flash against the blend rule, the skip rules, the end with its page
 // flip, the hold time, types outside the table, the animated layers, and the script's
 // transition command.
+#include "gfx/transition.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "app/settings.h"
+#include "data/img.h"
+#include "gfx/anim_plane.h"
 #include "gfx/device.h"
 #include "gfx/gfx_test_display.h"
+#include "gfx/layers.h"
 #include "gfx/surface.h"
-#include "gfx/transition.h"
 #include "platform/plat.h"
 #include "script/loader.h"
 #include "script/machine.h"
@@ -239,15 +244,68 @@ TEST_F(Transition, TypesOutsideTheBuiltOnesCut) {
 }
 
 TEST_F(Transition, AnimatedLayersAreDrawnOverThePicture) {
+  // Character layer 2 shows a plane: frame 0 (40 x 30) at (100, 50) through a
+  // full mask, and one playing object whose cell (8 x 6) sits at (10, 5) of the
+  // picture.
+  const int frame0 = PLANE_SLOT_BASE[1], cell = Anim_FrameSlot(2, 1);
+  ASSERT_TRUE(Gfx_CreateSurface(frame0, 40, 30));
+  ASSERT_TRUE(Gfx_CreateSurface(cell, 8, 6));
+  Gfx_FillSlot(frame0, 0x0000FF);
+  Gfx_FillSlot(cell, 0x00FF00);
+  LayerBuffers& b = g_LayerBuffers[2];
+  b.mask = Img_AllocAligned(40 * 30, &b.maskRaw);
+  ASSERT_NE(b.mask, nullptr);
+  std::memset(b.mask, 255, 40 * 30);
+  b.maskWidth = 40;
+  b.maskHeight = 30;
+  LayerRecord& r = g_Layers[2];
+  r.shown = r.animated = 1;
+  r.sourceRect = {0, 0, 40, 30};
+  r.destRect = {100, 50, 140, 80};
+  g_AnimPlaneFramesLoaded[2] = 2;
+  g_AnimPlanes[2].frames[1] = KelFrameRecord{8, 6, 10, 5, 0, 0};
+  g_AnimPlanes[2].anim[0].cell[0] = 1;
+  g_AnimPlanes[2].anim[0].durationMs[0] = 10000;
+  g_AnimPlanes[2].obj[0] = AnimObject{1, 0, 1.0, 0, 1, 0, 0, 0, kT0};
+  g_LayerAnimated[2] = 1;
+  // Layer 3 is animated but hidden; layer 4 was loaded during this transition
+  // (its entry is clear): neither is drawn over the picture, and the end of the
+  // transition lets layer 4 in.
+  for (int L : {3, 4}) {
+    ASSERT_TRUE(Gfx_CreateSurface(PLANE_SLOT_BASE[L - 1], 40, 30));
+    Gfx_FillSlot(PLANE_SLOT_BASE[L - 1], 0xFF00FF);
+    g_Layers[L].animated = 1;
+    g_Layers[L].shown = L == 4;
+    g_Layers[L].sourceRect = {0, 0, 40, 30};
+    g_Layers[L].destRect = {300, 300, 340, 330};
+    g_LayerAnimated[L] = L == 3;
+  }
   g_LayerAnimated[0] = 1;
+
   StartAndStepAt(25, 300, 100);
-  std::vector<std::string> want = {"Overlay_ArmFrameFade(300)", "Scene_RedrawAnimatedLayers(1)"};
-  EXPECT_EQ(g_UiStandIn.calls, want);
-  g_UiStandIn.calls.clear();
+  const u32 red = TestPixel(frame0, 0, 0), green = TestPixel(cell, 0, 0);
+  const u32 mixed = TestPixel(SLOT_SCREEN, 0, 0);
+  EXPECT_NE(mixed, TestPixel(SLOT_PAGE_A, 0, 0));
+  EXPECT_EQ(TestPixel(SLOT_SCREEN, 100, 50), red);
+  EXPECT_EQ(TestPixel(SLOT_SCREEN, 139, 79), red);
+  EXPECT_EQ(TestPixel(SLOT_SCREEN, 110, 55), green);
+  EXPECT_EQ(TestPixel(SLOT_SCREEN, 117, 60), green);
+  EXPECT_EQ(TestPixel(SLOT_SCREEN, 118, 61), red);
+  EXPECT_EQ(TestPixel(SLOT_SCREEN, 140, 80), mixed);
+  EXPECT_EQ(TestPixel(SLOT_SCREEN, 310, 310), mixed) << "layers 3 and 4 stay off";
+  EXPECT_EQ(TestPixel(SLOT_PAGE_A, 100, 50), TestPixel(SLOT_PAGE_A, 0, 0)) << "the pages are left alone";
+
+  // At the end the layer goes onto the new shown page, and the entries follow
+  // the layers.
   StepAt(400);
-  want = {"Scene_RedrawAnimatedLayers(10)", "Scene_RefreshLayerAnimatedFlags"};
-  EXPECT_EQ(g_UiStandIn.calls, want);
+  ASSERT_EQ(g_Transition.active, 0u);
+  EXPECT_EQ(TestPixel(SLOT_PAGE_B, 110, 55), green);
+  EXPECT_EQ(TestPixel(SLOT_PAGE_B, 310, 310), TestPixel(SLOT_PAGE_B, 0, 0));
   EXPECT_EQ(g_LayerAnimated[0], 0u);
+  EXPECT_EQ(g_LayerAnimated[2], 1u);
+  EXPECT_EQ(g_LayerAnimated[3], 1u);
+  EXPECT_EQ(g_LayerAnimated[4], 1u);
+  EXPECT_EQ(g_LayerAnimated[1], 0u);
 }
 
 // The command through the machine: compose, arm, start, hold the script.
@@ -281,8 +339,10 @@ TEST_F(TransitionCommand, StartsAndHoldsTheScript) {
   for (const Case& c : cases) {
     SetUp();
     g_SkipMode = c.skip;
+    for (LayerRecord& r : g_Layers) r.changed = 1;
     PlatHeadless_SetTime(kT0);
     Run(c.type, c.duration, c.hold, c.logo);
+    for (const LayerRecord& r : g_Layers) EXPECT_EQ(r.changed, 0u) << "a transition starts";
     EXPECT_EQ(g_Transition.active, 1u);
     EXPECT_EQ(g_Transition.type, c.wantType) << c.type;
     EXPECT_EQ(g_Transition.duration, c.duration);

@@ -7,13 +7,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <string>
 
+#include "../gfx/gfx_test_display.h"
 #include "data/arc.h"
 #include "data/arc_writer.h"
 #include "data/kel_writer.h"
 #include "gfx/anim_plane.h"
+#include "gfx/layers.h"
+#include "gfx/scene.h"
 #include "gfx/surface.h"
-#include "../gfx/gfx_test_display.h"
+#include "gfx/transition.h"
 #include "platform/plat.h"
 #include "script/loader.h"
 #include "script/machine.h"
@@ -22,6 +26,11 @@
 #include "test_support.h"
 
 namespace {
+
+std::string Rect(const GfxRect& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+         std::to_string(r.bottom);
+}
 
 Bytes& Yield(Bytes& b) { return b.u8_(OP_TIMER_WAIT).u8_(0).u8_(0); }
 // Marks that the script ran on: variable 10 = 1.
@@ -119,6 +128,7 @@ TEST_F(PlaneCommands, EndWithWaitHoldsTheScriptUntilTheObjectFinishes) {
   a.cell[0] = a.cell[1] = 1;
   a.durationMs[0] = a.durationMs[1] = 100;
   g_AnimPlanes[3].obj[1].frameCount = 2;
+  g_Layers[3].shown = 1;  // a hidden layer's objects stand still
   Bytes b;
   Object(b, OP_PLANE_OBJECT_START, 3, 1, 0);
   Object(b, OP_PLANE_OBJECT_END, 3, 1, 1);
@@ -167,8 +177,9 @@ class PlaneLoadTest : public PlaneCommands {
     tool_ = std::string(ENGINE_BIN_DIR) + "/anm-make";
     if (access(tool_.c_str(), X_OK) != 0) GTEST_SKIP() << "anm-make not built";
   }
-  // stem.anm (from anm-make) and a three-frame stem.kel in the archive the layer uses.
-  void WritePlane(int layer, const std::string& stem) {
+  // stem.anm (from anm-make), a three-frame stem.kel and (unless told) a 4 x 4
+  // stem.msk in the archive the layer uses.
+  void WritePlane(int layer, const std::string& stem, u32 maskSide = 4) {
     std::ofstream(dir.path() + "/in.txt") << "name " << stem << "\nanim 0\ncell 1 100\ncell 2 100\n";
     std::string cmd = "cd '" + dir.path() + "' && '" + tool_ + "' p.anm in.txt";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
@@ -185,6 +196,13 @@ class PlaneLoadTest : public PlaneCommands {
     members[1].name = stem + ".kel";
     std::string error;
     ASSERT_TRUE(KelWriter_BuildBytes(KEL_MAGIC, 24, frames, &members[1].data, &error)) << error;
+    if (maskSide) {
+      KelWriterFrame m;
+      m.width = m.height = maskSide;
+      m.pixels.assign((size_t)maskSide * maskSide, 0x80);
+      members.push_back(ArcWriterMember{stem + ".msk", {}, {}});
+      ASSERT_TRUE(KelWriter_BuildBytes(KEL_MAGIC, 8, {m}, &members.back().data, &error)) << error;
+    }
     std::string anmName = stem + ".anm";
     char archive[ARC_PLANE_NAME_BUFFER] = {};
     if (layer == 0) std::snprintf(archive, sizeof archive, "%s", Arc_SelectImageArchive(anmName.c_str()));
@@ -214,6 +232,16 @@ TEST_F(PlaneLoadTest, LoadsIntoTheLayerAndReplacesAnOldPlane) {
   EXPECT_EQ(pl.obj[0].frameCount, 2u);
   EXPECT_EQ(g_AnimPlaneFramesLoaded[2], 3u);
   EXPECT_NE(Gfx_SlotSurface(Anim_FrameSlot(2, 2)), nullptr);
+  // The layer shows the plane at its place, through the plane's mask.
+  const LayerRecord& r = g_Layers[2];
+  EXPECT_TRUE(r.shown && r.changed && r.animated);
+  EXPECT_EQ(Rect(r.destRect), "-12,34,-8,38");
+  EXPECT_EQ(Rect(r.sourceRect), "0,0,4,4");
+  ASSERT_NE(g_LayerBuffers[2].mask, nullptr);
+  EXPECT_EQ(g_LayerBuffers[2].mask[15], 0x80);
+  i32 w = 0, h = 0;
+  EXPECT_TRUE(Gfx_GetSurfaceSize(SLOT_LAYER_WORK_FIRST + 2, &w, &h));
+  EXPECT_EQ(w * 100 + h, 404);
 
   // Loading again frees the old plane first; its position is the new one.
   g_AnimPlanes[2].obj[0].playing = 1;
@@ -224,6 +252,70 @@ TEST_F(PlaneLoadTest, LoadsIntoTheLayerAndReplacesAnOldPlane) {
   EXPECT_EQ(g_AnimPlanes[2].y, 6);
   EXPECT_EQ(g_AnimPlanes[2].obj[0].playing, 0u);
   EXPECT_EQ(g_AnimPlaneFramesLoaded[2], 3u);
+}
+
+TEST_F(PlaneLoadTest, LoadedPlaneDrawsItsCellsOverItsBase) {
+  // Frames 0, 1, 2 are greys 0, 40, 80; the object shows frame 1 for 100 ms,
+  // then frame 2.
+  WritePlane(2, "kao");
+  for (int slot : {SLOT_PAGE_A, SLOT_PAGE_B}) ASSERT_TRUE(Gfx_CreateSurface(slot, 1280, 720));
+  g_Transition.shownPage = SLOT_PAGE_A;
+  g_Transition.targetPage = SLOT_PAGE_B;
+  PlatHeadless_SetTime(1000);
+  Bytes b;
+  PlaneLoad(b, 2, 20, 30, 0, "kao");
+  Object(b, OP_PLANE_OBJECT_START, 2, 0, 0);
+  Run(Yield(b), 1000);
+  ASSERT_TRUE(Test_Boxes().empty());
+  // Through the 0x80 mask (alpha 129) over the black of a hidden background.
+  auto grey = [](int slot, int x, int y) { return (int)(TestPixel(slot, x, y) & 0xFF); };
+  for (u32 now : {1050u, 1150u}) {
+    PlatHeadless_SetTime(now);
+    Anim_StepPlanes(0);
+    Scene_Compose(0);
+    const int want = ((now < 1100 ? 40 : 80) * 129) >> 8;
+    EXPECT_EQ(grey(SLOT_PAGE_B, 20, 30), want) << now;
+    EXPECT_EQ(grey(SLOT_PAGE_B, 23, 33), want) << now;
+    EXPECT_EQ(grey(SLOT_PAGE_B, 24, 34), 0) << now;
+  }
+  // Hidden, the layer neither draws nor runs.
+  g_Layers[2].shown = 0;
+  PlatHeadless_SetTime(1400);
+  Anim_StepPlanes(0);
+  EXPECT_TRUE(g_AnimPlanes[2].obj[0].playing);
+  Scene_Compose(0);
+  EXPECT_EQ(grey(SLOT_PAGE_B, 20, 30), 0);
+}
+
+TEST_F(PlaneLoadTest, BackgroundPlaneTakesTheScrollWindow) {
+  WritePlane(0, "haikei", 0);  // the background needs no mask
+  g_Layers[0].zoomed = 1;
+  g_Layers[0].effect = 18;
+  Bytes b;
+  PlaneLoad(b, 0, 100, 20, 0, "haikei");
+  Mark(b);
+  Run(Yield(b));
+  EXPECT_EQ(Scr_GetVar(10), 1);
+  EXPECT_TRUE(Test_Boxes().empty());
+  const LayerRecord& bg = g_Layers[0];
+  EXPECT_TRUE(bg.shown && bg.changed && bg.animated && !bg.zoomed);
+  EXPECT_EQ(bg.effect, 0);
+  EXPECT_EQ(Rect(bg.sourceRect), "100,20,1380,740");
+  EXPECT_EQ(Rect(bg.destRect), "0,0,1280,720");
+}
+
+TEST_F(PlaneLoadTest, CharacterPlaneWithoutItsMaskStops) {
+  for (u32 side : {0u, 3u}) {  // missing, or not the picture's size
+    SetUp();
+    WritePlane(1, "kao", side);
+    Bytes b;
+    PlaneLoad(b, 1, 0, 0, 0, "kao");
+    Mark(b);
+    EXPECT_EQ(Run(Yield(b)), 0) << side;
+    EXPECT_EQ(Scr_GetVar(10), 0) << side;
+    EXPECT_EQ(Test_Boxes().size(), 1u) << side;
+    EXPECT_EQ(g_LayerBuffers[1].mask, nullptr);
+  }
 }
 
 TEST_F(PlaneLoadTest, MissingPlaneStopsAndBadLayerIsRefused) {

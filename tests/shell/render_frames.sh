@@ -3,6 +3,7 @@
 # the chosen frames are written as 1280x720 PNGs; a frame after the run is refused.
 set -euo pipefail
 build=$1
+export PYTHONPATH=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data
@@ -30,21 +31,10 @@ run 30
 grep -qx '11=2' "$tmp/vars.txt" || { echo "the script did not go on after the transition"; cat "$tmp/vars.txt"; exit 1; }
 [ ! -s "$tmp/out.txt" ] || { echo "unexpected boxes"; cat "$tmp/out.txt"; exit 1; }
 
-python3 - "$tmp/first.png" "$tmp/last.png" <<'P'
-import struct, sys, zlib
-for path in sys.argv[1:]:
-    data = open(path, 'rb').read()
-    assert data[:8] == b'\x89PNG\r\n\x1a\n', path
-    w, h, depth, colour = struct.unpack('>IIBB', data[16:26])
-    assert (w, h, depth, colour) == (1280, 720, 8, 2), (path, w, h, depth, colour)
-    pos, idat = 8, b''
-    while pos < len(data):
-        n, kind = struct.unpack('>I4s', data[pos:pos + 8])
-        if kind == b'IDAT':
-            idat += data[pos + 8:pos + 8 + n]
-        pos += 12 + n
-    assert len(zlib.decompress(idat)) == h * (1 + w * 3), path
-P
+for png in "$tmp/first.png" "$tmp/last.png"; do
+  python3 -c 'import sys; from png_pixels import read_png; w, h, _ = read_png(sys.argv[1]); assert (w, h) == (1280, 720)' \
+    "$png" || { echo "$png is no 1280x720 RGB picture"; exit 1; }
+done
 
 if "$build/headless-run" --frames 5 --png "6:$tmp/x.png" 2> "$tmp/err.txt"; then exit 1; fi
 grep -q 'after the last frame' "$tmp/err.txt"

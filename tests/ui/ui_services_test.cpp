@@ -166,8 +166,9 @@ TEST_F(UiServices, RedrawSceneKeepsTheMessageWindowOnScreen) {
   Ui_RedrawScene(1, 1);
   const std::vector<std::string>& calls = g_UiStandIn.calls;
   ASSERT_FALSE(calls.empty());
-  // The scene is composed first: its last step asks the face to be drawn again.
-  const auto composed = std::find(calls.begin(), calls.end(), "Face_RequestRedraw");
+  // The scene is composed first.
+  const auto composed =
+      std::find_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("Scene_Compose(", 0) == 0; });
   EXPECT_NE(composed, calls.end());
   EXPECT_LT(composed, std::find(calls.begin(), calls.end(), "Weather_UpdateDraw(0)"));
   // The window drawing ends by updating and advancing its buttons.
@@ -361,7 +362,7 @@ TEST_F(UiPictures, ViewModeScrollStaysInsideTheBackground) {
     EXPECT_EQ(r->bottom, c.end.bottom);
     const bool moved = std::memcmp(&c.start, &c.end, sizeof c.start) != 0;
     const auto& calls = g_UiStandIn.calls;
-    EXPECT_EQ(std::find(calls.begin(), calls.end(), "Face_RequestRedraw") != calls.end(), moved) << "composed";
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "Scene_Compose(0)") != calls.end(), moved) << "composed";
     if (moved) {
       EXPECT_EQ(g_Transition.shownPage, target) << "the pages flipped";
     }

@@ -1,0 +1,53 @@
+"""Reads the 8-bit RGB PNG frames the headless runner writes, with the standard library.
+
+As a program: png_pixels.py FILE X,Y ... prints "R G B" for each point, one a line.
+"""
+import struct
+import sys
+import zlib
+
+
+def read_png(path):
+    """(width, height, rows): rows[y] holds the bytes R, G, B of every pixel of row y."""
+    data = open(path, 'rb').read()
+    assert data[:8] == b'\x89PNG\r\n\x1a\n', path
+    w, h, depth, colour, _, _, interlace = struct.unpack('>IIBBBBB', data[16:29])
+    assert (depth, colour, interlace) == (8, 2, 0), (path, depth, colour, interlace)
+    pos, idat = 8, b''
+    while pos < len(data):
+        n, kind = struct.unpack('>I4s', data[pos:pos + 8])
+        if kind == b'IDAT':
+            idat += data[pos + 8:pos + 8 + n]
+        pos += 12 + n
+    raw, stride, rows, prev = zlib.decompress(idat), w * 3, [], bytearray(w * 3)
+    assert len(raw) == h * (stride + 1), path
+    for y in range(h):
+        start = y * (stride + 1)
+        f, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+        for i in range(stride):
+            a = line[i - 3] if i >= 3 else 0
+            b, c = prev[i], (prev[i - 3] if i >= 3 else 0)
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        prev = line
+    return w, h, rows
+
+
+def pixel(rows, x, y):
+    return tuple(rows[y][x * 3:x * 3 + 3])
+
+
+if __name__ == '__main__':
+    _, _, rows = read_png(sys.argv[1])
+    for point in sys.argv[2:]:
+        x, y = (int(v) for v in point.split(','))
+        print(*pixel(rows, x, y))
