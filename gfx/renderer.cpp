@@ -139,7 +139,8 @@ void DrawTextLayers(int steps, int rawSteps, u32 dt, bool transitionEnded, bool 
   if (!held) {
     g_RenderTextLayers.drawChoices(steps, (int)g_ChoiceBlock.redraw, (int)g_ChoiceBlock.questionRedraw);
     if (g_NovelMode) g_RenderTextLayers.drawNovel(steps, 0, dt);
-    else g_RenderTextLayers.drawWindow(0, 1, dt);
+    // The window needs the frame's steps: with none its reveal and its opening never move.
+    else g_RenderTextLayers.drawWindow(steps, 1, dt);
     g_RenderTextLayers.drawFace();
     g_RenderTextLayers.drawClickWait();
   } else {

@@ -78,6 +78,8 @@ TEST_F(InstallGame, FreshInstallIsPlayable) {
   EXPECT_STREQ(g_Settings.SpecialFontName, Sys_LoadString(1));
   EXPECT_EQ(g_Settings.WndPos.x, 320);  // no position stored: centred
   EXPECT_EQ(g_Settings.WndPos.y, 180);
+  EXPECT_EQ(g_Settings.MsgPos.x, 232);  // the message window in the bottom right corner
+  EXPECT_EQ(g_Settings.MsgPos.y, 554);
 
   DisplaySettings ds;
   EXPECT_EQ(Disp_LoadSettings(&ds), 1);
@@ -98,6 +100,8 @@ TEST_F(InstallGame, ReinstallKeepsThePlayersValuesUnlessReset) {
   PlatRegKey k = 0;
   ASSERT_EQ(Plat_RegOpenKey("software\\tamberly\\pellucindrane", &k), 1);
   Plat_RegSetValue(k, "Mine", PLAT_REG_SZ, "x", 2);
+  const i32 place[2] = {100, 300};
+  Plat_RegSetValue(k, "MsgPos", PLAT_REG_BINARY, place, sizeof place);
   Plat_RegCloseKey(k);
   DisplaySettings ds;
   Disp_LoadSettings(&ds);
@@ -112,6 +116,8 @@ TEST_F(InstallGame, ReinstallKeepsThePlayersValuesUnlessReset) {
   EXPECT_STREQ(g_Settings.InstallDir, other.c_str());
   EXPECT_EQ(g_Settings.MsgSpeed, 1);
   EXPECT_EQ(g_Settings.WndPos.x, 40);
+  EXPECT_EQ(g_Settings.MsgPos.x, 100) << "a stored window place is kept";
+  EXPECT_EQ(g_Settings.MsgPos.y, 300);
   EXPECT_STREQ(g_Settings.Lchip3Codes, "ABCDE,FGHIJ");
   Disp_LoadSettings(&ds);
   EXPECT_EQ(ds.FullScreen, 1);

@@ -107,7 +107,7 @@ TEST_F(Render, UnchangedFrameCopiesTheShownPageWithoutComposing) {
   // Time effects, text layers and captions are drawn every frame, with the frame steps.
   EXPECT_EQ(Count("Weather_UpdateDraw(8)"), 0);
   EXPECT_EQ(Count("Weather_UpdateDraw(1)"), 1);
-  EXPECT_EQ(Count("Msg_DrawWindow(0,1,15)"), 1);
+  EXPECT_EQ(Count("Msg_DrawWindow(1,1,15)"), 1);
   EXPECT_EQ(Count("Caption_Draw(3,15)"), 1);
   EXPECT_EQ(Count("Scene_DrawScreenEffect(1)"), 1);
   g_UiStandIn.calls.clear();
@@ -171,7 +171,7 @@ TEST_F(Render, RunningTransitionDrawsSlotOne) {
   const u32 mixed = TestPixel(SLOT_SCREEN, 0, 0);
   EXPECT_NE(mixed, TestPixel(SLOT_PAGE_A, 0, 0));
   EXPECT_NE(mixed, TestPixel(SLOT_PAGE_B, 0, 0));
-  EXPECT_FALSE(Called("Msg_DrawWindow(0,1")) << "the window waits for the transition";
+  EXPECT_FALSE(Called("Msg_DrawWindow(1,1")) << "the window waits for the transition";
   // A movie in the background reaches the target page before the mix.
   g_UiStandIn.calls.clear();
   g_MovieState = 3;

@@ -3,7 +3,8 @@
 //
 //   install-game GAME_DIR [--lchip3 CODE1,CODE2] [--reset]
 //
-// A new key gets the installation values and the first-run player settings. An existing
+// A new key gets the installation values, the message window's place and the first-run
+// player settings. An existing
 // key keeps the player's settings and only has its installation values rewritten, unless
 // --reset asks for the first-run settings again. The display settings get the values the
 // start-up dialog would store when confirmed unchanged, when they were never saved (or
@@ -119,6 +120,14 @@ int main(int argc, char** argv) {
   Cfg_CopyText(s.InstallSrc, sizeof s.InstallSrc, folder.c_str(), folder.size());
   for (const char* name : {"InstallType", "InstallDir", "InstallSrc", "Lchip3Codes"})
     Cfg_WriteSetting(key, s, name);
+  // The game never writes the message window's place, so the installer gives it one: the
+  // bottom right corner, which leaves room for the face at the window's upper left. A place
+  // already stored is kept.
+  GameSettings pos = {};
+  if (!Cfg_ReadSetting(key, &pos, "MsgPos")) {
+    pos.MsgPos = {SCREEN_WIDTH - MSG_WINDOW_WIDTH, SCREEN_HEIGHT - MSG_WINDOW_HEIGHT};
+    Cfg_WriteSetting(key, pos, "MsgPos");
+  }
 
   DisplaySettings ds;
   if (!Disp_LoadSettings(&ds) || reset) WriteDisplayDefaults();
