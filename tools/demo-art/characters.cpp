@@ -234,12 +234,13 @@ void Art_DrawCharacters() {
     Art_AddPicture(k.stem, frames, false, ArtRule::Plane);
     Art_AddMask(k.stem, {{base}}, ArtRule::Plane);
 
-    // Face pictures, 280 x 325: head and shoulders.
+    // Face pictures, 280 x 325: head and shoulders, drawn left of the middle so that the
+    // part of the picture lying over the message window leaves the speaker's name clear.
     std::string faceStem = std::string("f_") + (k.stem + 3);
     const Face* faces[] = {&normal, &smile, &surprised};
     for (int i = 0; i < 3; ++i) {
       Canvas face(280, 325);
-      DrawFigure(face, k, *faces[i], {0.9f, 140 - 300 * 0.9f, 160 - 205 * 0.9f});
+      DrawFigure(face, k, *faces[i], {0.8f, 108 - 300 * 0.8f, 172 - 205 * 0.8f});
       std::string stem = faceStem + std::to_string(i + 1);
       Art_AddPicture(stem, {{face}}, true);
     }
