@@ -89,6 +89,7 @@ TEST_F(InstallGame, FreshInstallIsPlayable) {
   EXPECT_EQ(ds.BackBuffer.Width, 2048);
   EXPECT_EQ(ds.FullScreen, 0);
   EXPECT_EQ(ds.DisableDialog, 0);
+  EXPECT_EQ(ds.JoyPad, 2);  // an attached pad plays without the start-up dialog
 }
 
 TEST_F(InstallGame, ReinstallKeepsThePlayersValuesUnlessReset) {
@@ -121,6 +122,10 @@ TEST_F(InstallGame, ReinstallKeepsThePlayersValuesUnlessReset) {
   EXPECT_STREQ(g_Settings.Lchip3Codes, "ABCDE,FGHIJ");
   Disp_LoadSettings(&ds);
   EXPECT_EQ(ds.FullScreen, 1);
+  ASSERT_EQ(Run("'" + other + "' --joypad 0"), 0);
+  Disp_LoadSettings(&ds);
+  EXPECT_EQ(ds.JoyPad, 0);
+  EXPECT_EQ(ds.FullScreen, 1) << "choosing the pad keeps the other display values";
 
   ASSERT_EQ(Run("--reset '" + other + "'"), 0);
   g_Settings = {};
@@ -149,6 +154,8 @@ TEST_F(InstallGame, RefusesBadArgumentsAndForeignFiles) {
       {"'" + game_ + "' --lchip3 ABCD,FGHIJ", 2},
       {"'" + game_ + "' --lchip3 ABCDE", 2},
       {"'" + game_ + "' --lchip3 'AB DE,FGHIJ'", 2},
+      {"'" + game_ + "' --joypad 4", 2},
+      {"'" + game_ + "' --joypad ''", 2},
       {"'" + dir_ + "/missing'", 1},
       {"'" + std::string(300, 'x') + "'", 1},
   };

@@ -67,9 +67,8 @@ if grep -q '^110=' "$tmp/wait.vars" || grep -q '^111=' "$tmp/wait.vars"; then
   echo "wait: the choice was passed without an answer"; cat "$tmp/wait.vars"; exit 1
 fi
 
-# The pad alone (its use is switched on in the display settings): a decides, the
-# direction pad moves.
-sed -i 's/"JoyPad"=dword:00000000/"JoyPad"=dword:00000002/' "$tmp/config/tamberly/registry.reg"
+# The pad alone (the installer switches its use on in the display settings): a decides,
+# the direction pad moves.
 grep -q '"JoyPad"=dword:00000002' "$tmp/config/tamberly/registry.reg"
 {
   decides "pad a tap" 60 900

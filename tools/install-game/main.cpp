@@ -24,7 +24,7 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: install-game GAME_DIR [--lchip3 CODE1,CODE2] [--reset]\n");
+  std::fprintf(stderr, "usage: install-game GAME_DIR [--lchip3 CODE1,CODE2] [--joypad 0-3] [--reset]\n");
   return 2;
 }
 
@@ -56,6 +56,9 @@ void WriteDisplayDefaults() {
   ds.Size_Full = {r.right - r.left, r.bottom - r.top};
   Disp_WindowSizeForStep(0, &ds.Size_Window);
   ds.BackBuffer = {BackBufferSide(), BackBufferSide()};
+  // The start-up dialog is where a player picks the pad; until it exists the installer
+  // picks the second button assignment, so an attached pad plays at once.
+  ds.JoyPad = 2;
   Disp_SaveSettings(&ds);
 }
 
@@ -64,11 +67,19 @@ void WriteDisplayDefaults() {
 int main(int argc, char** argv) {
   std::string dir, lchip3;
   bool haveLchip3 = false, reset = false;
+  int joyPad = -1;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--lchip3" && i + 1 < argc) {
       lchip3 = argv[++i];
       haveLchip3 = true;
+    } else if (a == "--joypad" && i + 1 < argc) {
+      std::string v = argv[++i];
+      if (v.size() != 1 || v[0] < '0' || v[0] > '3') {
+        std::fprintf(stderr, "install-game: --joypad takes 0 (no pad), 1, 2 or 3 (2 with vibration)\n");
+        return 2;
+      }
+      joyPad = v[0] - '0';
     } else if (a == "--reset") {
       reset = true;
     } else if (a == "-h" || a == "--help") {
@@ -131,6 +142,10 @@ int main(int argc, char** argv) {
 
   DisplaySettings ds;
   if (!Disp_LoadSettings(&ds) || reset) WriteDisplayDefaults();
+  if (joyPad >= 0 && Disp_LoadSettings(&ds)) {
+    ds.JoyPad = joyPad;
+    Disp_SaveSettings(&ds);
+  }
 
   if (!Cfg_CloseKey(&key)) {
     std::fprintf(stderr, "install-game: could not write %s\n", Plat_RegFilePath().c_str());
