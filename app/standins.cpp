@@ -32,13 +32,6 @@ void ClickMap_ClearClick() {}
 // display
 void Gfx_RestoreLostSurfaces() {}
 
-// motion groups, inset panel
-void Scr_ClearGroupsForSkip() {}
-int Anim_GroupRunning() { return 0; }
-int Anim_MotionGroupBusy() { return 0; }
-int Anim_ZoomGroupBusy() { return 0; }
-int Anim_InsetMoving() { return 0; }
-
 // layers: every layer is shown, and one shows a plane while its plane has a name
 int Scene_LayerShown(int) { return 1; }
 int Scene_LayerAnimated(int layer) { return Anim_PlaneInRange(layer) && g_AnimPlanes[layer].name[0] != 0; }

@@ -7,8 +7,6 @@
 //   input dispatch .. Ui_OnMouseMove, Ui_OnLeftClick (the choice menu's part only),
 //                     Ui_OnLeftButtonUp, Ui_OnRightClick, ClickMap_ClearClick
 //   display ......... Gfx_RestoreLostSurfaces
-//   motion groups ... Scr_ClearGroupsForSkip, Anim_MotionGroupBusy, Anim_ZoomGroupBusy,
-//                     Anim_GroupRunning, Anim_InsetMoving
 //   layers .......... Scene_LayerShown, Scene_LayerAnimated, Scene_SetLayerAnimated,
 //                     Scene_PlaceLoadedPlane
 //   message window .. Overlay_SelectFrame, Novel_CountPageOnSkip, Ime_InputActive
@@ -39,13 +37,6 @@ void ClickMap_ClearClick();
 
 // display
 void Gfx_RestoreLostSurfaces();
-
-// motion groups and inset panel
-void Scr_ClearGroupsForSkip();
-int Anim_GroupRunning();          // either group runs (script may continue or not)
-int Anim_MotionGroupBusy();       // runs without script-may-continue
-int Anim_ZoomGroupBusy();
-int Anim_InsetMoving();
 
 // animation planes are built: their callers find them here still
 #include "gfx/anim_plane.h"
