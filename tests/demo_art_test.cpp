@@ -150,7 +150,7 @@ TEST_F(DemoArtTest, MasksMatchTheirPicturesFrameByFrame) {
       EXPECT_EQ(p.height, m.height) << "frame " << i;
     }
   }
-  EXPECT_EQ(pairs, 25);  // every masked picture of the table (faces, layers, window, sheets ...)
+  EXPECT_EQ(pairs, 26);  // every masked picture of the table (faces, layers, window, sheets, inset ...)
 }
 
 // Expression frames and animation cells are keyed on pure green: they must lie inside
