@@ -5,6 +5,7 @@
 #include "app/input.h"
 #include "app/standins.h"
 #include "app/window.h"
+#include "gfx/motion.h"
 #include "gfx/transition.h"
 #include "platform/plat.h"
 #include "script/machine.h"
@@ -76,6 +77,7 @@ void App_ShiftTimersAfterPause(u32 d) {
   // that are not built yet have nothing running to shift.
   if (g_ScriptTimer.running && !g_ScriptTimer.finished) g_ScriptTimer.endTime += d;
   Anim_ShiftObjectTimes(d);
+  Scene_ShiftMotionTimes(d);
   if (g_MsgPicture.loaded && g_MsgPicture.slideActive) g_MsgPicture.slideStartTime += d;
   if (g_Transition.active) g_Transition.startTime += d;
   if (g_AutoMode.on && g_AutoMode.armed) g_AutoMode.endTime += d;

@@ -32,12 +32,6 @@ void ClickMap_ClearClick() {}
 // display
 void Gfx_RestoreLostSurfaces() {}
 
-// motion groups, inset panel
-void Scr_ClearGroupsForSkip() {}
-int Anim_GroupRunning() { return 0; }
-int Anim_MotionGroupBusy() { return 0; }
-int Anim_ZoomGroupBusy() { return 0; }
-int Anim_InsetMoving() { return 0; }
 
 // message window and text
 void Overlay_SelectFrame() {}

@@ -7,8 +7,6 @@
 //   input dispatch .. Ui_OnMouseMove, Ui_OnLeftClick (the choice menu's part only),
 //                     Ui_OnLeftButtonUp, Ui_OnRightClick, ClickMap_ClearClick
 //   display ......... Gfx_RestoreLostSurfaces
-//   motion groups ... Scr_ClearGroupsForSkip, Anim_MotionGroupBusy, Anim_ZoomGroupBusy,
-//                     Anim_GroupRunning, Anim_InsetMoving
 //   message window .. Overlay_SelectFrame, Novel_CountPageOnSkip, Ime_InputActive
 //   movies .......... g_MovieState, Movie_Pause, Movie_Resume
 //   screen effects .. Fx_ScreenEffectRepeating
@@ -37,13 +35,6 @@ void ClickMap_ClearClick();
 
 // display
 void Gfx_RestoreLostSurfaces();
-
-// motion groups and inset panel
-void Scr_ClearGroupsForSkip();
-int Anim_GroupRunning();          // either group runs (script may continue or not)
-int Anim_MotionGroupBusy();       // runs without script-may-continue
-int Anim_ZoomGroupBusy();
-int Anim_InsetMoving();
 
 // animation planes are built: their callers find them here still
 #include "gfx/anim_plane.h"

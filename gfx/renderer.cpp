@@ -4,6 +4,7 @@
 #include "app/standins.h"
 #include "audio/sound_device.h"
 #include "gfx/blit.h"
+#include "gfx/motion.h"
 #include "gfx/present.h"
 #include "gfx/progress.h"
 #include "gfx/surface.h"

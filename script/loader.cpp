@@ -11,6 +11,7 @@
 #include "gfx/transition.h"
 #include "platform/plat.h"
 #include "script/kes_format.h"
+#include "script/commands_motion.h"
 #include "script/timers.h"
 #include "script/machine.h"
 #include "text/message_state.h"

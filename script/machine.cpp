@@ -8,12 +8,14 @@
 #include "app/window.h"
 #include "audio/sound_commands.h"
 #include "gfx/transition.h"
+#include "gfx/motion.h"
 #include "platform/plat.h"
 #include "script/loader.h"
 #include "script/opcode_table.h"
 #include "script/opcodes.h"
 #include "script/commands_choice.h"
 #include "script/commands_flow.h"
+#include "script/commands_motion.h"
 #include "script/commands_transition.h"
 #include "script/commands_plane.h"
 #include "script/commands_text.h"
@@ -122,6 +124,8 @@ void Scr_RegisterAllCommands() {
   Scr_RegisterChoiceCommands();
   Scr_RegisterTextCommands();
   Scr_RegisterSceneCommands();
+  Scr_RegisterMotionCommands();
+  Scr_RegisterInsetCommands();
 }
 
 void Scr_ShowErrorBox(int kind, u32 owner, const char* name) {

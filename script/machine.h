@@ -58,3 +58,9 @@ ScrResult Scr_UndefinedCommandStop();
 ScrResult Scr_EndOfScriptStop();
 // One line on stderr naming the script and offset, for operands outside their range.
 void Scr_ReportBadOperand(const ScrCommand& c, const char* what);
+// A command whose operand is out of range does nothing: the report, past it, go on.
+inline ScrResult Scr_RefuseOperand(const ScrCommand& c, const char* what) {
+  Scr_ReportBadOperand(c, what);
+  Scr_Advance(c);
+  return SCR_CONTINUE;
+}

@@ -25,13 +25,14 @@ struct Expected {
   u32 width, height;  // of frame 1
 };
 
-// The names and sizes the engine looks up: backgrounds, character layers (with their
-// expression frames) and the animation plane, faces (280 x 325), the window style with
-// its 33 button frames, its button map and the choice windows (852 x 61), the click-wait
+// The names and sizes the engine looks up: backgrounds and the inset strip, character
+// layers (with their expression frames) and the animation plane, faces (280 x 325), the
+// window style with its 33 button frames, its button map and the choice windows (852 x 61), the click-wait
 // sheet (ten 32 x 36 cells), and the start-up pictures and masks.
 const Expected kPictures[] = {
     {"bg01.kel", IMAGE, 24, 1, 1920, 720}, {"bg02.kel", IMAGE, 24, 1, 1280, 720},
     {"bg03.kel", IMAGE, 24, 1, 1920, 720}, {"bg04.kel", IMAGE, 24, 1, 1280, 720},
+    {"inset01.kel", IMAGE, 24, 1, 800, 300}, {"inset01.msk", IMAGE, 8, 1, 800, 300},
     {"ch_aoi.kel", PLANE, 24, 3, 600, 720}, {"ch_aoi.msk", PLANE, 8, 1, 600, 720},
     {"ch_ren.kel", PLANE, 24, 3, 600, 720}, {"ch_ren.msk", PLANE, 8, 1, 600, 720},
     {"ch_mei.kel", PLANE, 24, 3, 600, 720}, {"ch_mei.msk", PLANE, 8, 1, 600, 720},
@@ -149,7 +150,7 @@ TEST_F(DemoArtTest, MasksMatchTheirPicturesFrameByFrame) {
       EXPECT_EQ(p.height, m.height) << "frame " << i;
     }
   }
-  EXPECT_EQ(pairs, 25);  // every masked picture of the table (faces, layers, window, sheets ...)
+  EXPECT_EQ(pairs, 26);  // every masked picture of the table (faces, layers, window, sheets, inset ...)
 }
 
 // Expression frames and animation cells are keyed on pure green: they must lie inside

@@ -8,6 +8,7 @@
 #include "text/choice.h"
 #include "audio/system_sound.h"
 #include "data/tips.h"
+#include "gfx/motion.h"
 #include "gfx/surface.h"
 #include "gfx/transition.h"
 #include "script/loader.h"

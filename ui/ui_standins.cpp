@@ -203,18 +203,6 @@ u32 g_ThumbCaptured;
 u8* g_ThumbBuffer;
 
 // scene
-void Scene_HurryLayerAnimations() { Log("Scene_HurryLayerAnimations"); }
-int Scene_InsetPanelStepping() { return 0; }
-void Scene_StepInsetPanel() { Log("Scene_StepInsetPanel"); }
-GfxRect Scene_InsetMovieRect() { return GfxRect{0, 0, 0, 0}; }
-int Scene_StepLayerMotions() {
-  Log("Scene_StepLayerMotions");
-  return g_UiStandIn.motionStepChanged;
-}
-int Scene_StepLayerZooms() {
-  Log("Scene_StepLayerZooms");
-  return g_UiStandIn.zoomStepChanged;
-}
 
 // effect layer
 int D3dFx_Running() { return g_UiStandIn.d3dRunning; }

@@ -25,9 +25,6 @@
 //   script status .... g_SaveForbidden, g_ViewMode
 //   saves ............ Save_WriteSlot, Save_NextQuickSlot, Save_NewestQuickSlot,
 //                      Save_SlotExists, g_ThumbCaptured, g_ThumbBuffer
-//   scene ............ Scene_HurryLayerAnimations,
-//                      Scene_InsetPanelStepping, Scene_StepInsetPanel, Scene_InsetMovieRect,
-//                      Scene_StepLayerMotions, Scene_StepLayerZooms
 //   scene extras ..... Overlay_DrawImage, g_Fog, Fog_Draw, Caption_Free
 //   effect layer ..... D3dFx_Running, D3dFx_Idle, D3dFx_Update, D3dFx_StartTransition
 //   overlays ......... Weather_UpdateDraw, Weather_IsOn, Weather_SwitchOff, Fog_Active,
@@ -262,16 +259,6 @@ extern u8* g_ThumbBuffer;  // std::free
 // The layers and composition are built (gfx/scene.h); their callers find them here still.
 #include "gfx/layer_queries.h"
 #include "gfx/scene.h"
-// delay, duration, zoomAnimDelay and zoomAnimDuration of all seven layers to 0.
-void Scene_HurryLayerAnimations();
-// 1 while the inset panel's fade or move runs; one step of it.
-int Scene_InsetPanelStepping();
-void Scene_StepInsetPanel();
-// Where a movie inside the inset panel is drawn.
-GfxRect Scene_InsetMovieRect();
-// One step of the motion or the zoom group; nonzero when the scene changed.
-int Scene_StepLayerMotions();
-int Scene_StepLayerZooms();
 
 // ---- effect layer ----------------------------------------------------------------------
 // The 3-D effect layer runs and renders whole frames.
@@ -363,8 +350,6 @@ struct UiStandInControl {
   int newestQuickSlot = -1;
   int yesNoOpenResult = 0;
   // What the scene's stand-ins report to the frame renderer.
-  int motionStepChanged = 0;    // Scene_StepLayerMotions
-  int zoomStepChanged = 0;      // Scene_StepLayerZooms
   int configDrew = 0;           // ConfigUi_Draw
   int movieEnded = 0;           // Movie_UpdateFrame
   int d3dRunning = 0;           // D3dFx_Running

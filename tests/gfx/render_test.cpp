@@ -91,7 +91,8 @@ TEST(RenderSteps, FrameStepsAreCutAndCapped) {
   const struct {
     u32 dt;
     int steps, raw;
-  } cases[] = {{0, 1, 1}, {14, 1, 1}, {15, 1, 1}, {29, 1, 1}, {30, 2, 2}, {120, 8, 8}, {200, 8, 13}, {0xFFFFFFFF, 8, 286331153}};
+  } cases[] = {{0, 1, 1},  {14, 1, 1},  {15, 1, 1},   {29, 1, 1},
+               {30, 2, 2}, {120, 8, 8}, {200, 8, 13}, {0xFFFFFFFF, 8, 286331153}};
   for (const auto& c : cases) {
     EXPECT_EQ(Scene_FrameSteps(c.dt), c.steps) << c.dt;
     EXPECT_EQ(Scene_FrameRawSteps(c.dt), c.raw) << c.dt;
@@ -147,8 +148,14 @@ TEST_F(Render, PlaneChangesRecomposeOnceAndFlip) {
       g_Layers[L].zoomed = 1;
       g_Layers[L].shown = L == 3;
     }
-    g_UiStandIn.motionStepChanged = c.motionChanged;
+    // A running group changes the scene on every step once its delay has passed; one that
+    // still waits for its delay does not.
     g_LayerMotionGroup.running = c.motionRunning;
+    g_LayerMotionGroup.startTime = Plat_TimeMs();
+    g_LayerMotionGroup.waiting = c.motionChanged ? 0 : 1;
+    g_LayerMotionGroup.delay = 1000;
+    g_Layers[1].motionActive = c.motionRunning;
+    g_Layers[1].duration = 500;
     Scene_RenderFrame(15, 1000);
     EXPECT_EQ(Count("Scene_Compose(0)"), c.composes) << c.what;
     EXPECT_EQ(g_Layers[3].rezoom, c.rezoom ? 1u : 0u) << c.what;
@@ -274,6 +281,9 @@ TEST_F(Render, HeldTextLayersDrawOnlyWhatMayMove) {
   // A group that lets the script run: the window is still drawn, with the raw steps.
   g_LayerMotionGroup.running = 1;
   g_LayerMotionGroup.scriptMayContinue = 1;
+  g_LayerMotionGroup.startTime = Plat_TimeMs();
+  g_Layers[1].motionActive = 1;
+  g_Layers[1].duration = 1000;
   Scene_RenderFrame(200, 1000);
   EXPECT_EQ(Count("Msg_DrawWindow(13,0,200)"), 1);
   EXPECT_EQ(Count("Msg_DrawClickWait"), 1);

@@ -1,5 +1,7 @@
 // Backgrounds: a sky with hills and a street at evening (1920 wide, for scrolling), a
-// room and a night scene (1280 x 720).
+// room and a night scene (1280 x 720); and the inset panel's seaside strip (800 x 300,
+// wider and taller than the panel, so that its content can scroll).
+#include <algorithm>
 #include <cmath>
 
 #include "art.h"
@@ -191,6 +193,41 @@ void Night() {
   Art_AddPicture("bg04", {{c}}, false);
 }
 
+// A seaside at noon with a lighthouse and boats; opaque, its mask only softens the outer
+// rows and columns.
+void SeasideStrip() {
+  Canvas c(800, 300);
+  c.VGradient(0, 0, 800, 170, {110, 170, 235}, {200, 228, 250}, 1.0f);
+  c.VGradient(0, 170, 800, 300, {40, 110, 170}, {20, 70, 120}, 1.0f);
+  Cloud(c, 150, 60, 0.5f);
+  Cloud(c, 520, 40, 0.4f);
+  c.Ellipse(700, 50, 26, 26, {255, 250, 220});
+  // The headland and the lighthouse on it.
+  c.Polygon({{560, 172}, {640, 120}, {800, 110}, {800, 172}}, {96, 140, 80});
+  c.Rect(690, 40, 712, 118, {245, 245, 240});
+  c.Rect(690, 60, 712, 72, {210, 60, 50});
+  c.Rect(690, 88, 712, 100, {210, 60, 50});
+  c.Rect(686, 30, 716, 42, {60, 60, 70});
+  c.Glow(701, 36, 30, {255, 240, 160}, 0.7f);
+  // Boats and the glitter on the water.
+  for (float x : {120.0f, 330.0f, 470.0f}) {
+    c.Polygon({{x - 28, 200}, {x + 28, 200}, {x + 18, 212}, {x - 18, 212}}, {150, 80, 50});
+    c.Polygon({{x, 160}, {x, 198}, {x + 22, 198}}, {250, 250, 245});
+  }
+  ArtRand r(11);
+  for (int i = 0; i < 70; ++i) {
+    const float x = r.Range(0, 790), y = r.Range(215, 296);
+    c.Rect(x, y, x + r.Range(6, 18), y + 2, {200, 230, 250}, 0.8f);
+  }
+  c.Text(24, 250, "SEASIDE", 4, {255, 255, 255}, 0.9f);
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 800; ++x) {
+      const int edge = std::min(std::min(x, 799 - x), std::min(y, 299 - y));
+      if (edge < 6) c.SetAlpha(x, y, (uint8_t)(255 * (edge + 1) / 7));
+    }
+  Art_AddPicture("inset01", {{c}}, true);
+}
+
 }  // namespace
 
 void Art_DrawBackgrounds() {
@@ -198,4 +235,5 @@ void Art_DrawBackgrounds() {
   Room();
   StreetAtEvening();
   Night();
+  SeasideStrip();
 }

@@ -1,0 +1,121 @@
+// Zoom and rotation cost per frame: one 600 x 720 character layer rotated and zoomed into
+// its zoom surface, and a whole frame of a zoom group in which all six layers of the
+// scene zoom and turn at once (the group step, each layer's new zoom surface and the
+// composition). Each is printed as time per frame and as its share of the 15 ms frame,
+// beside a memcpy of one screen page measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "app/window.h"
+#include "bench/rate_reporter.h"
+#include "bench/scene_setup.h"
+#include "gfx/device.h"
+#include "gfx/effects.h"
+#include "gfx/motion.h"
+#include "platform/plat.h"
+
+namespace {
+
+using namespace bench_scene;
+
+constexpr double kFrameMs = 15.0;
+constexpr int kLayer = 1;
+
+// One layer turned by 12 degrees at 1.3 times its size, as its zoom mapping places it.
+void BM_RotateZoom(benchmark::State& st) {
+  LayerRecord& r = g_Layers[kLayer];
+  r.destRect = {340, 0, 340 + kLayerW, kLayerH};
+  Scene_MapLayerZoom(kLayer - 1, 1.3, 1.3, 12.0);
+  const GfxRect out{0, 0, r.zoomDestRect.right - r.zoomDestRect.left, r.zoomDestRect.bottom - r.zoomDestRect.top};
+  const int Z = SLOT_LAYER_ZOOM_FIRST + kLayer;
+  std::vector<u8> alpha((size_t)out.right * out.bottom);
+  if (!Gfx_CreateSurface(Z, out.right, out.bottom)) {
+    st.SkipWithError("no zoom surface");
+    return;
+  }
+  for (auto _ : st) {
+    Fx_RotateZoom(out, Z, Scene_LayerImageSlot(kLayer), alpha.data(), g_LayerBuffers[kLayer].mask, 1, 1.3, 12.0,
+                  r.rotatedOffsetX, r.rotatedOffsetY, r.pivotX, r.pivotY);
+    benchmark::ClobberMemory();
+  }
+  st.SetItemsProcessed(st.iterations());
+}
+
+// Six layers zooming from 1.0 to 1.4 and turning by 20 degrees over a long group, one
+// 15 ms step of the virtual clock per frame.
+void BM_SixLayersZooming(benchmark::State& st) {
+  BuildScene();
+  u32 now = 1000;
+  PlatHeadless_SetTime(now);
+  g_LayerZoomGroup = {};
+  g_LayerZoomGroup.running = 1;
+  g_LayerZoomGroup.startTime = now;
+  for (int L = 1; L <= 6; ++L) {
+    LayerRecord& r = g_Layers[L];
+    r.zoomX = r.zoomY = 1.0;
+    r.rotation = 0.0;
+    r.zoomAnimActive = 1;
+    r.zoomAnimStartX = r.zoomAnimStartY = 1.0;
+    r.zoomAnimTargetX = r.zoomAnimTargetY = 1.4;
+    r.rotationDirection = L & 1;
+    r.rotationDelta = 20.0;
+    r.zoomAnimStartRotation = 0.0;
+    r.zoomAnimDuration = 0xFFFFFFF0u;  // never ends inside the run
+  }
+  for (auto _ : st) {
+    now += 15;
+    PlatHeadless_SetTime(now);
+    Scene_StepLayerZooms();
+    Scene_Compose(0);
+    Trans_FlipPages();
+    benchmark::ClobberMemory();
+  }
+  st.SetItemsProcessed(st.iterations());
+  g_LayerZoomGroup = {};
+}
+
+void BM_PageCopy(benchmark::State& st) {
+  const size_t n = (size_t)SCREEN_WIDTH * SCREEN_HEIGHT * 4;
+  std::vector<u8> a(n, 1), b(n, 2);
+  for (auto _ : st) {
+    std::memcpy(b.data(), a.data(), n);
+    benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
+  }
+  st.SetItemsProcessed(st.iterations());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Plat_Init(PLAT_BACKEND_HEADLESS);
+  Plat_CreateWindow("bench", 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 0, 0);
+  g_GfxDisplayConfig = GfxDisplayConfig{0, SCREEN_WIDTH, SCREEN_HEIGHT, 32, 0};
+  if (!Gfx_InitWindowed(WINDOW_HANDLE, 0) || !BuildScene() ||
+      !Gfx_CreateSurface(SLOT_LAYER_ZOOM_FIRST, SCREEN_WIDTH, SCREEN_HEIGHT)) {
+    std::fprintf(stderr, "scene set-up failed\n");
+    return 1;
+  }
+  benchmark::RegisterBenchmark("motion/rotate_zoom/600x720", BM_RotateZoom)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("motion/six_layers_zooming", BM_SixLayersZooming)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("motion/page_copy", BM_PageCopy)->Unit(benchmark::kMillisecond);
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  const double page = reporter.rate["motion/page_copy"];
+  std::printf("\n%-30s %10s %12s %12s\n", "", "ms/frame", "of 15 ms", "x page copy");
+  for (const char* name : {"motion/rotate_zoom/600x720", "motion/six_layers_zooming", "motion/page_copy"}) {
+    const double rate = reporter.rate[name];
+    if (rate <= 0) continue;
+    const double ms = 1000.0 / rate;
+    std::printf("%-30s %10.3f %11.1f%% %12.2f\n", name, ms, ms / kFrameMs * 100.0, page > 0 ? page / rate : 0.0);
+  }
+  benchmark::Shutdown();
+  Scene_ResetLayers();
+  Gfx_Shutdown();
+  return 0;
+}
