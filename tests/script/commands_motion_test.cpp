@@ -8,7 +8,7 @@
 
 #include "app/settings.h"
 #include "gfx/motion.h"
-#include "gfx/scene_fixture.h"
+#include "script/scene_script_fixture.h"
 #include "script/loader.h"
 #include "script/machine.h"
 #include "script/opcodes.h"
@@ -47,18 +47,7 @@ Bytes& GroupStart(Bytes& b, u8 op, u8 mayContinue, i8 easing, i8 hurry, u32 dela
 }
 Bytes& Xy(Bytes& b, u8 op, i16 x, i16 y) { return b.u8_(op).u16_((u16)x).u16_((u16)y).u8_(0); }
 
-class MotionCommands : public SceneFixture {
- protected:
-  // Runs the body once; variable 10 = 1 after it tells whether the script went on.
-  int Run(Bytes body) {
-    body.Var(1, 10, 1).u8_(OP_TIMER_WAIT).u8_(0).u8_(0);
-    dir_.WriteScript("start", body.b);
-    EXPECT_EQ(Scr_LoadScript("start"), 1);
-    Scr_SetVar(10, 0);
-    return Scr_Run(Plat_TimeMs(), 0);
-  }
-  bool WentOn() { return Scr_GetVar(10) == 1; }
-};
+class MotionCommands : public SceneScriptFixture {};
 
 TEST_F(MotionCommands, LayerCodeSelectsLayerAndKind) {
   struct Case {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gfx/scene_fixture.h"
+#include "script/scene_script_fixture.h"
 #include "script/loader.h"
 #include "script/machine.h"
 #include "script/opcodes.h"
@@ -14,18 +14,8 @@ namespace {
 Rgb Red(int, int) { return {200, 0, 0}; }
 Rgb Blue(int, int) { return {0, 0, 200}; }
 
-class SceneCommands : public SceneFixture {
+class SceneCommands : public SceneScriptFixture {
  protected:
-  // Runs the commands, then sets variable 10 to 1 and yields: variable 10 tells whether the
-  // script went on after them.
-  int Run(Bytes body) {
-    body.Var(1, 10, 1).u8_(OP_TIMER_WAIT).u8_(0).u8_(0);
-    dir_.WriteScript("start", body.b);
-    EXPECT_EQ(Scr_LoadScript("start"), 1);
-    Scr_SetVar(10, 0);
-    return Scr_Run(Plat_TimeMs(), 0);
-  }
-  bool WentOn() { return Scr_GetVar(10) == 1; }
   bool Called(const char* name) {
     const auto& c = g_UiStandIn.calls;
     return std::find(c.begin(), c.end(), name) != c.end();
