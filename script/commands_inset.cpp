@@ -124,9 +124,10 @@ ScrResult CmdInsetScroll(const ScrCommand &c) {
   ip.scrollActive = ip.scrollDuration != 0;
   // A shortened scroll still runs, so that a duration cut to 0 ends at its last
   // position.
-  const bool effectsSkipped = g_Settings.EffectSkip == 1 && !g_InputLocked;
+  // Any EffectSkip setting skips effects; only setting 1 shortens to a third.
+  const bool effectsSkipped = g_Settings.EffectSkip != 0 && !g_InputLocked;
   if (g_SkipMode || g_ReadSkip || effectsSkipped) {
-    if (skipMode == 0 && effectsSkipped)
+    if (skipMode == 0 && effectsSkipped && g_Settings.EffectSkip == 1)
       ip.scrollDuration /= 3;
     else if (skipMode == 2)
       ip.scrollDuration = 0;

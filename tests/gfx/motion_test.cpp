@@ -53,6 +53,19 @@ class Motion : public SceneFixture {
     r.startRect = L == 0 ? r.sourceRect : r.destRect;
   }
   static void At(u32 ms) { PlatHeadless_SetTime(kStart + ms); }
+  // A shown 64 x 32 red panel with a full mask, over a blue page.
+  static bool ShowRedMaskedPanel() {
+    if (!Gfx_CreateSurface(SLOT_INSET_PANEL, 64, 32)) return false;
+    FillRgb(SLOT_INSET_PANEL, {250, 0, 0});
+    FillRgb(SLOT_PAGE_B, {0, 0, 250});
+    g_InsetPanelMask = Img_AllocAligned(64 * 32, &g_InsetPanelMaskRaw);
+    std::memset(g_InsetPanelMask, 255, 64 * 32);
+    InsetPanel& ip = g_InsetPanel;
+    ip.active = 1;
+    ip.info.width = 64;
+    ip.info.height = 32;
+    return true;
+  }
 };
 
 TEST_F(Motion, EasingAtHalfTime) {
@@ -378,15 +391,8 @@ TEST_F(Motion, InsetPanelMovesAndScrollStaysInsideTheImage) {
 }
 
 TEST_F(Motion, InsetPanelFadeOfNoDurationIsItsEndState) {
-  ASSERT_TRUE(Gfx_CreateSurface(SLOT_INSET_PANEL, 64, 32));
-  FillRgb(SLOT_INSET_PANEL, {250, 0, 0});
-  FillRgb(SLOT_PAGE_B, {0, 0, 250});
-  g_InsetPanelMask = Img_AllocAligned(64 * 32, &g_InsetPanelMaskRaw);
-  std::memset(g_InsetPanelMask, 255, 64 * 32);
   InsetPanel& ip = g_InsetPanel;
-  ip.active = 1;
-  ip.info.width = 64;
-  ip.info.height = 32;
+  ASSERT_TRUE(ShowRedMaskedPanel());
   ip.imageRect = ip.frameRect = ip.contentRect = {0, 0, 64, 32};
   ip.scrollActive = 1;
   ip.scrollDuration = 500;
@@ -404,6 +410,26 @@ TEST_F(Motion, InsetPanelFadeOfNoDurationIsItsEndState) {
   EXPECT_EQ(Page(10, 10), (Rgb{0, 0, 250})) << "a fade-out of 0 ms shows nothing";
   EXPECT_EQ(ip.active, 0u);
   EXPECT_EQ(ip.scrollActive, 0u);
+}
+
+// A load at (x, y) leaves the shown part reaching past the picture's left and bottom
+// edges: the fade scales only the mask that is there.
+TEST_F(Motion, InsetPanelFadeWithContentPastThePictureEdges) {
+  InsetPanel& ip = g_InsetPanel;
+  ASSERT_TRUE(ShowRedMaskedPanel());
+  ip.imageRect = ip.frameRect = {0, 0, 64, 32};
+  ip.contentRect = {-8, 20, 56, 52};
+  ip.scrollActive = 1;
+  ip.scrollDuration = 1000;
+  ip.scrollStartTime = kStart;
+  ip.fadeKind = 1;
+  ip.fadeDuration = 1000;
+  Scene_DrawInsetPanel(SLOT_PAGE_B, kStart + 500);
+  const int a = MaskAlpha((255 * 127) >> 8);
+  EXPECT_EQ(Page(10, 5), Mix({0, 0, 250}, {250, 0, 0}, a)) << "half way through the fade-in";
+  EXPECT_EQ(Page(4, 5), (Rgb{0, 0, 250})) << "left of the picture";
+  EXPECT_EQ(Page(10, 15), (Rgb{0, 0, 250})) << "below the picture";
+  for (int i = 0; i < 64 * 32; ++i) ASSERT_EQ(g_InsetPanelMask[i], 255) << "mask restored at " << i;
 }
 
 TEST_F(Motion, PauseShiftMovesRunningTimesByThePausedSpan) {

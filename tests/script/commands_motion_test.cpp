@@ -359,12 +359,14 @@ TEST_F(InsetCommands, FrameLargerThanTheImageClosesThePanel) {
 }
 
 TEST_F(InsetCommands, ScrollDurationWhenSkipping) {
+  // EffectSkip 2 skips effects too, but only setting 1 divides by 3.
   struct Case {
-    bool skip, effectSkip;
+    bool skip;
+    i32 effectSkip;
     u8 skipMode;
     u32 want;
-  } cases[] = {{false, false, 0, 900}, {false, true, 0, 300}, {true, false, 0, 900},
-               {false, true, 2, 0},    {true, true, 1, 900},  {true, false, 2, 0}};
+  } cases[] = {{false, 0, 0, 900}, {false, 1, 0, 300}, {true, 0, 0, 900}, {false, 1, 2, 0},
+               {true, 1, 1, 900},  {false, 2, 0, 900}, {false, 2, 2, 0},  {true, 0, 2, 0}};
   for (const Case& c : cases) {
     g_InsetPanel.scrollActive = 0;  // the last case's scroll would hold the script
     g_SkipMode = c.skip;
