@@ -213,6 +213,34 @@ TEST_F(Motion, CharacterZoomedTwiceWithAndWithoutCamera) {
   EXPECT_EQ(r.zoomValid, 0u) << "an empty destination does not keep the old mapping";
 }
 
+// A zoomed layer that moves is mapped again; its zoom surface is rebuilt only when the
+// mapping needs another picture: another source part without rotation, another size with.
+TEST_F(Motion, MovedZoomedLayerRezoomsOnlyWhenThePictureChanges) {
+  struct Case {
+    double rotation;
+    i16 dx;
+    u32 rezoom;
+  } cases[] = {{0.0, 100, 0}, {0.0, 900, 1}, {30.0, 100, 0}, {30.0, 900, 1}};
+  for (const Case& c : cases) {
+    StillLayer(1, 300, 100, 200, 100, {1, 2, 3}, 255);
+    LayerRecord& r = g_Layers[1];
+    r.zoomed = 1;
+    r.zoomX = r.zoomY = 2.0;
+    r.rotation = c.rotation;
+    Scene_MapLayerZoom(0, 2.0, 2.0, c.rotation);
+    const GfxRect before = r.zoomDestRect;
+    r.rezoom = 0;
+    PlatHeadless_SetTime(kStart);
+    Start(g_LayerMotionGroup, 0);
+    Arm(1, c.dx, 0, 1000);
+    At(1000);
+    Scene_StepLayerMotions();
+    EXPECT_EQ(r.destRect.left, 300 + c.dx);
+    EXPECT_EQ(r.rezoom, c.rezoom) << c.rotation << " " << c.dx;
+    if (!c.rezoom) EXPECT_EQ(r.zoomDestRect.left, before.left + c.dx) << c.rotation;
+  }
+}
+
 TEST_F(Motion, RotationMapsTheBoundingBox) {
   StillLayer(1, 400, 100, 200, 100, {1, 2, 3}, 255);
   Scene_MapLayerZoom(0, 1.0, 1.0, 90.0);
