@@ -440,24 +440,28 @@ TEST_F(Motion, InsetPanelFadeOfNoDurationIsItsEndState) {
   EXPECT_EQ(ip.scrollActive, 0u);
 }
 
-// A load at (x, y) leaves the shown part reaching past the picture's left and bottom
-// edges: the fade scales only the mask that is there.
+// A load at (x, y) leaves the shown part reaching past the picture's left or bottom
+// edge: the fade scales only the mask that is there.
 TEST_F(Motion, InsetPanelFadeWithContentPastThePictureEdges) {
-  InsetPanel& ip = g_InsetPanel;
-  ASSERT_TRUE(ShowRedMaskedPanel());
-  ip.imageRect = ip.frameRect = {0, 0, 64, 32};
-  ip.contentRect = {-8, 20, 56, 52};
-  ip.scrollActive = 1;
-  ip.scrollDuration = 1000;
-  ip.scrollStartTime = kStart;
-  ip.fadeKind = 1;
-  ip.fadeDuration = 1000;
-  Scene_DrawInsetPanel(SLOT_PAGE_B, kStart + 500);
-  const int a = MaskAlpha((255 * 127) >> 8);
-  EXPECT_EQ(Page(10, 5), Mix({0, 0, 250}, {250, 0, 0}, a)) << "half way through the fade-in";
-  EXPECT_EQ(Page(4, 5), (Rgb{0, 0, 250})) << "left of the picture";
-  EXPECT_EQ(Page(10, 15), (Rgb{0, 0, 250})) << "below the picture";
-  for (int i = 0; i < 64 * 32; ++i) ASSERT_EQ(g_InsetPanelMask[i], 255) << "mask restored at " << i;
+  for (const i32 left : {-8, 0}) {
+    InsetPanel& ip = g_InsetPanel;
+    ASSERT_TRUE(ShowRedMaskedPanel());
+    ip.imageRect = ip.frameRect = {0, 0, 64, 32};
+    ip.contentRect = {left, 20, left + 64, 52};
+    ip.scrollActive = 1;
+    ip.scrollDuration = 1000;
+    ip.scrollStartTime = kStart;
+    ip.fadeKind = 1;
+    ip.fadeDuration = 1000;
+    Scene_DrawInsetPanel(SLOT_PAGE_B, kStart + 500);
+    const int a = MaskAlpha((255 * 127) >> 8);
+    EXPECT_EQ(Page(10, 5), Mix({0, 0, 250}, {250, 0, 0}, a)) << left << ": half way through the fade-in";
+    if (left < 0) EXPECT_EQ(Page(4, 5), (Rgb{0, 0, 250})) << "left of the picture";
+    EXPECT_EQ(Page(10, 15), (Rgb{0, 0, 250})) << left << ": below the picture";
+    for (int i = 0; i < 64 * 32; ++i) ASSERT_EQ(g_InsetPanelMask[i], 255) << "mask restored at " << i;
+    std::free(g_InsetPanelMaskRaw);
+    g_InsetPanelMaskRaw = g_InsetPanelMask = nullptr;
+  }
 }
 
 TEST_F(Motion, PauseShiftMovesRunningTimesByThePausedSpan) {
