@@ -62,7 +62,8 @@ ScrResult CmdInsetLoad(const ScrCommand &c) {
   const i32 w = (i32)info.width, h = (i32)info.height;
   ip.imageRect = ip.frameRect = {0, 0, w, h};
   ip.contentRect = {x, y, x + w, y + h};
-  if (strncasecmp(ip.name, stem, kNameSize) != 0 || ip.frame != frames) {
+  // A movie played in the panel released its picture: the same name then loads again.
+  if (strncasecmp(ip.name, stem, kNameSize) != 0 || ip.frame != frames || !Gfx_SlotSurface(SLOT_INSET_PANEL)) {
     FreePanelMask();
     ip.frame = frames;
     std::memset(ip.name, 0, sizeof ip.name);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/settings.h"
+#include "app/standins.h"
 #include "gfx/motion.h"
 #include "script/scene_script_fixture.h"
 #include "script/loader.h"
@@ -394,6 +395,19 @@ TEST_F(InsetCommands, ShowHides) {
   Run(b);
   EXPECT_EQ(g_InsetPanel.active, 0u);
   EXPECT_NE(Gfx_SlotSurface(SLOT_INSET_PANEL), nullptr);
+  // A movie in the panel takes its picture with it; loading the same name brings it back.
+  g_MovieState = 4;
+  Bytes stop;
+  stop.u8_(OP_INSET_SHOW).u8_(1).u8_(0);
+  Run(stop);
+  EXPECT_EQ(g_MovieState, 0u);
+  EXPECT_EQ(Gfx_SlotSurface(SLOT_INSET_PANEL), nullptr);
+  EXPECT_EQ(g_InsetPanelMask, nullptr);
+  Bytes again;
+  Load(again, 0, 0);
+  Run(again);
+  EXPECT_NE(Gfx_SlotSurface(SLOT_INSET_PANEL), nullptr);
+  EXPECT_NE(g_InsetPanelMask, nullptr);
 }
 
 }  // namespace
