@@ -579,8 +579,11 @@ void Scene_DrawInsetPanel(int page, u32 now) {
   if (fading) {
     i32 a = FadeAlpha((double)(now - ip.scrollStartTime), (double)ip.fadeDuration);
     if (ip.fadeKind < 0) a = 255 - a;
-    Blt_SaveAndScaleMask(GfxRect{from.x, from.y, from.x + size.w, from.y + size.h}, &saved, a, g_InsetPanelMask,
-                         ip.info.width);
+    // The shown part may reach past the picture (a load places it anywhere): only the
+    // mask that is there is scaled.
+    const GfxRect m{std::max(from.x, 0), std::max(from.y, 0), std::min(from.x + size.w, (i32)ip.info.width),
+                    std::min(from.y + size.h, (i32)ip.info.height)};
+    if (m.left < m.right && m.top < m.bottom) Blt_SaveAndScaleMask(m, &saved, a, g_InsetPanelMask, ip.info.width);
   }
   Blt_Blend(size, from, page, page, SLOT_INSET_PANEL, at, at, 0, g_InsetPanelMask, BLEND_MASK_ALPHA,
             (size_t)ip.info.width * ip.info.height);

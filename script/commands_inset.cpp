@@ -62,7 +62,8 @@ ScrResult CmdInsetLoad(const ScrCommand &c) {
   const i32 w = (i32)info.width, h = (i32)info.height;
   ip.imageRect = ip.frameRect = {0, 0, w, h};
   ip.contentRect = {x, y, x + w, y + h};
-  if (strncasecmp(ip.name, stem, kNameSize) != 0 || ip.frame != frames) {
+  // A movie played in the panel released its picture: the same name then loads again.
+  if (strncasecmp(ip.name, stem, kNameSize) != 0 || ip.frame != frames || !Gfx_SlotSurface(SLOT_INSET_PANEL)) {
     FreePanelMask();
     ip.frame = frames;
     std::memset(ip.name, 0, sizeof ip.name);
@@ -124,9 +125,10 @@ ScrResult CmdInsetScroll(const ScrCommand &c) {
   ip.scrollActive = ip.scrollDuration != 0;
   // A shortened scroll still runs, so that a duration cut to 0 ends at its last
   // position.
-  const bool effectsSkipped = g_Settings.EffectSkip == 1 && !g_InputLocked;
+  // Any EffectSkip setting skips effects; only setting 1 shortens to a third.
+  const bool effectsSkipped = g_Settings.EffectSkip != 0 && !g_InputLocked;
   if (g_SkipMode || g_ReadSkip || effectsSkipped) {
-    if (skipMode == 0 && effectsSkipped)
+    if (skipMode == 0 && effectsSkipped && g_Settings.EffectSkip == 1)
       ip.scrollDuration /= 3;
     else if (skipMode == 2)
       ip.scrollDuration = 0;

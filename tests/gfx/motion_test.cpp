@@ -53,6 +53,19 @@ class Motion : public SceneFixture {
     r.startRect = L == 0 ? r.sourceRect : r.destRect;
   }
   static void At(u32 ms) { PlatHeadless_SetTime(kStart + ms); }
+  // A shown 64 x 32 red panel with a full mask, over a blue page.
+  static bool ShowRedMaskedPanel() {
+    if (!Gfx_CreateSurface(SLOT_INSET_PANEL, 64, 32)) return false;
+    FillRgb(SLOT_INSET_PANEL, {250, 0, 0});
+    FillRgb(SLOT_PAGE_B, {0, 0, 250});
+    g_InsetPanelMask = Img_AllocAligned(64 * 32, &g_InsetPanelMaskRaw);
+    std::memset(g_InsetPanelMask, 255, 64 * 32);
+    InsetPanel& ip = g_InsetPanel;
+    ip.active = 1;
+    ip.info.width = 64;
+    ip.info.height = 32;
+    return true;
+  }
 };
 
 TEST_F(Motion, EasingAtHalfTime) {
@@ -198,6 +211,34 @@ TEST_F(Motion, CharacterZoomedTwiceWithAndWithoutCamera) {
   ASSERT_EQ(r.zoomValid, 1u);
   Scene_MapLayerZoom(0, 0.001, 2.0, 0.0);
   EXPECT_EQ(r.zoomValid, 0u) << "an empty destination does not keep the old mapping";
+}
+
+// A zoomed layer that moves is mapped again; its zoom surface is rebuilt only when the
+// mapping needs another picture: another source part without rotation, another size with.
+TEST_F(Motion, MovedZoomedLayerRezoomsOnlyWhenThePictureChanges) {
+  struct Case {
+    double rotation;
+    i16 dx;
+    u32 rezoom;
+  } cases[] = {{0.0, 100, 0}, {0.0, 900, 1}, {30.0, 100, 0}, {30.0, 900, 1}};
+  for (const Case& c : cases) {
+    StillLayer(1, 300, 100, 200, 100, {1, 2, 3}, 255);
+    LayerRecord& r = g_Layers[1];
+    r.zoomed = 1;
+    r.zoomX = r.zoomY = 2.0;
+    r.rotation = c.rotation;
+    Scene_MapLayerZoom(0, 2.0, 2.0, c.rotation);
+    const GfxRect before = r.zoomDestRect;
+    r.rezoom = 0;
+    PlatHeadless_SetTime(kStart);
+    Start(g_LayerMotionGroup, 0);
+    Arm(1, c.dx, 0, 1000);
+    At(1000);
+    Scene_StepLayerMotions();
+    EXPECT_EQ(r.destRect.left, 300 + c.dx);
+    EXPECT_EQ(r.rezoom, c.rezoom) << c.rotation << " " << c.dx;
+    if (!c.rezoom) EXPECT_EQ(r.zoomDestRect.left, before.left + c.dx) << c.rotation;
+  }
 }
 
 TEST_F(Motion, RotationMapsTheBoundingBox) {
@@ -378,15 +419,8 @@ TEST_F(Motion, InsetPanelMovesAndScrollStaysInsideTheImage) {
 }
 
 TEST_F(Motion, InsetPanelFadeOfNoDurationIsItsEndState) {
-  ASSERT_TRUE(Gfx_CreateSurface(SLOT_INSET_PANEL, 64, 32));
-  FillRgb(SLOT_INSET_PANEL, {250, 0, 0});
-  FillRgb(SLOT_PAGE_B, {0, 0, 250});
-  g_InsetPanelMask = Img_AllocAligned(64 * 32, &g_InsetPanelMaskRaw);
-  std::memset(g_InsetPanelMask, 255, 64 * 32);
   InsetPanel& ip = g_InsetPanel;
-  ip.active = 1;
-  ip.info.width = 64;
-  ip.info.height = 32;
+  ASSERT_TRUE(ShowRedMaskedPanel());
   ip.imageRect = ip.frameRect = ip.contentRect = {0, 0, 64, 32};
   ip.scrollActive = 1;
   ip.scrollDuration = 500;
@@ -404,6 +438,30 @@ TEST_F(Motion, InsetPanelFadeOfNoDurationIsItsEndState) {
   EXPECT_EQ(Page(10, 10), (Rgb{0, 0, 250})) << "a fade-out of 0 ms shows nothing";
   EXPECT_EQ(ip.active, 0u);
   EXPECT_EQ(ip.scrollActive, 0u);
+}
+
+// A load at (x, y) leaves the shown part reaching past the picture's left or bottom
+// edge: the fade scales only the mask that is there.
+TEST_F(Motion, InsetPanelFadeWithContentPastThePictureEdges) {
+  for (const i32 left : {-8, 0}) {
+    InsetPanel& ip = g_InsetPanel;
+    ASSERT_TRUE(ShowRedMaskedPanel());
+    ip.imageRect = ip.frameRect = {0, 0, 64, 32};
+    ip.contentRect = {left, 20, left + 64, 52};
+    ip.scrollActive = 1;
+    ip.scrollDuration = 1000;
+    ip.scrollStartTime = kStart;
+    ip.fadeKind = 1;
+    ip.fadeDuration = 1000;
+    Scene_DrawInsetPanel(SLOT_PAGE_B, kStart + 500);
+    const int a = MaskAlpha((255 * 127) >> 8);
+    EXPECT_EQ(Page(10, 5), Mix({0, 0, 250}, {250, 0, 0}, a)) << left << ": half way through the fade-in";
+    if (left < 0) EXPECT_EQ(Page(4, 5), (Rgb{0, 0, 250})) << "left of the picture";
+    EXPECT_EQ(Page(10, 15), (Rgb{0, 0, 250})) << left << ": below the picture";
+    for (int i = 0; i < 64 * 32; ++i) ASSERT_EQ(g_InsetPanelMask[i], 255) << "mask restored at " << i;
+    std::free(g_InsetPanelMaskRaw);
+    g_InsetPanelMaskRaw = g_InsetPanelMask = nullptr;
+  }
 }
 
 TEST_F(Motion, PauseShiftMovesRunningTimesByThePausedSpan) {

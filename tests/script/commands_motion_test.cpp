@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/settings.h"
+#include "app/standins.h"
 #include "gfx/motion.h"
 #include "script/scene_script_fixture.h"
 #include "script/loader.h"
@@ -359,12 +360,14 @@ TEST_F(InsetCommands, FrameLargerThanTheImageClosesThePanel) {
 }
 
 TEST_F(InsetCommands, ScrollDurationWhenSkipping) {
+  // EffectSkip 2 skips effects too, but only setting 1 divides by 3.
   struct Case {
-    bool skip, effectSkip;
+    bool skip;
+    i32 effectSkip;
     u8 skipMode;
     u32 want;
-  } cases[] = {{false, false, 0, 900}, {false, true, 0, 300}, {true, false, 0, 900},
-               {false, true, 2, 0},    {true, true, 1, 900},  {true, false, 2, 0}};
+  } cases[] = {{false, 0, 0, 900}, {false, 1, 0, 300}, {true, 0, 0, 900}, {false, 1, 2, 0},
+               {true, 1, 1, 900},  {false, 2, 0, 900}, {false, 2, 2, 0},  {true, 0, 2, 0}};
   for (const Case& c : cases) {
     g_InsetPanel.scrollActive = 0;  // the last case's scroll would hold the script
     g_SkipMode = c.skip;
@@ -392,6 +395,19 @@ TEST_F(InsetCommands, ShowHides) {
   Run(b);
   EXPECT_EQ(g_InsetPanel.active, 0u);
   EXPECT_NE(Gfx_SlotSurface(SLOT_INSET_PANEL), nullptr);
+  // A movie in the panel takes its picture with it; loading the same name brings it back.
+  g_MovieState = 4;
+  Bytes stop;
+  stop.u8_(OP_INSET_SHOW).u8_(1).u8_(0);
+  Run(stop);
+  EXPECT_EQ(g_MovieState, 0u);
+  EXPECT_EQ(Gfx_SlotSurface(SLOT_INSET_PANEL), nullptr);
+  EXPECT_EQ(g_InsetPanelMask, nullptr);
+  Bytes again;
+  Load(again, 0, 0);
+  Run(again);
+  EXPECT_NE(Gfx_SlotSurface(SLOT_INSET_PANEL), nullptr);
+  EXPECT_NE(g_InsetPanelMask, nullptr);
 }
 
 }  // namespace
