@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -76,7 +77,9 @@ struct WorkBuffer {
     if (need > size) {
       mem.reset();
       size = 0;
-      mem.reset(new u8[need]);
+      mem.reset(new (std::nothrow) u8[need]);
+      // Reported like OpenCV's own allocation failures, which the callers turn into 0.
+      if (!mem) CV_Error(cv::Error::StsNoMem, "no memory for a work picture");
       size = need;
     }
     return cv::Mat((int)h, (int)w, CV_8UC4, mem.get());
@@ -84,6 +87,20 @@ struct WorkBuffer {
 };
 
 thread_local WorkBuffer t_In, t_Out;
+
+// Work pictures beyond this are given back when the call ends: a one-off huge picture
+// should not hold its memory for the rest of the game.
+constexpr size_t KEEP_BYTES = (size_t)32 << 20;
+
+struct TrimWorkBuffers {
+  ~TrimWorkBuffers() {
+    for (WorkBuffer* b : {&t_In, &t_Out})
+      if (b->size > KEEP_BYTES) {
+        b->mem.reset();
+        b->size = 0;
+      }
+  }
+};
 
 // Copies the rectangle (l, t, w, h) of the surface (clamped reads) with the alpha plane (or 0)
 // as the fourth channel into m at (ox, oy).
@@ -247,6 +264,7 @@ Box SourceReach(const cv::Mat& map, i64 rw, i64 rh, i64 x0, i64 y0, i64 x1, i64 
 
 int FxCv_Stretch(const GfxRect& sr, GfxSurface* dst, const GfxSurface* src, const GfxRect& dr, u8* dstAlpha,
                  const u8* srcAlpha) {
+  const TrimWorkBuffers trim;  // after the pictures over the buffers are gone
   try {
     const i64 sw = (i64)sr.right - sr.left, sh = (i64)sr.bottom - sr.top;
     const i64 dw = (i64)dr.right - dr.left, dh = (i64)dr.bottom - dr.top;
@@ -276,6 +294,7 @@ int FxCv_Stretch(const GfxRect& sr, GfxSurface* dst, const GfxSurface* src, cons
 
 int FxCv_RotateZoom(const GfxRect& rect, GfxSurface* dst, const GfxSurface* src, u8* dstAlpha, const u8* srcAlpha,
                     double zoom, double angle, double dcx, double dcy, double scx, double scy) {
+  const TrimWorkBuffers trim;  // after the pictures over the buffers are gone
   try {
     const i64 rw = (i64)rect.right - rect.left, rh = (i64)rect.bottom - rect.top;
     const bool withAlpha = srcAlpha != nullptr;
