@@ -2,11 +2,15 @@
 // its zoom surface, and a whole frame of a zoom group in which all six layers of the
 // scene zoom and turn at once (the group step, each layer's new zoom surface and the
 // composition). Each is printed as time per frame and as its share of the 15 ms frame,
-// beside a memcpy of one screen page measured in the same run.
+// beside a memcpy of one screen page measured in the same run. The single layer is also
+// drawn by the plain route (whole copies into fresh pictures), the yardstick of the work
+// the fast route saves. Times are wall-clock: the warp and the copies run over OpenCV's
+// threads, which the calling thread's processor time would not count.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/window.h"
@@ -14,6 +18,7 @@
 #include "bench/scene_setup.h"
 #include "gfx/device.h"
 #include "gfx/effects.h"
+#include "gfx/effects_cv.h"
 #include "gfx/motion.h"
 #include "platform/plat.h"
 
@@ -25,6 +30,7 @@ constexpr double kFrameMs = 15.0;
 constexpr int kLayer = 1;
 
 // One layer turned by 12 degrees at 1.3 times its size, as its zoom mapping places it.
+template <bool Plain>
 void BM_RotateZoom(benchmark::State& st) {
   LayerRecord& r = g_Layers[kLayer];
   r.destRect = {340, 0, 340 + kLayerW, kLayerH};
@@ -36,9 +42,14 @@ void BM_RotateZoom(benchmark::State& st) {
     st.SkipWithError("no zoom surface");
     return;
   }
+  const int image = Scene_LayerImageSlot(kLayer);
   for (auto _ : st) {
-    Fx_RotateZoom(out, Z, Scene_LayerImageSlot(kLayer), alpha.data(), g_LayerBuffers[kLayer].mask, 1, 1.3, 12.0,
-                  r.rotatedOffsetX, r.rotatedOffsetY, r.pivotX, r.pivotY);
+    if (Plain)
+      FxCv_RotateZoomPlain(out, Gfx_SlotSurface(Z), Gfx_SlotSurface(image), alpha.data(), g_LayerBuffers[kLayer].mask,
+                           1.3, 12.0, r.rotatedOffsetX, r.rotatedOffsetY, r.pivotX, r.pivotY);
+    else
+      Fx_RotateZoom(out, Z, image, alpha.data(), g_LayerBuffers[kLayer].mask, 1, 1.3, 12.0, r.rotatedOffsetX,
+                    r.rotatedOffsetY, r.pivotX, r.pivotY);
     benchmark::ClobberMemory();
   }
   st.SetItemsProcessed(st.iterations());
@@ -99,20 +110,28 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "scene set-up failed\n");
     return 1;
   }
-  benchmark::RegisterBenchmark("motion/rotate_zoom/600x720", BM_RotateZoom)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("motion/six_layers_zooming", BM_SixLayersZooming)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("motion/page_copy", BM_PageCopy)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("motion/rotate_zoom/600x720", BM_RotateZoom<false>)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("motion/rotate_zoom_plain/600x720", BM_RotateZoom<true>)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("motion/six_layers_zooming", BM_SixLayersZooming)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("motion/page_copy", BM_PageCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  const double page = reporter.rate["motion/page_copy"];
-  std::printf("\n%-30s %10s %12s %12s\n", "", "ms/frame", "of 15 ms", "x page copy");
-  for (const char* name : {"motion/rotate_zoom/600x720", "motion/six_layers_zooming", "motion/page_copy"}) {
-    const double rate = reporter.rate[name];
+  const double page = reporter.rate["motion/page_copy/real_time"];
+  std::printf("\n%-34s %10s %12s %12s\n", "", "ms/frame", "of 15 ms", "x page copy");
+  for (const char* name : {"motion/rotate_zoom/600x720", "motion/rotate_zoom_plain/600x720",
+                           "motion/six_layers_zooming", "motion/page_copy"}) {
+    const double rate = reporter.rate[std::string(name) + "/real_time"];
     if (rate <= 0) continue;
     const double ms = 1000.0 / rate;
-    std::printf("%-30s %10.3f %11.1f%% %12.2f\n", name, ms, ms / kFrameMs * 100.0, page > 0 ? page / rate : 0.0);
+    std::printf("%-34s %10.3f %11.1f%% %12.2f\n", name, ms, ms / kFrameMs * 100.0, page > 0 ? page / rate : 0.0);
   }
   benchmark::Shutdown();
   Scene_ResetLayers();

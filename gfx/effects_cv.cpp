@@ -2,13 +2,19 @@
 // cv::Mat (B, G, R and the unused fourth byte as four channels) without copying; after
 // each call we check that OpenCV wrote into that memory and did not allocate its own.
 // A picture that carries an alpha plane goes through a 4-channel copy with the alpha as
-// the fourth channel.
+// the fourth channel. Those copies live in work pictures kept between calls (zoomed
+// layers redraw every frame of an animation, and fresh pages cost more than the copy),
+// and are made over several threads when the picture is large.
 #include "gfx/effects_cv.h"
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
-
-#include <algorithm>
 
 #include "gfx/surface.h"
 
@@ -22,8 +28,145 @@ bool Inside(const GfxSurface* s, i64 l, i64 t, i64 r, i64 b) {
   return l >= 0 && t >= 0 && r <= s->width && b <= s->height;
 }
 
-// The rectangle (clamped reads) with the alpha plane (or 0) as the fourth channel.
-cv::Mat CopyIn(const GfxSurface* s, const u8* alpha, i64 l, i64 t, i64 w, i64 h) {
+// The fourth byte of a pixel read as a word, so that the copies run on whole words.
+constexpr int FOURTH_SHIFT = std::endian::native == std::endian::little ? 24 : 0;
+constexpr u32 COLOUR_BITS = ~(0xFFu << FOURTH_SHIFT);
+
+inline u32 LoadWord(const u8* p) {
+  u32 c;
+  std::memcpy(&c, p, 4);
+  return c;
+}
+inline void StoreWord(u8* p, u32 c) { std::memcpy(p, &c, 4); }
+
+// Moves the fourth bytes of n pixels into a plane (when given) and clears them: each loop
+// without a test inside, so the compiler vectorises it.
+void SplitFourth(const u8* from, u8* to, u8* plane, i64 n, bool keep) {
+  if (plane && keep) {
+    for (i64 i = 0; i < n; ++i) {
+      const u32 c = LoadWord(from + 4 * i);
+      plane[i] = (u8)(c >> FOURTH_SHIFT);
+      StoreWord(to + 4 * i, c & COLOUR_BITS);
+    }
+    return;
+  }
+  for (i64 i = 0; i < n; ++i) StoreWord(to + 4 * i, LoadWord(from + 4 * i) & COLOUR_BITS);
+  if (plane) std::fill(plane, plane + n, (u8)0);
+}
+
+// Below this many pixels a copy runs on the calling thread: handing it out costs more.
+constexpr i64 PARALLEL_PIXELS = 64 * 1024;
+
+// Runs rows(first, end) over [0, rows), split over OpenCV's threads for large pictures.
+template <typename F>
+void ForRows(i64 rows, i64 pixels, const F& body) {
+  if (pixels < PARALLEL_PIXELS || rows < 2) {
+    body((i64)0, rows);
+    return;
+  }
+  cv::parallel_for_(cv::Range(0, (int)rows), [&body](const cv::Range& r) { body((i64)r.start, (i64)r.end); });
+}
+
+// A 4-channel work picture of h x w over memory kept by this thread, grown when too small.
+// Its earlier contents stay: callers fill what the library will read.
+struct WorkBuffer {
+  std::unique_ptr<u8[]> mem;
+  size_t size = 0;
+  cv::Mat Picture(i64 w, i64 h) {
+    const size_t need = (size_t)w * (size_t)h * 4;
+    if (need > size) {
+      mem.reset();
+      size = 0;
+      mem.reset(new (std::nothrow) u8[need]);
+      // Reported like OpenCV's own allocation failures, which the callers turn into 0.
+      if (!mem) CV_Error(cv::Error::StsNoMem, "no memory for a work picture");
+      size = need;
+    }
+    return cv::Mat((int)h, (int)w, CV_8UC4, mem.get());
+  }
+};
+
+thread_local WorkBuffer t_In, t_Out;
+
+// Work pictures beyond this are given back when the call ends: a one-off huge picture
+// should not hold its memory for the rest of the game.
+constexpr size_t KEEP_BYTES = (size_t)32 << 20;
+
+struct TrimWorkBuffers {
+  ~TrimWorkBuffers() {
+    for (WorkBuffer* b : {&t_In, &t_Out})
+      if (b->size > KEEP_BYTES) {
+        b->mem.reset();
+        b->size = 0;
+      }
+  }
+};
+
+// Copies the rectangle (l, t, w, h) of the surface (clamped reads) with the alpha plane (or 0)
+// as the fourth channel into m at (ox, oy).
+void CopyInto(const GfxSurface* s, const u8* alpha, i64 l, i64 t, i64 w, i64 h, cv::Mat& m, i64 ox, i64 oy) {
+  // Columns [a, b) read the surface directly; those left and right of them repeat its edge.
+  const i64 a = std::clamp<i64>(-l, 0, w), b = std::clamp<i64>((i64)s->width - l, a, w);
+  ForRows(h, w * h, [&](i64 y0, i64 y1) {
+    for (i64 y = y0; y < y1; ++y) {
+      const i64 sy = std::clamp<i64>(t + y, 0, s->height - 1);
+      const u8* row = s->pixels + (size_t)sy * s->pitch;
+      const u8* arow = alpha ? alpha + (size_t)sy * s->width : nullptr;
+      u8* d = m.ptr<u8>((int)(oy + y)) + (size_t)ox * 4;
+      auto put = [&](i64 x, i64 sx) {
+        const u8* p = row + (size_t)sx * 4;
+        d[4 * x] = p[0];
+        d[4 * x + 1] = p[1];
+        d[4 * x + 2] = p[2];
+        d[4 * x + 3] = arow ? arow[sx] : 0;
+      };
+      for (i64 x = 0; x < a; ++x) put(x, 0);
+      if (arow) {
+        // Whole words, which the compiler vectorises: colour bytes kept, alpha on top.
+        const u8* p = row + (size_t)(l + a) * 4;
+        const u8* q = arow + (l + a);
+        for (i64 x = a; x < b; ++x)
+          StoreWord(d + 4 * x, (LoadWord(p + 4 * (x - a)) & COLOUR_BITS) | (u32)q[x - a] << FOURTH_SHIFT);
+      } else {
+        for (i64 x = a; x < b; ++x) put(x, l + x);
+      }
+      for (i64 x = b; x < w; ++x) put(x, s->width - 1);
+    }
+  });
+}
+
+// Writes the visible part of a 4-channel picture placed at (l, t) into the surface: colour
+// with a zero top byte, and into the alpha plane when there is one the fourth channel
+// (withAlpha) or 0.
+void CopyOut(const cv::Mat& m, GfxSurface* s, u8* alpha, i64 l, i64 t, bool withAlpha) {
+  const i64 x0 = std::max<i64>(0, -l), x1 = std::min<i64>(m.cols, s->width - l);
+  const i64 y0 = std::max<i64>(0, -t), y1 = std::min<i64>(m.rows, s->height - t);
+  if (x0 >= x1 || y0 >= y1) return;
+  ForRows(y1 - y0, (x1 - x0) * (y1 - y0), [&](i64 r0, i64 r1) {
+    for (i64 y = y0 + r0; y < y0 + r1; ++y) {
+      const u8* p = m.ptr<u8>((int)y) + (size_t)x0 * 4;
+      u8* q = s->pixels + (size_t)(t + y) * s->pitch + (size_t)(l + x0) * 4;
+      u8* a = alpha ? alpha + (size_t)(t + y) * s->width + (l + x0) : nullptr;
+      SplitFourth(p, q, a, x1 - x0, withAlpha);
+    }
+  });
+}
+
+// After OpenCV wrote straight into the slot: the fourth byte goes to the alpha plane when
+// it carried the source's alpha (withAlpha), else the plane reads 0; then it goes back to 0.
+void Settle(GfxSurface* s, u8* alpha, i64 l, i64 t, i64 w, i64 h, bool withAlpha) {
+  ForRows(h, w * h, [&](i64 r0, i64 r1) {
+    for (i64 y = t + r0; y < t + r1; ++y) {
+      u8* d = s->pixels + (size_t)y * s->pitch + (size_t)l * 4;
+      u8* a = alpha ? alpha + (size_t)y * s->width + l : nullptr;
+      SplitFourth(d, d, a, w, withAlpha);
+    }
+  });
+}
+
+// ---- the straightforward route, kept as the yardstick of the work-saving one -----------
+
+cv::Mat PlainCopyIn(const GfxSurface* s, const u8* alpha, i64 l, i64 t, i64 w, i64 h) {
   cv::Mat m((int)h, (int)w, CV_8UC4);
   for (i64 y = 0; y < h; ++y) {
     const i64 sy = std::clamp<i64>(t + y, 0, s->height - 1);
@@ -40,9 +183,7 @@ cv::Mat CopyIn(const GfxSurface* s, const u8* alpha, i64 l, i64 t, i64 w, i64 h)
   return m;
 }
 
-// Writes the visible part of a 4-channel picture placed at (l, t) into the surface: colour
-// with a zero top byte, and the fourth channel into the alpha plane when there is one.
-void CopyOut(const cv::Mat& m, GfxSurface* s, u8* alpha, i64 l, i64 t) {
+void PlainCopyOut(const cv::Mat& m, GfxSurface* s, u8* alpha, i64 l, i64 t) {
   const i64 x0 = std::max<i64>(0, -l), x1 = std::min<i64>(m.cols, s->width - l);
   const i64 y0 = std::max<i64>(0, -t), y1 = std::min<i64>(m.rows, s->height - t);
   for (i64 y = y0; y < y1; ++y) {
@@ -59,9 +200,7 @@ void CopyOut(const cv::Mat& m, GfxSurface* s, u8* alpha, i64 l, i64 t) {
   }
 }
 
-// After OpenCV wrote straight into the slot: the unused byte goes back to 0, and an alpha
-// plane wanted without a source plane reads 0.
-void Tidy(GfxSurface* s, u8* alpha, i64 l, i64 t, i64 w, i64 h) {
+void PlainTidy(GfxSurface* s, u8* alpha, i64 l, i64 t, i64 w, i64 h) {
   for (i64 y = t; y < t + h; ++y) {
     u8* d = s->pixels + (size_t)y * s->pitch + (size_t)l * 4;
     for (i64 x = 0; x < w; ++x) d[4 * x + 3] = 0;
@@ -69,10 +208,132 @@ void Tidy(GfxSurface* s, u8* alpha, i64 l, i64 t, i64 w, i64 h) {
   }
 }
 
+// The rotation map: a single-precision matrix, as the old interface made it, moved by the
+// translation that puts the source centre at the destination centre.
+cv::Mat RotationMap(const GfxSurface* src, double zoom, double angle, double dcx, double dcy, double scx, double scy) {
+  const double W = src->width, H = src->height;
+  cv::Mat m64 = cv::getRotationMatrix2D(cv::Point2f((float)scx, (float)scy), angle, zoom);
+  cv::Mat map;
+  m64.convertTo(map, CV_32F);
+  cv::Mat shift = cv::Mat::zeros(2, 3, CV_32F);
+  shift.at<float>(0, 2) = (float)(dcx - scx * zoom - W * (1.0 - zoom) / 2.0);
+  shift.at<float>(1, 2) = (float)(dcy - scy * zoom - H * (1.0 - zoom) / 2.0);
+  cv::add(map, shift, map);
+  return map;
+}
+
+struct Box {
+  i64 left, top, right, bottom;
+};
+
+// The source pixels the warp of an rw x rh picture by the map can read for its pixels
+// [x0, x1) x [y0, y1): the corners mapped back, widened by the cubic kernel's reach (one
+// pixel before, two after) and a margin for the library's fixed-point rounding, clamped
+// to the source. A map so steep that the library's fixed-point coordinates could overflow
+// gives the whole source.
+Box SourceReach(const cv::Mat& map, i64 rw, i64 rh, i64 x0, i64 y0, i64 x1, i64 y1, i64 W, i64 H) {
+  const Box whole{0, 0, W, H};
+  cv::Mat m64, inv;
+  map.convertTo(m64, CV_64F);
+  cv::invertAffineTransform(m64, inv);
+  const double* a = inv.ptr<double>(0);
+  const double* b = inv.ptr<double>(1);
+  // The library sums the row and column terms in 1/1024 pixel integers.
+  constexpr double LIMIT = (double)(1 << 20);
+  for (const double* r : {a, b})
+    if (!(std::abs(r[0]) * (double)rw + std::abs(r[1]) * (double)rh + std::abs(r[2]) < LIMIT)) return whole;
+  double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+  for (const i64 y : {y0, y1 - 1})
+    for (const i64 x : {x0, x1 - 1}) {
+      const double sx = a[0] * (double)x + a[1] * (double)y + a[2];
+      const double sy = b[0] * (double)x + b[1] * (double)y + b[2];
+      minX = std::min(minX, sx);
+      maxX = std::max(maxX, sx);
+      minY = std::min(minY, sy);
+      maxY = std::max(maxY, sy);
+    }
+  constexpr i64 MARGIN = 3;
+  const i64 l = (i64)std::floor(minX) - 1 - MARGIN, r = (i64)std::floor(maxX) + 3 + MARGIN;
+  const i64 t = (i64)std::floor(minY) - 1 - MARGIN, bt = (i64)std::floor(maxY) + 3 + MARGIN;
+  Box box{std::clamp<i64>(l, 0, W), std::clamp<i64>(t, 0, H), std::clamp<i64>(r, 0, W), std::clamp<i64>(bt, 0, H)};
+  if (box.left >= box.right || box.top >= box.bottom) box = Box{0, 0, 0, 0};
+  return box;
+}
+
 }  // namespace
 
-int FxCv_Stretch(const GfxRect& sr, GfxSurface* dst, const GfxSurface* src, const GfxRect& dr,
-                 u8* dstAlpha, const u8* srcAlpha) {
+int FxCv_Stretch(const GfxRect& sr, GfxSurface* dst, const GfxSurface* src, const GfxRect& dr, u8* dstAlpha,
+                 const u8* srcAlpha) {
+  const TrimWorkBuffers trim;  // after the pictures over the buffers are gone
+  try {
+    const i64 sw = (i64)sr.right - sr.left, sh = (i64)sr.bottom - sr.top;
+    const i64 dw = (i64)dr.right - dr.left, dh = (i64)dr.bottom - dr.top;
+    const int interp = (sw < dw && sh < dh) ? cv::INTER_CUBIC : cv::INTER_AREA;
+    const bool withAlpha = srcAlpha != nullptr;
+    cv::Mat in;
+    if (!withAlpha && Inside(src, sr.left, sr.top, sr.right, sr.bottom)) {
+      in = Wrap(src, sr.left, sr.top, (i32)sw, (i32)sh);
+    } else {
+      in = t_In.Picture(sw, sh);
+      CopyInto(src, srcAlpha, sr.left, sr.top, sw, sh, in, 0, 0);
+    }
+    const bool straight = Inside(dst, dr.left, dr.top, dr.right, dr.bottom);
+    cv::Mat out = straight ? Wrap(dst, dr.left, dr.top, (i32)dw, (i32)dh) : t_Out.Picture(dw, dh);
+    const uchar* mem = out.data;
+    cv::resize(in, out, out.size(), 0, 0, interp);
+    if (out.data != mem) return 0;
+    if (straight)
+      Settle(dst, dstAlpha, dr.left, dr.top, dw, dh, withAlpha);
+    else
+      CopyOut(out, dst, dstAlpha, dr.left, dr.top, withAlpha);
+    return 1;
+  } catch (const cv::Exception&) {
+    return 0;
+  }
+}
+
+int FxCv_RotateZoom(const GfxRect& rect, GfxSurface* dst, const GfxSurface* src, u8* dstAlpha, const u8* srcAlpha,
+                    double zoom, double angle, double dcx, double dcy, double scx, double scy) {
+  const TrimWorkBuffers trim;  // after the pictures over the buffers are gone
+  try {
+    const i64 rw = (i64)rect.right - rect.left, rh = (i64)rect.bottom - rect.top;
+    const bool withAlpha = srcAlpha != nullptr;
+    const cv::Mat map = RotationMap(src, zoom, angle, dcx, dcy, scx, scy);
+    const int flags = zoom >= 1.0 ? cv::INTER_CUBIC : cv::INTER_AREA;
+    // The part of the rectangle on the destination surface, relative to the rectangle.
+    const i64 x0 = std::max<i64>(0, -(i64)rect.left), x1 = std::min<i64>(rw, (i64)dst->width - rect.left);
+    const i64 y0 = std::max<i64>(0, -(i64)rect.top), y1 = std::min<i64>(rh, (i64)dst->height - rect.top);
+    if (x0 >= x1 || y0 >= y1) return 1;
+    cv::Mat in;
+    if (withAlpha) {
+      // A picture of the whole source, as the map expects, in which only the part the
+      // visible pixels can read is filled: the rest is never read.
+      in = t_In.Picture(src->width, src->height);
+      const Box b = SourceReach(map, rw, rh, x0, y0, x1, y1, src->width, src->height);
+      if (b.left < b.right)
+        CopyInto(src, srcAlpha, b.left, b.top, b.right - b.left, b.bottom - b.top, in, b.left, b.top);
+    } else {
+      in = Wrap(src, 0, 0, src->width, src->height);
+    }
+    // A rectangle wholly on the surface is drawn straight into it, the alpha riding in
+    // the fourth byte until Settle moves it to its plane.
+    const bool straight = x0 == 0 && y0 == 0 && x1 == rw && y1 == rh;
+    cv::Mat out = straight ? Wrap(dst, rect.left, rect.top, (i32)rw, (i32)rh) : t_Out.Picture(rw, rh);
+    const uchar* mem = out.data;
+    cv::warpAffine(in, out, map, out.size(), flags, cv::BORDER_CONSTANT, cv::Scalar::all(0));
+    if (out.data != mem) return 0;
+    if (straight)
+      Settle(dst, dstAlpha, rect.left, rect.top, rw, rh, withAlpha);
+    else
+      CopyOut(out, dst, dstAlpha, rect.left, rect.top, withAlpha);
+    return 1;
+  } catch (const cv::Exception&) {
+    return 0;
+  }
+}
+
+int FxCv_StretchPlain(const GfxRect& sr, GfxSurface* dst, const GfxSurface* src, const GfxRect& dr, u8* dstAlpha,
+                      const u8* srcAlpha) {
   try {
     const i64 sw = (i64)sr.right - sr.left, sh = (i64)sr.bottom - sr.top;
     const i64 dw = (i64)dr.right - dr.left, dh = (i64)dr.bottom - dr.top;
@@ -80,43 +341,33 @@ int FxCv_Stretch(const GfxRect& sr, GfxSurface* dst, const GfxSurface* src, cons
     const bool withAlpha = srcAlpha != nullptr;
     cv::Mat in = (!withAlpha && Inside(src, sr.left, sr.top, sr.right, sr.bottom))
                      ? Wrap(src, sr.left, sr.top, (i32)sw, (i32)sh)
-                     : CopyIn(src, srcAlpha, sr.left, sr.top, sw, sh);
+                     : PlainCopyIn(src, srcAlpha, sr.left, sr.top, sw, sh);
     if (!withAlpha && Inside(dst, dr.left, dr.top, dr.right, dr.bottom)) {
       cv::Mat out = Wrap(dst, dr.left, dr.top, (i32)dw, (i32)dh);
       const uchar* mem = out.data;
       cv::resize(in, out, out.size(), 0, 0, interp);
       if (out.data != mem) return 0;
-      Tidy(dst, dstAlpha, dr.left, dr.top, dw, dh);
+      PlainTidy(dst, dstAlpha, dr.left, dr.top, dw, dh);
       return 1;
     }
     cv::Mat out;
     cv::resize(in, out, cv::Size((int)dw, (int)dh), 0, 0, interp);
     if (!withAlpha) out.forEach<cv::Vec4b>([](cv::Vec4b& p, const int*) { p[3] = 0; });
-    CopyOut(out, dst, dstAlpha, dr.left, dr.top);
+    PlainCopyOut(out, dst, dstAlpha, dr.left, dr.top);
     return 1;
   } catch (const cv::Exception&) {
     return 0;
   }
 }
 
-int FxCv_RotateZoom(const GfxRect& rect, GfxSurface* dst, const GfxSurface* src, u8* dstAlpha,
-                    const u8* srcAlpha, double zoom, double angle, double dcx, double dcy, double scx,
-                    double scy) {
+int FxCv_RotateZoomPlain(const GfxRect& rect, GfxSurface* dst, const GfxSurface* src, u8* dstAlpha, const u8* srcAlpha,
+                         double zoom, double angle, double dcx, double dcy, double scx, double scy) {
   try {
     const i64 rw = (i64)rect.right - rect.left, rh = (i64)rect.bottom - rect.top;
-    const double W = src->width, H = src->height;
     const bool withAlpha = srcAlpha != nullptr;
-    cv::Mat in = withAlpha ? CopyIn(src, srcAlpha, 0, 0, src->width, src->height)
+    cv::Mat in = withAlpha ? PlainCopyIn(src, srcAlpha, 0, 0, src->width, src->height)
                            : Wrap(src, 0, 0, src->width, src->height);
-    // The map is a single-precision matrix, as the old interface made it, moved by the
-    // translation that puts the source centre at the destination centre.
-    cv::Mat m64 = cv::getRotationMatrix2D(cv::Point2f((float)scx, (float)scy), angle, zoom);
-    cv::Mat map;
-    m64.convertTo(map, CV_32F);
-    cv::Mat shift = cv::Mat::zeros(2, 3, CV_32F);
-    shift.at<float>(0, 2) = (float)(dcx - scx * zoom - W * (1.0 - zoom) / 2.0);
-    shift.at<float>(1, 2) = (float)(dcy - scy * zoom - H * (1.0 - zoom) / 2.0);
-    cv::add(map, shift, map);
+    const cv::Mat map = RotationMap(src, zoom, angle, dcx, dcy, scx, scy);
     const int flags = zoom >= 1.0 ? cv::INTER_CUBIC : cv::INTER_AREA;
     const cv::Size size((int)rw, (int)rh);
     if (!withAlpha && Inside(dst, rect.left, rect.top, rect.right, rect.bottom)) {
@@ -124,13 +375,13 @@ int FxCv_RotateZoom(const GfxRect& rect, GfxSurface* dst, const GfxSurface* src,
       const uchar* mem = out.data;
       cv::warpAffine(in, out, map, size, flags, cv::BORDER_CONSTANT, cv::Scalar::all(0));
       if (out.data != mem) return 0;
-      Tidy(dst, dstAlpha, rect.left, rect.top, rw, rh);
+      PlainTidy(dst, dstAlpha, rect.left, rect.top, rw, rh);
       return 1;
     }
     cv::Mat out;
     cv::warpAffine(in, out, map, size, flags, cv::BORDER_CONSTANT, cv::Scalar::all(0));
     if (!withAlpha) out.forEach<cv::Vec4b>([](cv::Vec4b& p, const int*) { p[3] = 0; });
-    CopyOut(out, dst, dstAlpha, rect.left, rect.top);
+    PlainCopyOut(out, dst, dstAlpha, rect.left, rect.top);
     return 1;
   } catch (const cv::Exception&) {
     return 0;
@@ -145,11 +396,12 @@ template <typename F>
 int WholeSurface(GfxSurface* s, u8* alpha, F filter) {
   try {
     if (alpha) {
-      cv::Mat in = CopyIn(s, alpha, 0, 0, s->width, s->height);
+      cv::Mat in(s->height, s->width, CV_8UC4);
+      CopyInto(s, alpha, 0, 0, s->width, s->height, in, 0, 0);
       cv::Mat out;
       filter(in, out);
       if (out.size() != in.size() || out.type() != CV_8UC4) return 0;
-      CopyOut(out, s, alpha, 0, 0);
+      CopyOut(out, s, alpha, 0, 0, true);
       return 1;
     }
     cv::Mat out = Wrap(s, 0, 0, s->width, s->height);
@@ -157,7 +409,7 @@ int WholeSurface(GfxSurface* s, u8* alpha, F filter) {
     const uchar* mem = out.data;
     filter(in, out);
     if (out.data != mem) return 0;
-    Tidy(s, nullptr, 0, 0, s->width, s->height);
+    Settle(s, nullptr, 0, 0, s->width, s->height, false);
     return 1;
   } catch (const cv::Exception&) {
     return 0;

@@ -7,11 +7,17 @@
 
 struct GfxSurface;
 
-int FxCv_Stretch(const GfxRect& srcRect, GfxSurface* dst, const GfxSurface* src,
-                 const GfxRect& dstRect, u8* dstAlpha, const u8* srcAlpha);
-int FxCv_RotateZoom(const GfxRect& rect, GfxSurface* dst, const GfxSurface* src, u8* dstAlpha,
-                    const u8* srcAlpha, double zoom, double angle, double dcx, double dcy,
-                    double scx, double scy);
+int FxCv_Stretch(const GfxRect& srcRect, GfxSurface* dst, const GfxSurface* src, const GfxRect& dstRect, u8* dstAlpha,
+                 const u8* srcAlpha);
+int FxCv_RotateZoom(const GfxRect& rect, GfxSurface* dst, const GfxSurface* src, u8* dstAlpha, const u8* srcAlpha,
+                    double zoom, double angle, double dcx, double dcy, double scx, double scy);
+// The same two pictures by the straightforward route: whole copies into fresh pictures
+// on the calling thread. The yardstick against which the tests and benchmarks hold the
+// work-saving route above.
+int FxCv_StretchPlain(const GfxRect& srcRect, GfxSurface* dst, const GfxSurface* src, const GfxRect& dstRect,
+                      u8* dstAlpha, const u8* srcAlpha);
+int FxCv_RotateZoomPlain(const GfxRect& rect, GfxSurface* dst, const GfxSurface* src, u8* dstAlpha, const u8* srcAlpha,
+                         double zoom, double angle, double dcx, double dcy, double scx, double scy);
 // Normalised box of size k x k over the whole surface, edges replicated.
 int FxCv_Box(GfxSurface* s, u8* alpha, int k);
 // The 3x3 sharpening kernel of strength n over the whole surface, edges replicated.

@@ -1,0 +1,163 @@
+// The work-saving OpenCV routes of rotation and stretch against the plain route: every
+// pixel byte (padding and fourth byte included) and every alpha byte must come out the
+// same, for rectangles on, inside and partly off the destination, with and without alpha
+// planes. Two source pictures take turns so that the kept work pictures always hold the
+// other picture's pixels: a read of a part the fast route did not copy shows as a
+// difference.
+#include "gfx/effects_cv.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "gfx/gfx_test_display.h"
+#include "gfx/surface.h"
+
+namespace {
+
+constexpr int SRC_A = 400, SRC_B = 401, FAST = 402, PLAIN = 403;
+// Large enough that the copies are split over threads.
+constexpr int SW = 270, SH = 250, DW = 300, DH = 280;
+
+struct Planes {
+  std::vector<u8> srcA, srcB, fast, plain;
+};
+
+void Noise(int slot, std::mt19937& rng, bool topByte) {
+  GfxSurface* s = Gfx_SlotSurface(slot);
+  for (int y = 0; y < s->height; ++y)
+    for (int x = 0; x < s->width; ++x) {
+      u32 p = rng();
+      if (!topByte) p &= 0xFFFFFF;
+      std::memcpy(s->pixels + (size_t)y * s->pitch + (size_t)x * 4, &p, 4);
+    }
+}
+
+std::vector<u8> NoisePlane(size_t n, std::mt19937& rng) {
+  std::vector<u8> v(n);
+  for (u8& b : v) b = (u8)rng();
+  return v;
+}
+
+// Both destinations the same busy starting picture and plane, so untouched bytes count.
+void ResetDestinations(Planes& p, std::mt19937& rng) {
+  Noise(FAST, rng, true);
+  GfxSurface* f = Gfx_SlotSurface(FAST);
+  GfxSurface* q = Gfx_SlotSurface(PLAIN);
+  std::memcpy(q->pixels, f->pixels, (size_t)f->pitch * f->height);
+  p.fast = NoisePlane((size_t)DW * DH, rng);
+  p.plain = p.fast;
+}
+
+::testing::AssertionResult Same(const Planes& p) {
+  const GfxSurface* f = Gfx_SlotSurface(FAST);
+  const GfxSurface* q = Gfx_SlotSurface(PLAIN);
+  for (int y = 0; y < DH; ++y) {
+    const u8* a = f->pixels + (size_t)y * f->pitch;
+    const u8* b = q->pixels + (size_t)y * q->pitch;
+    for (int i = 0; i < f->pitch; ++i)
+      if (a[i] != b[i])
+        return ::testing::AssertionFailure() << "pixel byte " << i % 4 << " of (" << i / 4 << ", " << y
+                                             << "): " << (int)a[i] << " against " << (int)b[i];
+  }
+  for (size_t i = 0; i < p.fast.size(); ++i)
+    if (p.fast[i] != p.plain[i])
+      return ::testing::AssertionFailure()
+             << "alpha of (" << i % DW << ", " << i / DW << "): " << (int)p.fast[i] << " against " << (int)p.plain[i];
+  return ::testing::AssertionSuccess();
+}
+
+class FastRouteMatchesPlain : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Gfx_SetPitchPadding(12);  // rows longer than the pixels: the wrapped
+                              // pictures' step is not 4 x width
+    ASSERT_TRUE(display_.ok());
+    for (int s : {SRC_A, SRC_B}) ASSERT_EQ(Gfx_CreateSurface(s, SW, SH), 1);
+    for (int s : {FAST, PLAIN}) ASSERT_EQ(Gfx_CreateSurface(s, DW, DH), 1);
+    // The sources' fourth byte is junk: it must not reach the destination either way.
+    Noise(SRC_A, rng_, true);
+    Noise(SRC_B, rng_, true);
+    planes_.srcA = NoisePlane((size_t)SW * SH, rng_);
+    planes_.srcB = NoisePlane((size_t)SW * SH, rng_);
+  }
+
+  std::mt19937 rng_{20240607};
+  GfxTestDisplay display_{kAllDepths[0], 64, 64};
+  Planes planes_;
+};
+
+// Rectangles: the whole surface, inside it, off the top left, off the bottom right, and
+// larger than the surface on every side.
+const GfxRect kRects[] = {
+    {0, 0, DW, DH}, {31, 17, 211, 190}, {-60, -45, 150, 120}, {140, 130, 390, 345}, {-25, -30, DW + 40, DH + 35}};
+
+struct AlphaMode {
+  bool src, dst;
+};
+const AlphaMode kAlphaModes[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+
+TEST_F(FastRouteMatchesPlain, RotateZoom) {
+  struct Turn {
+    double zoom, angle;
+  };
+  // Area and cubic sampling, turns that hit whole pixels and ones that do not; 1e-4 is so
+  // steep a map that the fast route falls back to copying the whole source.
+  const Turn turns[] = {{1.0, 0},   {1.3, 12},     {1.0, 90},  {2.5, -33.3}, {0.6, 171},
+                        {0.93, 45}, {1.7, 359.99}, {0.05, 20}, {1e-4, 7},    {37.0, -101}};
+  int run = 0;
+  for (const Turn& t : turns)
+    for (const GfxRect& r : kRects)
+      for (const AlphaMode& m : kAlphaModes) {
+        ++run;
+        const bool second = run & 1;
+        const int src = second ? SRC_B : SRC_A;
+        const u8* srcAlpha = m.src ? (second ? planes_.srcB : planes_.srcA).data() : nullptr;
+        // Centres: the picture's middle at the rectangle's middle, or off to one side.
+        const double dcx = (r.right - r.left) / 2.0 + (run % 3) * 17.25, dcy = (r.bottom - r.top) / 2.0 - (run % 5);
+        const double scx = SW / 2.0 - (run % 4) * 21.5, scy = SH / 2.0 + (run % 7);
+        ResetDestinations(planes_, rng_);
+        ASSERT_EQ(FxCv_RotateZoom(r, Gfx_SlotSurface(FAST), Gfx_SlotSurface(src), m.dst ? planes_.fast.data() : nullptr,
+                                  srcAlpha, t.zoom, t.angle, dcx, dcy, scx, scy),
+                  1);
+        ASSERT_EQ(
+            FxCv_RotateZoomPlain(r, Gfx_SlotSurface(PLAIN), Gfx_SlotSurface(src),
+                                 m.dst ? planes_.plain.data() : nullptr, srcAlpha, t.zoom, t.angle, dcx, dcy, scx, scy),
+            1);
+        ASSERT_TRUE(Same(planes_)) << "zoom " << t.zoom << " angle " << t.angle << " rect " << r.left << "," << r.top
+                                   << "," << r.right << "," << r.bottom << " alpha " << m.src << m.dst;
+      }
+}
+
+TEST_F(FastRouteMatchesPlain, Stretch) {
+  // Source rectangles inside the source and reaching past its edges (the reads repeat the
+  // edge pixels); sizes that enlarge, shrink, and do each in one direction.
+  const GfxRect sources[] = {{0, 0, SW, SH}, {20, 33, 120, 101}, {-15, -9, 60, 70}, {200, 190, SW + 30, SH + 12}};
+  const GfxSize sizes[] = {{DW, DH}, {41, 37}, {250, 60}, {3, 200}};
+  const GfxPoint places[] = {{0, 0}, {20, 11}, {-17, -23}, {DW - 30, DH - 25}};
+  int run = 0;
+  for (const GfxRect& sr : sources)
+    for (const GfxSize& size : sizes)
+      for (const GfxPoint& at : places)
+        for (const AlphaMode& m : kAlphaModes) {
+          ++run;
+          const bool second = run & 1;
+          const int src = second ? SRC_B : SRC_A;
+          const u8* srcAlpha = m.src ? (second ? planes_.srcB : planes_.srcA).data() : nullptr;
+          const GfxRect dr{at.x, at.y, at.x + size.w, at.y + size.h};
+          ResetDestinations(planes_, rng_);
+          ASSERT_EQ(FxCv_Stretch(sr, Gfx_SlotSurface(FAST), Gfx_SlotSurface(src), dr,
+                                 m.dst ? planes_.fast.data() : nullptr, srcAlpha),
+                    1);
+          ASSERT_EQ(FxCv_StretchPlain(sr, Gfx_SlotSurface(PLAIN), Gfx_SlotSurface(src), dr,
+                                      m.dst ? planes_.plain.data() : nullptr, srcAlpha),
+                    1);
+          ASSERT_TRUE(Same(planes_)) << "source " << sr.left << "," << sr.top << "," << sr.right << "," << sr.bottom
+                                     << " to " << dr.left << "," << dr.top << "," << dr.right << "," << dr.bottom
+                                     << " alpha " << m.src << m.dst;
+        }
+}
+
+}  // namespace
