@@ -43,13 +43,19 @@ void BM_RotateZoom(benchmark::State& st) {
     return;
   }
   const int image = Scene_LayerImageSlot(kLayer);
+  // The destination point of the source centre: the scaled picture's centre, as the
+  // compositor passes it.
+  GfxRect scaled;
+  Scene_ScaleRect(r.destRect, &scaled, 1.3, 1.3);
+  const double cx = r.rotatedOffsetX + (scaled.right - scaled.left) / 2.0;
+  const double cy = r.rotatedOffsetY + (scaled.bottom - scaled.top) / 2.0;
   for (auto _ : st) {
     if (Plain)
       FxCv_RotateZoomPlain(out, Gfx_SlotSurface(Z), Gfx_SlotSurface(image), alpha.data(), g_LayerBuffers[kLayer].mask,
-                           1.3, 12.0, r.rotatedOffsetX, r.rotatedOffsetY, r.pivotX, r.pivotY);
+                           1.3, 12.0, cx, cy, r.pivotX, r.pivotY);
     else
-      Fx_RotateZoom(out, Z, image, alpha.data(), g_LayerBuffers[kLayer].mask, 1, 1.3, 12.0, r.rotatedOffsetX,
-                    r.rotatedOffsetY, r.pivotX, r.pivotY);
+      Fx_RotateZoom(out, Z, image, alpha.data(), g_LayerBuffers[kLayer].mask, 1, 1.3, 12.0, cx, cy, r.pivotX,
+                    r.pivotY);
     benchmark::ClobberMemory();
   }
   st.SetItemsProcessed(st.iterations());

@@ -17,6 +17,7 @@
 #include "gfx/anim_plane.h"
 #include "gfx/blit.h"
 #include "gfx/effects.h"
+#include "gfx/motion.h"
 #include "gfx/surface.h"
 #include "gfx/transition.h"
 #include "platform/plat.h"
@@ -519,9 +520,16 @@ void Scene_DrawLayer(int page, int p, u32 now, int inGroupFade) {
             const GfxRect out{0, 0, w, h};
             if (r.rotation == 0.0)
               Fx_StretchSlot(g_Settings.UseFilt, buf.mask, Z, W, out, r.zoomSourceRect, buf.zoomMask);
-            else
+            else {
+              // The rotated offsets place the scaled, unturned picture's corner in the zoom
+              // surface; the rotation maps the source centre onto the destination point it
+              // is given, so that point is the scaled picture's centre.
+              GfxRect scaled;
+              Scene_ScaleRect(r.destRect, &scaled, r.zoomX, r.zoomY);
               Fx_RotateZoom(out, Z, W, buf.zoomMask, buf.mask, g_Settings.UseFilt, r.zoomX, r.rotation,
-                            r.rotatedOffsetX, r.rotatedOffsetY, r.pivotX, r.pivotY);
+                            r.rotatedOffsetX + Width(scaled) / 2.0, r.rotatedOffsetY + Height(scaled) / 2.0,
+                            r.pivotX, r.pivotY);
+            }
           }
         }
       }

@@ -258,6 +258,35 @@ TEST_F(Motion, RotationMapsTheBoundingBox) {
   EXPECT_EQ(r.rotatedOffsetY, 50.0 - 70.0);
 }
 
+// A turned layer is drawn about its own centre: a 200 x 100 picture at (400, 100) turned
+// a quarter stands 100 x 200 about (500, 150); a half turn covers its own place.
+TEST_F(Motion, TurnedLayerIsDrawnAboutItsCentre) {
+  struct Case {
+    double zoom, rotation;
+    std::vector<std::pair<int, int>> in, out;
+  } cases[] = {
+      {1.0, 90.0, {{500, 150}, {455, 55}, {545, 245}, {500, 60}}, {{420, 150}, {580, 150}, {445, 150}}},
+      {1.0, 180.0, {{500, 150}, {405, 105}, {595, 195}}, {{395, 150}, {605, 150}, {500, 95}, {500, 205}}},
+      {2.0, 90.0, {{500, 200}, {420, 30}, {580, 370}}, {{395, 200}, {605, 200}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rotation);
+    SCOPED_TRACE(c.zoom);
+    Background(1280, 720, [](int, int) { return Rgb{0, 0, 0}; });
+    StillLayer(1, 400, 100, 200, 100, {200, 0, 0}, 255);
+    LayerRecord& r = g_Layers[1];
+    r.zoomed = 1;
+    r.zoomX = r.zoomY = c.zoom;
+    r.rotation = c.rotation;
+    Scene_MapLayerZoom(0, c.zoom, c.zoom, c.rotation);
+    r.rezoom = 1;
+    Scene_Compose(0);
+    for (auto [x, y] : c.in) EXPECT_EQ(Page(x, y), (Rgb{200, 0, 0})) << x << "," << y;
+    for (auto [x, y] : c.out) EXPECT_EQ(Page(x, y), (Rgb{0, 0, 0})) << x << "," << y;
+    Scene_ResetLayers();
+  }
+}
+
 TEST_F(Motion, BackgroundZoomWindowStaysInsideThePicture) {
   Background(1920, 1080, [](int, int) { return Rgb{0, 0, 0}; });
   const LayerRecord& bg = g_Layers[0];
