@@ -7,8 +7,8 @@
 set -euo pipefail
 build=$1
 src=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+tmp=${KEEP_TMP:-$(mktemp -d)}
+[ -n "${KEEP_TMP:-}" ] || trap 'rm -rf "$tmp"' EXIT
 export XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data
 unset ENGINE_REGISTRY_FILE
 
@@ -112,8 +112,27 @@ export XDG_DATA_HOME=$tmp/data-reread
   echo "1000 key Return tap"
   for ((f = 1060; f <= 1900; f += 60)); do echo "$f key Return tap"; done
 } > "$tmp/read1.in"
-play read1 2000
+pngs=()
+for ((f = 150; f <= 500; f += 10)); do pngs+=(--png "$f:$tmp/read1-$f.png"); done
+play read1 2000 "${pngs[@]}"
 grep -qx '121=1' "$tmp/read1.vars" || fail "read1: the sea's branch did not run"
+# The speakers' faces leave the name and the text clear: just left of the text, below the
+# name, the frames of Ren's line and of Mei's (whose face is the widest) look alike.
+ren=-1 mei=-1
+for ((f = 150; f <= 500; f += 10)); do
+  t=$(ask "$tmp/read1.trace" get text $f)
+  [ "$(ask "$tmp/read1.trace" get done $f)" = 1 ] && [ "$(ask "$tmp/read1.trace" get shown $f)" = 1 ] || continue
+  case $t in いいね*) ren=$f ;; 日曜日*) mei=$f ;; esac
+done
+[ "$ren" -gt 0 ] && [ "$mei" -gt 0 ] || fail "read1: no frames of Ren's and Mei's lines ($ren, $mei)"
+python3 - "$tmp/read1-$ren.png" "$tmp/read1-$mei.png" <<'PY' || fail "read1: a face lies over the window's text"
+import sys, os
+sys.path.insert(0, os.environ['PNG_PIXELS_DIR'])
+from png_pixels import read_png
+a, b = (read_png(p)[2] for p in sys.argv[1:3])
+for y in range(596, 716):
+    assert a[y][250 * 3:268 * 3] == b[y][250 * 3:268 * 3], y
+PY
 [ "$(ask "$tmp/read1.trace" count skip 1 1 2000)" = 0 ] || fail "read1: F7 skipped unread text"
 # Second run: F7 skips the read lines up to the choice; the film's lines are unread, so
 # skipping that resumes after the answer stops at its first line.
