@@ -5,6 +5,7 @@
 #include "app/input.h"
 #include "app/settings.h"
 #include "app/standins.h"
+#include "text/choice.h"
 #include "audio/system_sound.h"
 #include "data/tips.h"
 #include "gfx/motion.h"
@@ -15,64 +16,41 @@
 #include "script/machine.h"
 #include "script/system_save.h"
 #include "script/vars.h"
-#include "text/choice.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
 #include "ui/reading_keys.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 
-// ---- the frame's presses
-// ---------------------------------------------------------------
+// ---- the frame's presses ---------------------------------------------------------------
 
-bool UiKeyFrame::KeyPressed(u32 mask) const {
-  return (keys->pressed & mask) != 0;
-}
-bool UiKeyFrame::KeyReleased(u32 mask) const {
-  return (keys->released & mask) != 0;
-}
+bool UiKeyFrame::KeyPressed(u32 mask) const { return (keys->pressed & mask) != 0; }
+bool UiKeyFrame::KeyReleased(u32 mask) const { return (keys->released & mask) != 0; }
 bool UiKeyFrame::KeyHeld(u32 mask) const { return (keys->held & mask) != 0; }
-bool UiKeyFrame::PadPressed(int bit) const {
-  return (pad->pressed & UiPadBit(bit)) != 0;
-}
-bool UiKeyFrame::PadReleased(int bit) const {
-  return (pad->released & UiPadBit(bit)) != 0;
-}
-bool UiKeyFrame::PadHeld(int bit) const {
-  return (pad->held & UiPadBit(bit)) != 0;
-}
+bool UiKeyFrame::PadPressed(int bit) const { return (pad->pressed & UiPadBit(bit)) != 0; }
+bool UiKeyFrame::PadReleased(int bit) const { return (pad->released & UiPadBit(bit)) != 0; }
+bool UiKeyFrame::PadHeld(int bit) const { return (pad->held & UiPadBit(bit)) != 0; }
 
 namespace {
 
-// Repeat records: arrows 0..3, pad directions 8..11, pad bits 8, 9, 12, 13
-// in 12..15.
-bool Fresh(const InputSnapshot *s, int bit, int record) {
+// Repeat records: arrows 0..3, pad directions 8..11, pad bits 8, 9, 12, 13 in 12..15.
+bool Fresh(const InputSnapshot* s, int bit, int record) {
   return (s->held & (1u << bit)) && !g_KeyRepeat[record].held;
 }
-bool FreshDirection(const UiKeyFrame &f, int bit) {
-  return Fresh(f.keys, bit, bit) || Fresh(f.pad, bit, 8 + bit);
-}
+bool FreshDirection(const UiKeyFrame& f, int bit) { return Fresh(f.keys, bit, bit) || Fresh(f.pad, bit, 8 + bit); }
 
-} // namespace
+}  // namespace
 
 bool UiKeyFrame::FreshUp() const { return FreshDirection(*this, 0); }
 bool UiKeyFrame::FreshDown() const { return FreshDirection(*this, 1); }
 bool UiKeyFrame::FreshLeft() const { return FreshDirection(*this, 2); }
 bool UiKeyFrame::FreshRight() const { return FreshDirection(*this, 3); }
 bool UiKeyFrame::FreshPad(int bit) const {
-  int record = bit == 8    ? 12
-               : bit == 9  ? 13
-               : bit == 12 ? 14
-               : bit == 13 ? 15
-                           : -1;
+  int record = bit == 8 ? 12 : bit == 9 ? 13 : bit == 12 ? 14 : bit == 13 ? 15 : -1;
   return record >= 0 && Fresh(pad, bit, record);
 }
-bool UiKeyFrame::Decide() const {
-  return KeyPressed(UI_KEY_RETURN) || PadPressed(4);
-}
-bool UiKeyFrame::Cancel() const {
-  return KeyPressed(UI_KEY_SPACE) || PadPressed(5);
-}
+bool UiKeyFrame::Decide() const { return KeyPressed(UI_KEY_RETURN) || PadPressed(4); }
+bool UiKeyFrame::Cancel() const { return KeyPressed(UI_KEY_SPACE) || PadPressed(5); }
 bool UiKeyFrame::CancelPlus() const { return Cancel() || PadPressed(7); }
 
 namespace {
@@ -81,55 +59,41 @@ void Sound(int s) { Ui_PlaySystemSound(s); }
 
 bool UiLimitedVar() { return Scr_GetVar(VAR_UI_LIMITED) != 0; }
 
-// Glide of a question asked from a screen by the keys: over to the dialog's
-// buttons.
+// Glide of a question asked from a screen by the keys: over to the dialog's buttons.
 void GlideToQuestion() { Inp_StartCursorGlide(528, 465, 250); }
 
-// ---- 1: the yes/no dialog
-// --------------------------------------------------------------
-void YesNoKeys(const UiKeyFrame &f) {
-  if (g_Transition.active)
-    return;
+// ---- 1: the yes/no dialog --------------------------------------------------------------
+void YesNoKeys(const UiKeyFrame& f) {
+  if (g_Transition.active) return;
   i32 a = g_YesNo.answer;
   const i32 before = a;
-  if (f.KeyPressed(UI_KEY_LEFT | UI_KEY_UP) || f.PadPressed(0) ||
-      f.PadPressed(2)) {
+  if (f.KeyPressed(UI_KEY_LEFT | UI_KEY_UP) || f.PadPressed(0) || f.PadPressed(2)) {
     i32 was = a;
-    if (a < 0)
-      a = 0;
-    else if (a > 0)
-      a = a - 1;
-    if (a != was)
-      g_YesNo.redraw = 1;
+    if (a < 0) a = 0;
+    else if (a > 0) a = a - 1;
+    if (a != was) g_YesNo.redraw = 1;
   }
-  if (f.KeyPressed(UI_KEY_RIGHT | UI_KEY_DOWN) || f.PadPressed(1) ||
-      f.PadPressed(3)) {
+  if (f.KeyPressed(UI_KEY_RIGHT | UI_KEY_DOWN) || f.PadPressed(1) || f.PadPressed(3)) {
     i32 was = a;
     a = a < 0 ? 0 : std::min(a + 1, 1);
-    if (a != was)
-      g_YesNo.redraw = 1;
+    if (a != was) g_YesNo.redraw = 1;
   }
   g_YesNo.answer = a;
-  if (a != before)
-    Sound(UI_SOUND_MOVE);
-  if (f.Decide() && g_YesNo.answer >= 0)
-    YesNo_Close();
+  if (a != before) Sound(UI_SOUND_MOVE);
+  if (f.Decide() && g_YesNo.answer >= 0) YesNo_Close();
   if (f.Cancel()) {
     g_YesNo.answer = 3;
     YesNo_Close();
   }
 }
 
-// ---- 4: the shortcut bar
-// ---------------------------------------------------------------
-void ShortcutKeys(const UiKeyFrame &f) {
-  if (g_Transition.active)
-    return;
+// ---- 4: the shortcut bar ---------------------------------------------------------------
+void ShortcutKeys(const UiKeyFrame& f) {
+  if (g_Transition.active) return;
   if (!f.mouseMode) {
     bool moved = false;
     auto nav = [&](bool fresh, int (*fn)()) {
-      if (!fresh)
-        return;
+      if (!fresh) return;
       int id = fn();
       if (id != g_ShortcutBar.focus) {
         g_ShortcutBar.focus = id;
@@ -141,22 +105,18 @@ void ShortcutKeys(const UiKeyFrame &f) {
     nav(f.FreshLeft(), Shortcut_NavLeft);
     nav(f.FreshDown(), Shortcut_NavDown);
     nav(f.FreshRight(), Shortcut_NavRight);
-    if (moved && g_ShortcutBar.focus != 0)
-      Sound(UI_SOUND_MOVE);
+    if (moved && g_ShortcutBar.focus != 0) Sound(UI_SOUND_MOVE);
   }
   int action = -1;
   if (f.PadPressed(12)) {
     // The pad's load shortcut asks only what the bar's own load button allows.
-    if (Shortcut_IsEnabled(5))
-      action = 5;
+    if (Shortcut_IsEnabled(5)) action = 5;
   } else if (f.KeyPressed(UI_KEY_F3)) {
-    if (g_SaveScreen.anySaveExists)
-      action = 5;
+    if (g_SaveScreen.anySaveExists) action = 5;
   } else if (f.PadPressed(13) || f.KeyPressed(UI_KEY_F1)) {
     action = 1;
   } else if (f.KeyPressed(UI_KEY_F2)) {
-    if (!UiLimitedVar() && !g_SaveForbidden)
-      action = 4;
+    if (!UiLimitedVar() && !g_SaveForbidden) action = 4;
   } else if (f.Decide()) {
     int focus = g_ShortcutBar.focus;
     if (focus >= 1 && focus <= 5) {
@@ -186,8 +146,7 @@ void ShortcutKeys(const UiKeyFrame &f) {
   }
 }
 
-// ---- 5: the save/load screen
-// -----------------------------------------------------------
+// ---- 5: the save/load screen -----------------------------------------------------------
 void SaveLoadDecide() {
   const int p = g_SaveScreen.page, c = g_SaveScreen.cursor;
   const bool saving = g_SaveScreen.mode == 0;
@@ -258,14 +217,12 @@ void SaveLoadDecide() {
   }
 }
 
-void SaveLoadKeys(const UiKeyFrame &f) {
-  if (g_Transition.active)
-    return;
+void SaveLoadKeys(const UiKeyFrame& f) {
+  if (g_Transition.active) return;
   const i32 start = g_SaveScreen.cursor;
   if (!f.mouseMode) {
     auto nav = [&](bool fresh, int (*fn)()) {
-      if (!fresh)
-        return;
+      if (!fresh) return;
       int id = fn();
       if (id != g_SaveScreen.cursor) {
         g_SaveScreen.cursor = id;
@@ -277,20 +234,16 @@ void SaveLoadKeys(const UiKeyFrame &f) {
     nav(f.FreshLeft(), SaveUi_NavLeft);
     nav(f.FreshRight(), SaveUi_NavRight);
   }
-  if (g_SaveScreen.cursor != start)
-    Sound(UI_SOUND_MOVE);
+  if (g_SaveScreen.cursor != start) Sound(UI_SOUND_MOVE);
   if (f.FreshPad(8) || f.FreshPad(9)) {
     Sound(UI_SOUND_DECIDE);
     int page = g_SaveScreen.page;
-    if (page < 0 || page > 9)
-      page = 0;
-    page =
-        f.FreshPad(8) ? (page == 0 ? 9 : page - 1) : (page == 9 ? 0 : page + 1);
+    if (page < 0 || page > 9) page = 0;
+    page = f.FreshPad(8) ? (page == 0 ? 9 : page - 1) : (page == 9 ? 0 : page + 1);
     SaveUi_SetPage(page, 1);
     return;
   }
-  if (f.Decide())
-    SaveLoadDecide();
+  if (f.Decide()) SaveLoadDecide();
   if (f.CancelPlus() && g_SaveScreen.open) {
     Sound(UI_SOUND_CANCEL);
     SaveUi_Close(300);
@@ -298,15 +251,12 @@ void SaveLoadKeys(const UiKeyFrame &f) {
   }
 }
 
-// ---- 6: the config screen
-// --------------------------------------------------------------
-void ConfigKeys(const UiKeyFrame &f) {
-  if (g_Transition.active)
-    return;
+// ---- 6: the config screen --------------------------------------------------------------
+void ConfigKeys(const UiKeyFrame& f) {
+  if (g_Transition.active) return;
   if (!f.mouseMode) {
     auto nav = [&](bool fresh, int (*fn)()) {
-      if (!fresh)
-        return;
+      if (!fresh) return;
       int id = fn();
       if (id != g_ConfigScreen.focus) {
         g_ConfigScreen.focus = id;
@@ -319,8 +269,7 @@ void ConfigKeys(const UiKeyFrame &f) {
     nav(f.FreshDown(), ConfigUi_NavDown);
     nav(f.FreshRight(), ConfigUi_NavRight);
   }
-  if (f.Decide())
-    ConfigUi_OnAction(1, 0, 0, f.window);
+  if (f.Decide()) ConfigUi_OnAction(1, 0, 0, f.window);
   if (f.CancelPlus() && g_ConfigScreen.open) {
     Sound(UI_SOUND_CANCEL);
     ConfigUi_Close(300);
@@ -328,8 +277,7 @@ void ConfigKeys(const UiKeyFrame &f) {
   }
 }
 
-// ---- 7 and 8: the glossary
-// -------------------------------------------------------------
+// ---- 7 and 8: the glossary -------------------------------------------------------------
 struct KwNav {
   int (*up)();
   int (*down)();
@@ -338,26 +286,20 @@ struct KwNav {
 };
 
 // Moves the focus (also in mouse mode); true when it changed.
-bool GlossaryNav(const UiKeyFrame &f, u32 *cursor, const KwNav &nav) {
+bool GlossaryNav(const UiKeyFrame& f, u32* cursor, const KwNav& nav) {
   const u32 start = *cursor;
-  if (f.FreshUp())
-    *cursor = (u32)nav.up();
-  if (f.FreshDown())
-    *cursor = (u32)nav.down();
-  if (f.FreshLeft() || f.KeyPressed(UI_KEY_PGUP))
-    *cursor = (u32)nav.left();
-  if (f.FreshRight() || f.KeyPressed(UI_KEY_PGDN))
-    *cursor = (u32)nav.right();
-  if (*cursor == start)
-    return false;
+  if (f.FreshUp()) *cursor = (u32)nav.up();
+  if (f.FreshDown()) *cursor = (u32)nav.down();
+  if (f.FreshLeft() || f.KeyPressed(UI_KEY_PGUP)) *cursor = (u32)nav.left();
+  if (f.FreshRight() || f.KeyPressed(UI_KEY_PGDN)) *cursor = (u32)nav.right();
+  if (*cursor == start) return false;
   Sound(UI_SOUND_MOVE);
   g_UiRedraw = 1;
   return true;
 }
 
-void GlossaryQuestion(u32 *pending, int kind) {
-  if (Ui_AskQuestion(pending, -1, kind))
-    GlideToQuestion();
+void GlossaryQuestion(u32* pending, int kind) {
+  if (Ui_AskQuestion(pending, -1, kind)) GlideToQuestion();
 }
 
 void PageBackToList() {
@@ -367,38 +309,27 @@ void PageBackToList() {
   Kw_OpenList(category, first);
 }
 
-void GlossaryPageKeys(const UiKeyFrame &f) {
-  if (g_Transition.active)
-    return;
-  GlossaryNav(f, &g_KwPage.cursor,
-              {Kw_PageNavUp, Kw_PageNavDown, Kw_PageNavLeft, Kw_PageNavRight});
+void GlossaryPageKeys(const UiKeyFrame& f) {
+  if (g_Transition.active) return;
+  GlossaryNav(f, &g_KwPage.cursor, {Kw_PageNavUp, Kw_PageNavDown, Kw_PageNavLeft, Kw_PageNavRight});
   if (f.Decide() && g_KwPage.cursor != 0) {
     Sound(UI_SOUND_DECIDE);
     switch (g_KwPage.cursor) {
-    case 1:
-      Kw_ClosePage();
-      Msg_RebuildTextImage(0);
-      Ui_ReturnToScene();
-      break;
-    case 2:
-      GlossaryQuestion(&g_PendingTitle, 2);
-      break;
-    case 3:
-      GlossaryQuestion(&g_PendingQuit, 3);
-      break;
-    case 4:
-      PageBackToList();
-      break;
-    case 5:
-      if (g_KwPage.page > 0)
-        Kw_SetPage(g_KwPage.entryId, g_KwPage.page - 1);
-      break;
-    case 6:
-      if (g_KwPage.page + 1 < g_KwPage.pageCount)
-        Kw_SetPage(g_KwPage.entryId, g_KwPage.page + 1);
-      break;
-    default:
-      break;
+      case 1:
+        Kw_ClosePage();
+        Msg_RebuildTextImage(0);
+        Ui_ReturnToScene();
+        break;
+      case 2: GlossaryQuestion(&g_PendingTitle, 2); break;
+      case 3: GlossaryQuestion(&g_PendingQuit, 3); break;
+      case 4: PageBackToList(); break;
+      case 5:
+        if (g_KwPage.page > 0) Kw_SetPage(g_KwPage.entryId, g_KwPage.page - 1);
+        break;
+      case 6:
+        if (g_KwPage.page + 1 < g_KwPage.pageCount) Kw_SetPage(g_KwPage.entryId, g_KwPage.page + 1);
+        break;
+      default: break;
     }
   } else if (!f.Decide() && f.CancelPlus()) {
     Sound(UI_SOUND_CANCEL);
@@ -407,8 +338,7 @@ void GlossaryPageKeys(const UiKeyFrame &f) {
 }
 
 u32 CategoryCount(u32 category) {
-  return g_Tips && category < (u32)TIPS_CATEGORY_COUNT ? g_Tips->count[category]
-                                                       : 0;
+  return g_Tips && category < (u32)TIPS_CATEGORY_COUNT ? g_Tips->count[category] : 0;
 }
 
 void GlossaryListClose() {
@@ -417,13 +347,10 @@ void GlossaryListClose() {
   Ui_ReturnToScene();
 }
 
-void GlossaryListKeys(const UiKeyFrame &f) {
-  if (g_Transition.active)
-    return;
-  GlossaryNav(f, &g_KwList.cursor,
-              {Kw_ListNavUp, Kw_ListNavDown, Kw_ListNavLeft, Kw_ListNavRight});
-  const u32 focus = g_KwList.cursor, category = g_KwList.category,
-            first = g_KwList.firstRow;
+void GlossaryListKeys(const UiKeyFrame& f) {
+  if (g_Transition.active) return;
+  GlossaryNav(f, &g_KwList.cursor, {Kw_ListNavUp, Kw_ListNavDown, Kw_ListNavLeft, Kw_ListNavRight});
+  const u32 focus = g_KwList.cursor, category = g_KwList.category, first = g_KwList.firstRow;
   if (f.Decide() && focus != 0) {
     Sound(UI_SOUND_DECIDE);
     if (focus == 1) {
@@ -433,12 +360,10 @@ void GlossaryListKeys(const UiKeyFrame &f) {
     } else if (focus == 3) {
       GlossaryQuestion(&g_PendingQuit, 3);
     } else if (focus == 4) {
-      if (first > 0)
-        Kw_SetListPage(category, first - 1);
+      if (first > 0) Kw_SetListPage(category, first - 1);
     } else if (focus == 5) {
       u32 count = CategoryCount(category);
-      if (count > 0 && first < count - 1)
-        Kw_SetListPage(category, first + 1);
+      if (count > 0 && first < count - 1) Kw_SetListPage(category, first + 1);
     } else if (focus >= 6 && focus <= 15) {
       Kw_SetListPage(focus - 6, 0);
     } else if (focus >= 16 && focus <= 26) {
@@ -457,11 +382,9 @@ void GlossaryListKeys(const UiKeyFrame &f) {
   }
 }
 
-// ---- 9: the backlog
-// --------------------------------------------------------------------
-void BacklogKeys(const UiKeyFrame &f) {
-  if (g_Transition.active)
-    return;
+// ---- 9: the backlog --------------------------------------------------------------------
+void BacklogKeys(const UiKeyFrame& f) {
+  if (g_Transition.active) return;
   bool acted = false;
   auto scroll = [&](int id) {
     g_BacklogCursor = id;
@@ -469,14 +392,10 @@ void BacklogKeys(const UiKeyFrame &f) {
     acted = true;
   };
   if (!f.mouseMode) {
-    if (f.FreshUp())
-      scroll(1);
-    if (f.FreshDown())
-      scroll(2);
-    if (f.FreshLeft() || f.FreshPad(12) || f.KeyPressed(UI_KEY_PGUP))
-      scroll(4);
-    if (f.FreshRight() || f.FreshPad(13) || f.KeyPressed(UI_KEY_PGDN))
-      scroll(5);
+    if (f.FreshUp()) scroll(1);
+    if (f.FreshDown()) scroll(2);
+    if (f.FreshLeft() || f.FreshPad(12) || f.KeyPressed(UI_KEY_PGUP)) scroll(4);
+    if (f.FreshRight() || f.FreshPad(13) || f.KeyPressed(UI_KEY_PGDN)) scroll(5);
   }
   if (f.KeyPressed(UI_KEY_HOME) && g_BacklogScroll > 0) {
     g_BacklogScroll = 0;
@@ -512,184 +431,134 @@ void BacklogKeys(const UiKeyFrame &f) {
   }
 }
 
-// ---- 11: layer motions and zooms
-// -------------------------------------------------------
+// ---- 11: layer motions and zooms -------------------------------------------------------
 bool LayerAnimationsHurriable() {
-  const LayerMotionGroup &m = g_LayerMotionGroup;
-  const LayerMotionGroup &z = g_LayerZoomGroup;
+  const LayerMotionGroup& m = g_LayerMotionGroup;
+  const LayerMotionGroup& z = g_LayerZoomGroup;
   return (m.running && !m.waiting && (!m.scriptMayContinue || !g_MsgShown)) ||
          (z.running && !z.waiting && !z.scriptMayContinue);
 }
 
-// ---- 13: view mode
-// --------------------------------------------------------------------- Moves
-// [*lo, *hi) by axis / 100, kept inside 0..limit; false when nothing moved
-// (also when the background is not larger than the window it scrolls).
-bool ScrollAxis(i32 axis, i32 *lo, i32 *hi, i32 limit) {
+// ---- 13: view mode ---------------------------------------------------------------------
+// Moves [*lo, *hi) by axis / 100, kept inside 0..limit; false when nothing moved (also when
+// the background is not larger than the window it scrolls).
+bool ScrollAxis(i32 axis, i32* lo, i32* hi, i32 limit) {
   const i32 span = *hi - *lo;
   const i32 d = axis / 100;
-  if (d == 0 || span <= 0 || limit < span)
-    return false;
+  if (d == 0 || span <= 0 || limit < span) return false;
   i32 newLo = std::clamp(*lo + d, 0, limit - span);
-  if (newLo == *lo)
-    return false;
+  if (newLo == *lo) return false;
   *lo = newLo;
   *hi = newLo + span;
   return true;
 }
 
-void ViewModeScroll(const UiKeyFrame &f) {
-  GfxRect *r = Scene_LayerSourceRect(0);
+void ViewModeScroll(const UiKeyFrame& f) {
+  GfxRect* r = Scene_LayerSourceRect(0);
   i32 w = 0, h = 0;
-  if (!r || !Gfx_GetSurfaceSize(SLOT_PLANE_FIRST, &w, &h))
-    return;
+  if (!r || !Gfx_GetSurfaceSize(SLOT_PLANE_FIRST, &w, &h)) return;
   bool moved = ScrollAxis(f.pad->axisY, &r->top, &r->bottom, h);
   moved = ScrollAxis(f.pad->axisX, &r->left, &r->right, w) || moved;
-  if (!moved)
-    return;
+  if (!moved) return;
   Scene_Compose(0);
   g_Transition.shownPage = g_Transition.targetPage;
-  g_Transition.targetPage =
-      g_Transition.shownPage == (u32)SLOT_PAGE_A ? SLOT_PAGE_B : SLOT_PAGE_A;
+  g_Transition.targetPage = g_Transition.shownPage == (u32)SLOT_PAGE_A ? SLOT_PAGE_B : SLOT_PAGE_A;
 }
 
-// ---- 14: the click-map
-// -----------------------------------------------------------------
-void ClickMapKeys(const UiKeyFrame &f) {
-  if (f.FreshUp())
-    g_ClickMap.currentId = ClickMap_NavUp();
-  if (f.FreshLeft())
-    g_ClickMap.currentId = ClickMap_NavLeft();
-  if (f.FreshDown())
-    g_ClickMap.currentId = ClickMap_NavDown();
-  if (f.FreshRight())
-    g_ClickMap.currentId = ClickMap_NavRight();
-  if (f.PadPressed(8))
-    g_ClickMap.result = 2;
-  if (f.PadPressed(9))
-    g_ClickMap.result = 3;
-  if (f.PadPressed(12))
-    g_ClickMap.result = 4;
-  if (f.PadPressed(13))
-    g_ClickMap.result = 5;
-  if (f.Decide())
-    g_ClickMap.result = 1;
-  if (f.Cancel())
-    g_ClickMap.result = -1;
-  const u32 padButtons = UiPadBit(4) | UiPadBit(5) | UiPadBit(8) | UiPadBit(9) |
-                         UiPadBit(12) | UiPadBit(13);
-  if (!f.KeyPressed(UI_KEY_RETURN | UI_KEY_SPACE) &&
-      !(f.pad->pressed & padButtons))
-    g_ClickMap.result = 0;
+// ---- 14: the click-map -----------------------------------------------------------------
+void ClickMapKeys(const UiKeyFrame& f) {
+  if (f.FreshUp()) g_ClickMap.currentId = ClickMap_NavUp();
+  if (f.FreshLeft()) g_ClickMap.currentId = ClickMap_NavLeft();
+  if (f.FreshDown()) g_ClickMap.currentId = ClickMap_NavDown();
+  if (f.FreshRight()) g_ClickMap.currentId = ClickMap_NavRight();
+  if (f.PadPressed(8)) g_ClickMap.result = 2;
+  if (f.PadPressed(9)) g_ClickMap.result = 3;
+  if (f.PadPressed(12)) g_ClickMap.result = 4;
+  if (f.PadPressed(13)) g_ClickMap.result = 5;
+  if (f.Decide()) g_ClickMap.result = 1;
+  if (f.Cancel()) g_ClickMap.result = -1;
+  const u32 padButtons = UiPadBit(4) | UiPadBit(5) | UiPadBit(8) | UiPadBit(9) | UiPadBit(12) | UiPadBit(13);
+  if (!f.KeyPressed(UI_KEY_RETURN | UI_KEY_SPACE) && !(f.pad->pressed & padButtons)) g_ClickMap.result = 0;
 }
 
-// ---- 15: choices
-// -----------------------------------------------------------------------
-void ChoiceKeys(const UiKeyFrame &f) {
+// ---- 15: choices -----------------------------------------------------------------------
+void ChoiceKeys(const UiKeyFrame& f) {
   const bool free = !g_SceneReturnPending && !g_MsgHiddenByUser && !f.mouseMode;
   const int n = (int)std::min<u32>(g_ChoiceBlock.count, CHOICE_MAX);
-  ChoiceRecord *rec = g_ChoiceBlock.records;
+  ChoiceRecord* rec = g_ChoiceBlock.records;
   auto step = [&](bool up) {
     int current = -1;
     for (int i = 0; i < n; ++i)
-      if (rec[i].highlighted && (up || current < 0))
-        current = i;
+      if (rec[i].highlighted && (up || current < 0)) current = i;
     int target = -1;
     if (current < 0) {
       for (int i = 0; i < n && target < 0; ++i)
-        if (rec[i].enabled)
-          target = i;
+        if (rec[i].enabled) target = i;
     } else if (up) {
       for (int i = current - 1; i >= 0 && target < 0; --i)
-        if (rec[i].enabled)
-          target = i;
+        if (rec[i].enabled) target = i;
     } else {
       for (int i = current + 1; i < n && target < 0; ++i)
-        if (rec[i].enabled)
-          target = i;
+        if (rec[i].enabled) target = i;
     }
     // At either end the highlight stays, silently.
-    if (target < 0)
-      return;
-    for (int i = 0; i < n; ++i)
-      rec[i].highlighted = i == target;
+    if (target < 0) return;
+    for (int i = 0; i < n; ++i) rec[i].highlighted = i == target;
     g_ChoiceBlock.redraw = 1;
     Sound(UI_SOUND_MOVE);
   };
   if (free && !g_Transition.active) {
-    if (f.FreshUp())
-      step(true);
-    if (f.FreshDown())
-      step(false);
+    if (f.FreshUp()) step(true);
+    if (f.FreshDown()) step(false);
   }
-  if (free && g_MessageHistory.count >= 1 &&
-      (f.KeyPressed(UI_KEY_F7) || f.PadPressed(15))) {
+  if (free && g_MessageHistory.count >= 1 && (f.KeyPressed(UI_KEY_F7) || f.PadPressed(15))) {
     Sound(UI_SOUND_DECIDE);
     g_SkipAfterChoice ^= 1;
   }
-  if (f.KeyReleased(UI_KEY_CTRL) || f.PadReleased(13))
-    g_SkipAfterChoice = 0;
+  if (f.KeyReleased(UI_KEY_CTRL) || f.PadReleased(13)) g_SkipAfterChoice = 0;
 }
 
-// The cascade after the keys that act in every state; returns when a mode took
-// the frame.
-void Cascade(const UiKeyFrame &f) {
-  if (g_YesNo.open)
-    return YesNoKeys(f);
+// The cascade after the keys that act in every state; returns when a mode took the frame.
+void Cascade(const UiKeyFrame& f) {
+  if (g_YesNo.open) return YesNoKeys(f);
   if (g_LogoScriptRunning) {
-    if (f.Decide())
-      Scr_SkipSubScript();
+    if (f.Decide()) Scr_SkipSubScript();
     return;
   }
-  if (g_InputLocked || Ui_TextEntryActive())
-    return;
-  if (g_ShortcutOpen)
-    return ShortcutKeys(f);
-  if (g_SaveScreen.open)
-    return SaveLoadKeys(f);
-  if (g_ConfigScreen.open)
-    return ConfigKeys(f);
-  if (g_KwPage.open)
-    return GlossaryPageKeys(f);
-  if (g_KwList.open)
-    return GlossaryListKeys(f);
-  if (g_MessageHistory.backlogOpen)
-    return BacklogKeys(f);
+  if (g_InputLocked || Ui_TextEntryActive()) return;
+  if (g_ShortcutOpen) return ShortcutKeys(f);
+  if (g_SaveScreen.open) return SaveLoadKeys(f);
+  if (g_ConfigScreen.open) return ConfigKeys(f);
+  if (g_KwPage.open) return GlossaryPageKeys(f);
+  if (g_KwList.open) return GlossaryListKeys(f);
+  if (g_MessageHistory.backlogOpen) return BacklogKeys(f);
   if (g_ScreenEffect.kind != 0 && g_ScreenEffect.repeats >= 0 && f.Decide()) {
     g_Settings.MsgPos = g_MessageWindowPos;
     g_ScreenEffect.kind = 0;
     g_MsgNeedsRedraw = 1;
     return;
   }
-  if (LayerAnimationsHurriable() && f.Decide())
-    Scene_HurryLayerAnimations();
+  if (LayerAnimationsHurriable() && f.Decide()) Scene_HurryLayerAnimations();
   if (g_Transition.active && !g_SkipMode && !g_ReadSkip && f.Decide()) {
     g_Transition.type = 0;
     return;
   }
-  if (g_ViewMode && !g_Transition.active)
-    ViewModeScroll(f);
-  if (g_ClickMap.open)
-    ClickMapKeys(f);
-  if (g_ChoiceBlock.active)
-    ChoiceKeys(f);
+  if (g_ViewMode && !g_Transition.active) ViewModeScroll(f);
+  if (g_ClickMap.open) ClickMapKeys(f);
+  if (g_ChoiceBlock.active) ChoiceKeys(f);
   Ui_ReadingStateKeys(f);
 }
 
-} // namespace
+}  // namespace
 
-void Ui_OnKeysAndPad(u32 window, u32 now, const InputSnapshot *keys,
-                     const InputSnapshot *pad) {
+void Ui_OnKeysAndPad(u32 window, u32 now, const InputSnapshot* keys, const InputSnapshot* pad) {
   const UiKeyFrame f{keys, pad, window, now, (int)g_MouseMode};
   if (f.KeyPressed(UI_KEY_ESC)) {
-    if (!Ui_TextEntryActive())
-      Plat_MinimiseWindow();
+    if (!Ui_TextEntryActive()) Plat_MinimiseWindow();
   } else {
     if (f.KeyPressed(UI_KEY_F10) || f.PadPressed(14)) {
-      if (Gfx_ViewportExists())
-        Gfx_CycleFitMode();
-      if (g_ConfigScreen.open && g_ConfigScreen.page == 0)
-        g_ConfigScreen.redraw = 1;
+      if (Gfx_ViewportExists()) Gfx_CycleFitMode();
+      if (g_ConfigScreen.open && g_ConfigScreen.page == 0) g_ConfigScreen.redraw = 1;
     }
     g_SkipHeld = f.KeyHeld(UI_KEY_CTRL) || f.PadHeld(13) ? 1 : 0;
     Cascade(f);
@@ -699,28 +568,23 @@ void Ui_OnKeysAndPad(u32 window, u32 now, const InputSnapshot *keys,
 
 int Ui_BacklogNextVoiceCursor(int cursor) {
   const int lines = g_BacklogLineCount;
-  if (lines <= 0 || !g_BacklogLineEntry || !g_BacklogLineInEntry)
-    return cursor;
+  if (lines <= 0 || !g_BacklogLineEntry || !g_BacklogLineInEntry) return cursor;
   const int v = std::min(lines, 20);
   const int scroll = std::clamp(g_BacklogScroll, 0, lines - v);
   auto entryOf = [&](int row) {
     int e = g_BacklogLineEntry[scroll + row];
     return e >= 0 && e < HISTORY_ENTRY_COUNT ? e : -1;
   };
-  // -1 without a voice (or for a choice list); else which voiced part of its
-  // entry the row shows: the newest append that starts at or before the row, 0
-  // for the message itself.
+  // -1 without a voice (or for a choice list); else which voiced part of its entry the row
+  // shows: the newest append that starts at or before the row, 0 for the message itself.
   auto voicePart = [&](int row) {
     int e = entryOf(row);
-    if (e < 0)
-      return -1;
-    const MessageHistoryEntry &h = g_MessageHistory.entries[e];
-    if (!h.voicePresent || h.isChoice)
-      return -1;
+    if (e < 0) return -1;
+    const MessageHistoryEntry& h = g_MessageHistory.entries[e];
+    if (!h.voicePresent || h.isChoice) return -1;
     const int line = g_BacklogLineInEntry[scroll + row];
     for (int i = std::clamp(h.appendCount, 0, HISTORY_APPEND_MAX); i >= 1; --i)
-      if (h.appends[i - 1].startLine <= line)
-        return i;
+      if (h.appends[i - 1].startLine <= line) return i;
     return 0;
   };
   const int k = cursor >= 8 && cursor - 8 < v ? cursor - 8 : -1;
@@ -730,8 +594,7 @@ int Ui_BacklogNextVoiceCursor(int cursor) {
   for (int j = 0; j < v; ++j) {
     const int r = (start + j) % v;
     const int part = voicePart(r);
-    if (part >= 0 && (entryOf(r) != currentEntry || part != currentPart))
-      return 8 + r;
+    if (part >= 0 && (entryOf(r) != currentEntry || part != currentPart)) return 8 + r;
   }
   return cursor;
 }

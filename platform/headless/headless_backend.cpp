@@ -1,7 +1,6 @@
-// Headless back-end: no window system, a virtual clock that moves only when
-// told, input injected by the caller, message boxes recorded instead of shown.
-// Whatever the engine can observe (messages, their order, the state queries)
-// matches the SDL back-end.
+// Headless back-end: no window system, a virtual clock that moves only when told, input
+// injected by the caller, message boxes recorded instead of shown. Whatever the engine can
+// observe (messages, their order, the state queries) matches the SDL back-end.
 #include <cstdio>
 #include <cstring>
 
@@ -11,8 +10,8 @@
 
 namespace {
 
-// Lives from Plat_Init to the next Plat_Init. The clock and the box observer
-// survive a restart: tests and the runner set them before the engine starts.
+// Lives from Plat_Init to the next Plat_Init. The clock and the box observer survive a
+// restart: tests and the runner set them before the engine starts.
 struct HeadlessState {
   u32 now = 0;
   int windowOpen = 0;
@@ -39,8 +38,8 @@ struct HeadlessState {
   int rumbleStrength = 0;
   u32 rumbleMs = 0;
   std::vector<PlatRecordedBox> boxes;
-  void (*boxObserver)(const PlatRecordedBox &) = nullptr;
-  std::vector<PlatDisplayInfo> displays; // empty: the default display
+  void (*boxObserver)(const PlatRecordedBox&) = nullptr;
+  std::vector<PlatDisplayInfo> displays;  // empty: the default display
 };
 HeadlessState g_H;
 
@@ -66,30 +65,26 @@ void Shutdown() {
 }
 
 u32 TimeMs() { return g_H.now; }
-// The clock moves a millisecond at a time so that the audio output is pulled on
-// it.
+// The clock moves a millisecond at a time so that the audio output is pulled on it.
 void Sleep(u32 ms) { PlatHeadlessAudio_Advance(&g_H.now, ms); }
 void PumpEvents() {}
 
-// What a window manager does for a new window or one brought forward: it gets
-// the focus.
+// What a window manager does for a new window or one brought forward: it gets the focus.
 void GainFocus() {
-  if (g_H.focused)
-    return;
+  if (g_H.focused) return;
   g_H.focused = 1;
   Post(PMSG_ACTIVATEAPP, 1);
   Post(PMSG_ACTIVATE, PLAT_WA_ACTIVE);
 }
 
-int CreateWindow(const char *, int x, int y, int w, int h, int mode, int) {
+int CreateWindow(const char*, int x, int y, int w, int h, int mode, int) {
   g_H.windowOpen = 1;
   g_H.mode = mode;
   g_H.minimised = 0;
   g_H.focused = 0;
   g_H.clientW = w;
   g_H.clientH = h;
-  // There is no desktop to centre on, and a full-screen window starts at its
-  // corner.
+  // There is no desktop to centre on, and a full-screen window starts at its corner.
   g_H.winX = mode != PLAT_WINDOWED || x == PLAT_POS_CENTRED ? 0 : x;
   g_H.winY = mode != PLAT_WINDOWED || y == PLAT_POS_CENTRED ? 0 : y;
   g_H.textInput = 0;
@@ -111,8 +106,7 @@ int WindowExists() { return g_H.windowOpen; }
 int WindowMinimised() { return g_H.windowOpen && g_H.minimised; }
 
 int SetWindowMode(int mode, int x, int y, int w, int h, int) {
-  if (!g_H.windowOpen)
-    return 0;
+  if (!g_H.windowOpen) return 0;
   g_H.minimised = 0;
   g_H.mode = mode;
   int nx = mode != PLAT_WINDOWED || x == PLAT_POS_CENTRED ? 0 : x;
@@ -143,8 +137,7 @@ int WindowMode() { return g_H.windowOpen ? g_H.mode : PLAT_WINDOWED; }
 // Losing the focus releases every held key first, as SDL does.
 void ReleaseHeldKeys() {
   for (int sc = 0; sc < PLAT_KEY_COUNT; ++sc) {
-    if (!g_H.keys[sc])
-      continue;
+    if (!g_H.keys[sc]) continue;
     g_H.keys[sc] = 0;
     PlatMsg up;
     up.kind = PMSG_KEY;
@@ -156,11 +149,9 @@ void ReleaseHeldKeys() {
 
 // As a window system does it: the window goes down and takes the focus with it.
 void MinimiseWindow() {
-  if (!g_H.windowOpen || g_H.minimised)
-    return;
+  if (!g_H.windowOpen || g_H.minimised) return;
   g_H.minimised = 1;
-  if (!g_H.focused)
-    return;
+  if (!g_H.focused) return;
   g_H.focused = 0;
   ReleaseHeldKeys();
   Post(PMSG_ACTIVATE, PLAT_WA_INACTIVE | (1u << 16));
@@ -170,30 +161,28 @@ void MinimiseWindow() {
 void RestoreWindow() { g_H.minimised = 0; }
 
 void RaiseWindow() {
-  if (!g_H.windowOpen)
-    return;
+  if (!g_H.windowOpen) return;
   g_H.minimised = 0;
   GainFocus();
 }
 
-void GetClientSize(int *w, int *h) {
+void GetClientSize(int* w, int* h) {
   *w = g_H.windowOpen ? g_H.clientW : 0;
   *h = g_H.windowOpen ? g_H.clientH : 0;
 }
 
-void GetWindowPos(int *x, int *y) {
+void GetWindowPos(int* x, int* y) {
   *x = g_H.windowOpen ? g_H.winX : 0;
   *y = g_H.windowOpen ? g_H.winY : 0;
 }
 
-void GetCursorPos(int *x, int *y) {
+void GetCursorPos(int* x, int* y) {
   *x = g_H.cursorX;
   *y = g_H.cursorY;
 }
 
 void SetCursorPos(int x, int y) {
-  // A warp moves the pointer without a movement message, as SDL does for its
-  // own warps.
+  // A warp moves the pointer without a movement message, as SDL does for its own warps.
   g_H.cursorX = x;
   g_H.cursorY = y;
 }
@@ -201,16 +190,12 @@ void SetCursorPos(int x, int y) {
 void ShowCursor(int show) { g_H.cursorShown = show; }
 void SetCursorShape(int shape) { g_H.cursorShape = shape; }
 
-int Present(const void *pixels, int width, int height, int pitch,
-            const PlatRect &, int) {
-  if (!g_H.windowOpen)
-    return 0;
+int Present(const void* pixels, int width, int height, int pitch, const PlatRect&, int) {
+  if (!g_H.windowOpen) return 0;
   size_t row = (size_t)width * 4;
   g_H.picture.resize(row * (size_t)height);
-  const u8 *src = (const u8 *)pixels;
-  for (int y = 0; y < height; ++y)
-    std::memcpy(g_H.picture.data() + row * (size_t)y,
-                src + (size_t)pitch * (size_t)y, row);
+  const u8* src = (const u8*)pixels;
+  for (int y = 0; y < height; ++y) std::memcpy(g_H.picture.data() + row * (size_t)y, src + (size_t)pitch * (size_t)y, row);
   g_H.pictureW = width;
   g_H.pictureH = height;
   ++g_H.presents;
@@ -219,30 +204,25 @@ int Present(const void *pixels, int width, int height, int pitch,
 
 void SetVsync(int on) { g_H.vsync = on; }
 
-int MessageBox(const std::string &text, const std::string &caption, u32 flags) {
+int MessageBox(const std::string& text, const std::string& caption, u32 flags) {
   PlatRecordedBox b{caption, text, flags};
   g_H.boxes.push_back(b);
-  if (g_H.boxObserver)
-    g_H.boxObserver(b);
-  if ((flags & 0xF) == MB_YESNO)
-    return IDYES;
+  if (g_H.boxObserver) g_H.boxObserver(b);
+  if ((flags & 0xF) == MB_YESNO) return IDYES;
   return IDOK;
 }
 
-int SetClipboard(const std::string &text) {
+int SetClipboard(const std::string& text) {
   g_H.clipboard = text;
   return 1;
 }
 
-void GetKeyboardState(u8 out[PLAT_KEY_COUNT]) {
-  std::memcpy(out, g_H.keys, PLAT_KEY_COUNT);
-}
+void GetKeyboardState(u8 out[PLAT_KEY_COUNT]) { std::memcpy(out, g_H.keys, PLAT_KEY_COUNT); }
 u32 GetMouseButtons() { return g_H.mouseButtons; }
-void GetPadState(PlatPadState *out) { *out = g_H.pad; }
+void GetPadState(PlatPadState* out) { *out = g_H.pad; }
 
 int PadRumble(int strength, u32 ms) {
-  if (!g_H.pad.connected)
-    return 0;
+  if (!g_H.pad.connected) return 0;
   g_H.rumbleStrength = strength;
   g_H.rumbleMs = ms;
   return 1;
@@ -257,20 +237,17 @@ void StopTextInput() {
 }
 
 int TextInputActive() { return g_H.textInput; }
-void SetTextInputRect(int x, int y, int w, int h) {
-  g_H.textRect = PlatRect{x, y, w, h};
-}
+void SetTextInputRect(int x, int y, int w, int h) { g_H.textRect = PlatRect{x, y, w, h}; }
 
-void GetTextComposition(std::string *sjis, int *cursor, int *selection) {
+void GetTextComposition(std::string* sjis, int* cursor, int* selection) {
   *sjis = g_H.composition;
   *cursor = g_H.compCursor;
   *selection = g_H.compSelection;
 }
 
-int GetDisplays(std::vector<PlatDisplayInfo> *out) {
+int GetDisplays(std::vector<PlatDisplayInfo>* out) {
   if (g_H.displays.empty()) {
-    out->push_back(PlatDisplayInfo{
-        {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, "Headless display"});
+    out->push_back(PlatDisplayInfo{{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, "Headless display"});
   } else {
     *out = g_H.displays;
   }
@@ -315,123 +292,100 @@ const PlatBackendOps kOps = {
 };
 
 void ConnectPad() {
-  if (!g_H.pad.connected)
-    g_H.pad = PlatPadState{1, 0, {}};
+  if (!g_H.pad.connected) g_H.pad = PlatPadState{1, 0, {}};
 }
 
-} // namespace
+}  // namespace
 
-const PlatBackendOps *PlatHeadless_Ops() { return &kOps; }
+const PlatBackendOps* PlatHeadless_Ops() { return &kOps; }
 
 void PlatHeadless_SetTime(u32 ms) {
   g_H.now = ms;
   PlatHeadlessAudio_ClockSet(ms);
 }
-void PlatHeadless_AdvanceTime(u32 ms) {
-  PlatHeadlessAudio_Advance(&g_H.now, ms);
-}
-const std::vector<PlatRecordedBox> &PlatHeadless_Boxes() { return g_H.boxes; }
+void PlatHeadless_AdvanceTime(u32 ms) { PlatHeadlessAudio_Advance(&g_H.now, ms); }
+const std::vector<PlatRecordedBox>& PlatHeadless_Boxes() { return g_H.boxes; }
 void PlatHeadless_ClearBoxes() { g_H.boxes.clear(); }
-void PlatHeadless_SetBoxObserver(void (*fn)(const PlatRecordedBox &)) {
-  g_H.boxObserver = fn;
-}
+void PlatHeadless_SetBoxObserver(void (*fn)(const PlatRecordedBox&)) { g_H.boxObserver = fn; }
 
-void PlatHeadless_InjectEvent(const PlatMsg &in) {
+void PlatHeadless_InjectEvent(const PlatMsg& in) {
   PlatMsg msg = in;
   switch (msg.kind) {
-  case PMSG_KEY:
-    if (msg.wParam == 0 || msg.wParam >= (u32)PLAT_KEY_COUNT)
-      return; // SDL has no such key
-    g_H.keys[msg.wParam] = msg.lParam ? 1 : 0;
-    break;
-  case PMSG_MOUSEMOVE:
-    msg.wParam = (u32)(msg.x - g_H.cursorX);
-    msg.lParam = msg.y - g_H.cursorY;
-    g_H.cursorX = msg.x;
-    g_H.cursorY = msg.y;
-    break;
-  case PMSG_MOUSEBUTTON:
-    if (msg.wParam > 4)
+    case PMSG_KEY:
+      if (msg.wParam == 0 || msg.wParam >= (u32)PLAT_KEY_COUNT) return;  // SDL has no such key
+      g_H.keys[msg.wParam] = msg.lParam ? 1 : 0;
+      break;
+    case PMSG_MOUSEMOVE:
+      msg.wParam = (u32)(msg.x - g_H.cursorX);
+      msg.lParam = msg.y - g_H.cursorY;
+      g_H.cursorX = msg.x;
+      g_H.cursorY = msg.y;
+      break;
+    case PMSG_MOUSEBUTTON:
+      if (msg.wParam > 4) return;
+      if (msg.lParam) g_H.mouseButtons |= 1u << msg.wParam;
+      else g_H.mouseButtons &= ~(1u << msg.wParam);
+      g_H.cursorX = msg.x;
+      g_H.cursorY = msg.y;
+      break;
+    case PMSG_PADADDED: ConnectPad(); break;
+    case PMSG_PADREMOVED: g_H.pad = PlatPadState{}; break;
+    case PMSG_PADBUTTON:
+      if (msg.wParam >= 32) return;
+      ConnectPad();
+      if (msg.lParam) g_H.pad.buttons |= 1u << msg.wParam;
+      else g_H.pad.buttons &= ~(1u << msg.wParam);
+      break;
+    case PMSG_PADAXIS:
+      if (msg.wParam >= (u32)PLAT_PAD_AXIS_COUNT) return;
+      ConnectPad();
+      msg.lParam = msg.lParam < -32768 ? -32768 : msg.lParam > 32767 ? 32767 : msg.lParam;
+      g_H.pad.axes[msg.wParam] = msg.lParam;
+      break;
+    case PMSG_ACTIVATE: {
+      u32 state = msg.wParam & 0xFFFF;
+      bool active = state == PLAT_WA_ACTIVE || state == PLAT_WA_CLICKACTIVE;
+      g_H.minimised = (msg.wParam >> 16) != 0;
+      g_H.focused = active;
+      // Framed as the SDL back-end frames it.
+      if (active) {
+        Post(PMSG_ACTIVATEAPP, 1);
+        Plat_PostMessage(msg);
+      } else {
+        ReleaseHeldKeys();
+        Plat_PostMessage(msg);
+        Post(PMSG_ACTIVATEAPP, 0);
+      }
       return;
-    if (msg.lParam)
-      g_H.mouseButtons |= 1u << msg.wParam;
-    else
-      g_H.mouseButtons &= ~(1u << msg.wParam);
-    g_H.cursorX = msg.x;
-    g_H.cursorY = msg.y;
-    break;
-  case PMSG_PADADDED:
-    ConnectPad();
-    break;
-  case PMSG_PADREMOVED:
-    g_H.pad = PlatPadState{};
-    break;
-  case PMSG_PADBUTTON:
-    if (msg.wParam >= 32)
-      return;
-    ConnectPad();
-    if (msg.lParam)
-      g_H.pad.buttons |= 1u << msg.wParam;
-    else
-      g_H.pad.buttons &= ~(1u << msg.wParam);
-    break;
-  case PMSG_PADAXIS:
-    if (msg.wParam >= (u32)PLAT_PAD_AXIS_COUNT)
-      return;
-    ConnectPad();
-    msg.lParam = msg.lParam < -32768  ? -32768
-                 : msg.lParam > 32767 ? 32767
-                                      : msg.lParam;
-    g_H.pad.axes[msg.wParam] = msg.lParam;
-    break;
-  case PMSG_ACTIVATE: {
-    u32 state = msg.wParam & 0xFFFF;
-    bool active = state == PLAT_WA_ACTIVE || state == PLAT_WA_CLICKACTIVE;
-    g_H.minimised = (msg.wParam >> 16) != 0;
-    g_H.focused = active;
-    // Framed as the SDL back-end frames it.
-    if (active) {
-      Post(PMSG_ACTIVATEAPP, 1);
-      Plat_PostMessage(msg);
-    } else {
-      ReleaseHeldKeys();
-      Plat_PostMessage(msg);
-      Post(PMSG_ACTIVATEAPP, 0);
     }
-    return;
-  }
-  case PMSG_SIZE:
-    g_H.clientW = msg.x;
-    g_H.clientH = msg.y;
-    break;
-  case PMSG_MOVE:
-    g_H.winX = msg.x;
-    g_H.winY = msg.y;
-    break;
-  case PMSG_TEXTINPUT:
-    if (!g_H.textInput)
-      return;
-    msg.text[sizeof msg.text - 1] = 0;
-    break;
-  case PMSG_TEXTEDIT:
-    if (!g_H.textInput)
-      return;
-    msg.text[sizeof msg.text - 1] = 0;
-    g_H.composition = msg.text;
-    g_H.compCursor = msg.x;
-    g_H.compSelection = msg.y;
-    if (msg.wParam < g_H.composition.size())
-      msg.wParam = (u32)g_H.composition.size();
-    break;
-  default:
-    break;
+    case PMSG_SIZE:
+      g_H.clientW = msg.x;
+      g_H.clientH = msg.y;
+      break;
+    case PMSG_MOVE:
+      g_H.winX = msg.x;
+      g_H.winY = msg.y;
+      break;
+    case PMSG_TEXTINPUT:
+      if (!g_H.textInput) return;
+      msg.text[sizeof msg.text - 1] = 0;
+      break;
+    case PMSG_TEXTEDIT:
+      if (!g_H.textInput) return;
+      msg.text[sizeof msg.text - 1] = 0;
+      g_H.composition = msg.text;
+      g_H.compCursor = msg.x;
+      g_H.compSelection = msg.y;
+      if (msg.wParam < g_H.composition.size()) msg.wParam = (u32)g_H.composition.size();
+      break;
+    default: break;
   }
   Plat_PostMessage(msg);
 }
 
 u32 PlatHeadless_PresentCount() { return g_H.presents; }
 
-int PlatHeadless_LastPicture(std::vector<u8> *xrgb, int *width, int *height) {
+int PlatHeadless_LastPicture(std::vector<u8>* xrgb, int* width, int* height) {
   if (!g_H.presents) {
     xrgb->clear();
     *width = *height = 0;
@@ -443,16 +397,14 @@ int PlatHeadless_LastPicture(std::vector<u8> *xrgb, int *width, int *height) {
   return 1;
 }
 
-const std::string &PlatHeadless_ClipboardUtf8() { return g_H.clipboard; }
+const std::string& PlatHeadless_ClipboardUtf8() { return g_H.clipboard; }
 int PlatHeadless_CursorShown() { return g_H.cursorShown; }
 int PlatHeadless_CursorShape() { return g_H.cursorShape; }
 int PlatHeadless_Vsync() { return g_H.vsync; }
 PlatRect PlatHeadless_TextInputRect() { return g_H.textRect; }
 
-void PlatHeadless_LastRumble(int *strengthPermille, u32 *ms) {
+void PlatHeadless_LastRumble(int* strengthPermille, u32* ms) {
   *strengthPermille = g_H.rumbleStrength;
   *ms = g_H.rumbleMs;
 }
-void PlatHeadless_SetDisplays(const std::vector<PlatDisplayInfo> &displays) {
-  g_H.displays = displays;
-}
+void PlatHeadless_SetDisplays(const std::vector<PlatDisplayInfo>& displays) { g_H.displays = displays; }

@@ -8,8 +8,8 @@
 #include "app/standins.h"
 #include "audio/sound_device.h"
 #include "audio/sound_stream.h"
-#include "gfx/transition.h"
 #include "platform/plat.h"
+#include "gfx/transition.h"
 #include "script/loader.h"
 #include "script/machine.h"
 #include "script/timers.h"
@@ -30,14 +30,12 @@ const Sounds kSilent;
 
 class KeyDispatch : public UiDispatchTest {};
 
-// ---- the cascade's swallowing
-// ----------------------------------------------------------
+// ---- the cascade's swallowing ----------------------------------------------------------
 
-// Whatever the mode above the reading state, a decide must not reach the
-// message.
+// Whatever the mode above the reading state, a decide must not reach the message.
 TEST_F(KeyDispatch, ModesAboveTheReadingStateSwallowTheFrame) {
   struct Case {
-    const char *name;
+    const char* name;
     std::function<void()> setUp;
     u32 keys;
     CallList calls;
@@ -47,17 +45,9 @@ TEST_F(KeyDispatch, ModesAboveTheReadingStateSwallowTheFrame) {
   auto nothing = [] {};
   const Case cases[] = {
       {"text entry", [&] { g_Ime = &ime; }, UI_KEY_RETURN, {}, nothing},
-      {"text entry, Esc",
-       [&] { g_Ime = &ime; },
-       UI_KEY_ESC | UI_KEY_RETURN,
-       {},
-       nothing},
+      {"text entry, Esc", [&] { g_Ime = &ime; }, UI_KEY_ESC | UI_KEY_RETURN, {}, nothing},
       {"Esc minimises and ends the frame",
-       [] {
-         ASSERT_TRUE(Plat_CreateWindow("t", 0, 0, 1280, 720, PLAT_WINDOWED, 0));
-       },
-       UI_KEY_ESC | UI_KEY_RETURN,
-       {},
+       [] { ASSERT_TRUE(Plat_CreateWindow("t", 0, 0, 1280, 720, PLAT_WINDOWED, 0)); }, UI_KEY_ESC | UI_KEY_RETURN, {},
        [] {
          EXPECT_TRUE(Plat_WindowMinimised());
          Plat_DestroyWindow();
@@ -66,41 +56,31 @@ TEST_F(KeyDispatch, ModesAboveTheReadingStateSwallowTheFrame) {
          }
        }},
       {"input lock", [] { g_InputLocked = 1; }, UI_KEY_RETURN, {}, nothing},
-      {"logo script",
-       [] { g_LogoScriptRunning = 1; },
-       UI_KEY_RETURN | UI_KEY_F6,
-       {},
-       [] {
-         EXPECT_EQ(g_InputLocked, 0u) << "decide skipped the logo script";
-       }},
-      // The dialog takes the frame before the save screen under it: decide with
-      // nothing highlighted closes nothing, and the screen's cancel never runs.
+      {"logo script", [] { g_LogoScriptRunning = 1; }, UI_KEY_RETURN | UI_KEY_F6, {},
+       [] { EXPECT_EQ(g_InputLocked, 0u) << "decide skipped the logo script"; }},
+      // The dialog takes the frame before the save screen under it: decide with nothing
+      // highlighted closes nothing, and the screen's cancel never runs.
       {"dialog over the save screen",
        [] {
          g_SaveScreen.open = 1;
          g_YesNo.open = 1;
          g_YesNo.answer = -1;
        },
-       UI_KEY_RETURN | UI_KEY_F6,
-       {},
-       [] { EXPECT_EQ(g_SaveScreen.open, 1u); }},
+       UI_KEY_RETURN | UI_KEY_F6, {}, [] { EXPECT_EQ(g_SaveScreen.open, 1u); }},
       {"dialog during a transition",
        [] {
          g_YesNo.open = 1;
          g_YesNo.answer = 0;
          g_Transition.active = 1;
        },
-       UI_KEY_RETURN,
-       {},
-       [] { EXPECT_EQ(g_YesNo.open, 1u); }},
+       UI_KEY_RETURN, {}, [] { EXPECT_EQ(g_YesNo.open, 1u); }},
       {"screen effect",
        [] {
          g_ScreenEffect.kind = 3;
          g_Settings.MsgPos = {9, 9};
          g_MessageWindowPos = {116, 554};
        },
-       UI_KEY_RETURN,
-       {},
+       UI_KEY_RETURN, {},
        [] {
          EXPECT_EQ(g_ScreenEffect.kind, 0);
          EXPECT_EQ(g_Settings.MsgPos.x, 116);
@@ -111,11 +91,9 @@ TEST_F(KeyDispatch, ModesAboveTheReadingStateSwallowTheFrame) {
          g_Transition.active = 1;
          g_Transition.type = 7;
        },
-       UI_KEY_RETURN,
-       {},
-       [] { EXPECT_EQ(g_Transition.type, 0u) << "decide made it a cut"; }},
+       UI_KEY_RETURN, {}, [] { EXPECT_EQ(g_Transition.type, 0u) << "decide made it a cut"; }},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UiStandIn_Reset();
     Choice_ResetState();
@@ -144,21 +122,16 @@ TEST_F(KeyDispatch, YesNoAnswerMovesAndCloses) {
     Sounds sounds;
   };
   const Case cases[] = {
-      {-1,
-       UI_KEY_RIGHT,
-       0,
-       0,
-       {"move"}}, // the first direction always lands on yes
+      {-1, UI_KEY_RIGHT, 0, 0, {"move"}},       // the first direction always lands on yes
       {-1, UI_KEY_LEFT, 0, 0, {"move"}},
       {0, UI_KEY_DOWN, 0, 1, {"move"}},
-      {1, UI_KEY_RIGHT, 0, 1, kSilent}, // no stays on no
+      {1, UI_KEY_RIGHT, 0, 1, kSilent},          // no stays on no
       {0, UI_KEY_UP, 0, 0, kSilent},
       {1, 0, UiPadBit(0), 0, {"move"}},
       {-1, UI_KEY_LEFT | UI_KEY_RIGHT, 0, 1, {"move"}},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(testing::Message()
-                 << c.start << " keys " << c.keys << " pad " << c.pad);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start << " keys " << c.keys << " pad " << c.pad);
     g_YesNo = {};
     g_YesNo.open = 1;
     g_YesNo.answer = c.start;
@@ -168,8 +141,7 @@ TEST_F(KeyDispatch, YesNoAnswerMovesAndCloses) {
     EXPECT_EQ(g_YesNo.redraw, c.answer != c.start ? 1u : 0u);
     EXPECT_EQ(g_YesNo.open, 1u);
   }
-  // Decide and cancel in one frame: closed with the decide, then marked
-  // cancelled.
+  // Decide and cancel in one frame: closed with the decide, then marked cancelled.
   Calls();
   g_YesNo.open = 1;
   g_YesNo.answer = 0;
@@ -179,8 +151,7 @@ TEST_F(KeyDispatch, YesNoAnswerMovesAndCloses) {
   EXPECT_EQ(g_YesNo.answered, 1u);
 }
 
-// ---- reading-state keys
-// ----------------------------------------------------------------
+// ---- reading-state keys ----------------------------------------------------------------
 
 TEST_F(KeyDispatch, DecideFinishesTheRevealThenEndsTheMessage) {
   g_MsgShown = g_MsgWaitClick = 1;
@@ -194,8 +165,8 @@ TEST_F(KeyDispatch, DecideFinishesTheRevealThenEndsTheMessage) {
   EXPECT_EQ(g_MsgShown, 0u);
   EXPECT_EQ(g_MsgWaitClick, 0u);
 
-  // A voice-timed reveal is not hurried; a %K message with a fade-out only lets
-  // go of its click.
+  // A voice-timed reveal is not hurried; a %K message with a fade-out only lets go of
+  // its click.
   g_MsgShown = g_MsgWaitClick = 1;
   g_MsgRevealDone = 0;
   g_MsgFinishReveal = 0;
@@ -252,9 +223,8 @@ TEST_F(KeyDispatch, SkipKeyFollowsSkipType) {
     i32 skipType;
     u32 skipping;
   };
-  for (const Case &c : {Case{0, 1, 0}, Case{1, 1, 1}, Case{0, 0, 1}}) {
-    SCOPED_TRACE(testing::Message()
-                 << "read " << c.alreadyRead << " SkipType " << c.skipType);
+  for (const Case& c : {Case{0, 1, 0}, Case{1, 1, 1}, Case{0, 0, 1}}) {
+    SCOPED_TRACE(testing::Message() << "read " << c.alreadyRead << " SkipType " << c.skipType);
     g_SkipMode = g_SkipCancelled = 0;
     ShowWaitingMessage();
     g_MsgAlreadyRead = c.alreadyRead;
@@ -264,8 +234,7 @@ TEST_F(KeyDispatch, SkipKeyFollowsSkipType) {
     EXPECT_EQ(g_SkipMode, c.skipping);
     EXPECT_EQ(g_SkipCancelled, 0u);
     Frame(0);
-    if (!c.skipping)
-      continue;
+    if (!c.skipping) continue;
     EXPECT_EQ(g_GlyphFinishAll, 1u);
     // The next press turns it off.
     EXPECT_EQ(Frame(0, UiPadBit(15)), Sounds{"decide"});
@@ -329,7 +298,7 @@ TEST_F(KeyDispatch, FunctionKeysOpenTheirScreens) {
       {UI_KEY_F12, 0, {"Shortcut_Open"}},
       {UI_KEY_PGUP, 0, {"Backlog_OpenIfAny"}},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.keys << " " << c.pad);
     ShowWaitingMessage();
     Calls();
@@ -337,10 +306,8 @@ TEST_F(KeyDispatch, FunctionKeysOpenTheirScreens) {
     Frame(0);
     EXPECT_EQ(Calls(), c.calls);
   }
-  // During a voice-timed reveal, with saving forbidden or while skipping,
-  // nothing opens.
-  for (auto setUp : {+[] { g_MsgVoiceWait = 1; }, +[] { g_SaveForbidden = 1; },
-                     +[] { g_SkipMode = 1; }}) {
+  // During a voice-timed reveal, with saving forbidden or while skipping, nothing opens.
+  for (auto setUp : {+[] { g_MsgVoiceWait = 1; }, +[] { g_SaveForbidden = 1; }, +[] { g_SkipMode = 1; }}) {
     g_MsgVoiceWait = g_SaveForbidden = g_SkipMode = 0;
     setUp();
     Calls();
@@ -360,10 +327,10 @@ TEST_F(KeyDispatch, QuickSaveSoundsOnlyWhenWritten) {
   const Case cases[] = {
       {110, 1, {"Save_WriteSlot(110)"}, {"quicksave"}},
       {110, 0, {"Save_WriteSlot(110)"}, kSilent},
-      {121, 1, {}, kSilent}, // outside the quick ring: never written
+      {121, 1, {}, kSilent},  // outside the quick ring: never written
       {5, 1, {}, kSilent},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.nextSlot);
     ShowWaitingMessage();
     g_UiStandIn.nextQuickSlot = c.nextSlot;
@@ -372,9 +339,8 @@ TEST_F(KeyDispatch, QuickSaveSoundsOnlyWhenWritten) {
     EXPECT_EQ(Frame(UI_KEY_F8), c.sounds);
     Frame(0);
     CallList calls;
-    for (const std::string &s : Calls())
-      if (s.rfind("Save_", 0) == 0)
-        calls.push_back(s);
+    for (const std::string& s : Calls())
+      if (s.rfind("Save_", 0) == 0) calls.push_back(s);
     EXPECT_EQ(calls, c.calls);
     EXPECT_EQ(g_ThumbCaptured, 0u);
     EXPECT_EQ(g_ThumbBuffer, nullptr);
@@ -419,8 +385,7 @@ TEST_F(KeyDispatch, DecideStopsWaitedEffectsAndTheAutoWait) {
   g_AutoWait.active = 1;
   g_SeChannels[2].waitEnd = 1;
   g_SeChannels[3].waitFade = 1;
-  Test_WriteArchive("se.arc",
-                    {{"long.ogg", Test_RampMember(44100 * 5, 2, 44100)}});
+  Test_WriteArchive("se.arc", {{"long.ogg", Test_RampMember(44100 * 5, 2, 44100)}});
   ASSERT_TRUE(Snd_PlaySeOrVoice(2, "long.ogg", 0, 1000, 0, 0, 0, 0, 0, 0));
   SndStream_RunDue(Plat_TimeMs());
   ASSERT_TRUE(Se_IsWaitBusy());
@@ -432,20 +397,17 @@ TEST_F(KeyDispatch, DecideStopsWaitedEffectsAndTheAutoWait) {
   EXPECT_EQ(g_MsgShown, 1u);
 }
 
-// ---- choices
-// ---------------------------------------------------------------------------
+// ---- choices ---------------------------------------------------------------------------
 
 TEST_F(KeyDispatch, ChoiceHighlightSkipsDisabledAndStopsAtTheEnds) {
   g_ChoiceBlock.active = 1;
   g_ChoiceBlock.count = 4;
   const u32 enabled[4] = {0, 1, 0, 1};
-  for (int i = 0; i < 4; ++i)
-    g_ChoiceBlock.records[i].enabled = enabled[i];
+  for (int i = 0; i < 4; ++i) g_ChoiceBlock.records[i].enabled = enabled[i];
   auto highlighted = [] {
     int h = -1;
     for (int i = 0; i < 4; ++i)
-      if (g_ChoiceBlock.records[i].highlighted)
-        h = i;
+      if (g_ChoiceBlock.records[i].highlighted) h = i;
     return h;
   };
   struct Step {
@@ -454,12 +416,13 @@ TEST_F(KeyDispatch, ChoiceHighlightSkipsDisabledAndStopsAtTheEnds) {
     Sounds sounds;
   };
   const Step steps[] = {
-      {UI_KEY_UP, 1, {"move"}}, // nothing highlighted: the first enabled one
-      {UI_KEY_UP, 1, kSilent},  // at the top it stays
-      {UI_KEY_DOWN, 3, {"move"}}, {UI_KEY_DOWN, 3, kSilent},
+      {UI_KEY_UP, 1, {"move"}},   // nothing highlighted: the first enabled one
+      {UI_KEY_UP, 1, kSilent},    // at the top it stays
+      {UI_KEY_DOWN, 3, {"move"}},
+      {UI_KEY_DOWN, 3, kSilent},
       {UI_KEY_UP, 1, {"move"}},
   };
-  for (const Step &s : steps) {
+  for (const Step& s : steps) {
     g_ChoiceBlock.redraw = 0;
     EXPECT_EQ(Frame(s.keys), s.sounds);
     Frame(0);
@@ -501,8 +464,7 @@ TEST_F(KeyDispatch, SkipAfterChoiceToggleAndRelease) {
   EXPECT_EQ(g_SkipAfterChoice, 0u);
 }
 
-// ---- screens through their stand-ins
-// ----------------------------------------------------
+// ---- screens through their stand-ins ----------------------------------------------------
 
 TEST_F(KeyDispatch, ShortcutLoadByPadHonoursTheLoadButtonRule) {
   g_ShortcutOpen = 1;
@@ -518,8 +480,7 @@ TEST_F(KeyDispatch, ShortcutLoadByPadHonoursTheLoadButtonRule) {
   Frame(0, UiPadBit(12));
   Frame(UI_KEY_F2);
   EXPECT_TRUE(Calls().empty());
-  // Focus 8 asks the quit question; a question that did not open leaves no
-  // pending quit.
+  // Focus 8 asks the quit question; a question that did not open leaves no pending quit.
   g_ShortcutBar.focus = 8;
   Frame(0);
   EXPECT_EQ(Frame(UI_KEY_RETURN), Sounds{"decide"});
@@ -532,9 +493,8 @@ TEST_F(KeyDispatch, HeldArrowRepeatsAfterHalfASecond) {
   std::vector<int> moved;
   for (int frame = 0; frame < 40; ++frame) {
     Frame(UI_KEY_DOWN);
-    for (const std::string &c : Calls())
-      if (c.rfind("Backlog_HandleInput(2", 0) == 0)
-        moved.push_back(frame);
+    for (const std::string& c : Calls())
+      if (c.rfind("Backlog_HandleInput(2", 0) == 0) moved.push_back(frame);
   }
   EXPECT_EQ(moved, (std::vector<int>{0, 35, 36, 37, 38, 39}));
   // The button highlight of a key lasts one frame.
@@ -547,13 +507,11 @@ TEST_F(KeyDispatch, BacklogNextVoiceLine) {
   // No lines: nothing, and no division by an empty view.
   g_BacklogLineCount = 0;
   EXPECT_EQ(Ui_BacklogNextVoiceCursor(9), 9);
-  // 20 rows: entries 0 (voiced, with an append from line 2), 1 (no voice), 2 (a
-  // choice list), 3 (voiced).
+  // 20 rows: entries 0 (voiced, with an append from line 2), 1 (no voice), 2 (a choice
+  // list), 3 (voiced).
   i32 entry[20], line[20];
-  for (int r = 0; r < 20; ++r)
-    entry[r] = -1, line[r] = 0;
-  for (int r = 0; r < 4; ++r)
-    entry[4 + r] = 0, line[4 + r] = r;
+  for (int r = 0; r < 20; ++r) entry[r] = -1, line[r] = 0;
+  for (int r = 0; r < 4; ++r) entry[4 + r] = 0, line[4 + r] = r;
   entry[8] = 1;
   entry[12] = 2;
   entry[16] = 3;
@@ -569,8 +527,7 @@ TEST_F(KeyDispatch, BacklogNextVoiceLine) {
   struct Case {
     int cursor, next;
   };
-  for (Case c : {Case{0, 8 + 4}, Case{8 + 4, 8 + 6}, Case{8 + 5, 8 + 6},
-                 Case{8 + 6, 8 + 16}, Case{8 + 16, 8 + 4}}) {
+  for (Case c : {Case{0, 8 + 4}, Case{8 + 4, 8 + 6}, Case{8 + 5, 8 + 6}, Case{8 + 6, 8 + 16}, Case{8 + 16, 8 + 4}}) {
     EXPECT_EQ(Ui_BacklogNextVoiceCursor(c.cursor), c.next) << c.cursor;
   }
   g_MessageHistory.backlogOpen = 1;
@@ -586,17 +543,11 @@ TEST_F(KeyDispatch, ClickMapResultCodes) {
     i16 result;
   };
   const Case cases[] = {
-      {UI_KEY_RETURN, 0, 1},
-      {UI_KEY_SPACE, 0, -1},
-      {0, UiPadBit(8), 2},
-      {0, UiPadBit(9), 3},
-      {0, UiPadBit(12), 4},
-      {0, UiPadBit(13), 5},
-      {UI_KEY_RETURN | UI_KEY_SPACE, 0, -1},
-      {0, UiPadBit(13) | UiPadBit(4), 1},
-      {UI_KEY_F6, 0, 0},
+      {UI_KEY_RETURN, 0, 1},          {UI_KEY_SPACE, 0, -1},          {0, UiPadBit(8), 2},
+      {0, UiPadBit(9), 3},            {0, UiPadBit(12), 4},           {0, UiPadBit(13), 5},
+      {UI_KEY_RETURN | UI_KEY_SPACE, 0, -1}, {0, UiPadBit(13) | UiPadBit(4), 1}, {UI_KEY_F6, 0, 0},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     g_ClickMap.result = 9;
     Frame(c.keys, c.pad);
     EXPECT_EQ(g_ClickMap.result, c.result) << c.keys << " " << c.pad;
@@ -605,4 +556,4 @@ TEST_F(KeyDispatch, ClickMapResultCodes) {
   }
 }
 
-} // namespace
+}  // namespace
