@@ -17,6 +17,7 @@ struct PlatBackendOps {
   int (*setWindowMode)(int mode, int x, int y, int w, int h, int display);
   int (*windowMode)();
   void (*restoreWindow)();
+  void (*minimiseWindow)();
   void (*raiseWindow)();
   void (*getClientSize)(int* w, int* h);
   void (*getWindowPos)(int* x, int* y);

@@ -133,6 +133,9 @@ int Plat_SetWindowMode(int fullScreen, int x, int y, int clientWidth, int client
 int Plat_WindowMode();
 // Un-minimises the window.
 void Plat_RestoreWindow();
+// Minimises the window; the focus goes with it (activation messages follow, the minimised
+// flag set), as when the player minimises it.
+void Plat_MinimiseWindow();
 // Un-minimises the window, puts it above the others and asks for the input focus.
 void Plat_RaiseWindow();
 // Client size and outer position of the window (0 when there is none).

@@ -109,6 +109,10 @@ void Plat_RestoreWindow() {
   if (g_Ops) g_Ops->restoreWindow();
 }
 
+void Plat_MinimiseWindow() {
+  if (g_Ops) g_Ops->minimiseWindow();
+}
+
 void Plat_RaiseWindow() {
   if (g_Ops) g_Ops->raiseWindow();
 }

@@ -11,6 +11,7 @@
 #include "gfx/motion.h"
 #include "gfx/surface.h"
 #include "gfx/transition.h"
+#include "platform/plat.h"
 #include "script/loader.h"
 #include "script/machine.h"
 #include "script/system_save.h"

@@ -291,8 +291,6 @@ int Movie_StopStream(u32* outTime) {
 }
 void Movie_SeekAndRun(u32 time) { Log("Movie_SeekAndRun(%u)", time); }
 
-// platform
-void Plat_MinimiseWindow() { Log("Plat_MinimiseWindow"); }
 
 void UiStandIn_Reset() {
   g_UiStandIn = UiStandInControl{};

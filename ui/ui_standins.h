@@ -37,7 +37,6 @@
 //                      YesNo_Draw, Ime_DrawField
 //   movies ........... g_MovieMode, g_MovieSavedTime, Movie_UpdateFrame, Movie_Stop,
 //                      Movie_StopStream, Movie_SeekAndRun
-//   platform ......... Plat_MinimiseWindow
 #pragma once
 #include <cstddef>
 #include <string>
@@ -338,9 +337,6 @@ void Movie_Stop();
 // Stops the stream of a background or panel movie and gives its time; 0 without a stream.
 int Movie_StopStream(u32* outTime);
 void Movie_SeekAndRun(u32 time);
-
-// ---- platform --------------------------------------------------------------------------
-void Plat_MinimiseWindow();
 
 // ---- control for tests -----------------------------------------------------------------
 struct UiStandInControl {

@@ -134,6 +134,30 @@ int SetWindowMode(int mode, int x, int y, int w, int h, int) {
 }
 
 int WindowMode() { return g_H.windowOpen ? g_H.mode : PLAT_WINDOWED; }
+// Losing the focus releases every held key first, as SDL does.
+void ReleaseHeldKeys() {
+  for (int sc = 0; sc < PLAT_KEY_COUNT; ++sc) {
+    if (!g_H.keys[sc]) continue;
+    g_H.keys[sc] = 0;
+    PlatMsg up;
+    up.kind = PMSG_KEY;
+    up.wParam = (u32)sc;
+    up.lParam = 0;
+    Plat_PostMessage(up);
+  }
+}
+
+// As a window system does it: the window goes down and takes the focus with it.
+void MinimiseWindow() {
+  if (!g_H.windowOpen || g_H.minimised) return;
+  g_H.minimised = 1;
+  if (!g_H.focused) return;
+  g_H.focused = 0;
+  ReleaseHeldKeys();
+  Post(PMSG_ACTIVATE, PLAT_WA_INACTIVE | (1u << 16));
+  Post(PMSG_ACTIVATEAPP, 0);
+}
+
 void RestoreWindow() { g_H.minimised = 0; }
 
 void RaiseWindow() {
@@ -243,6 +267,7 @@ const PlatBackendOps kOps = {
     .setWindowMode = SetWindowMode,
     .windowMode = WindowMode,
     .restoreWindow = RestoreWindow,
+    .minimiseWindow = MinimiseWindow,
     .raiseWindow = RaiseWindow,
     .getClientSize = GetClientSize,
     .getWindowPos = GetWindowPos,
@@ -265,19 +290,6 @@ const PlatBackendOps kOps = {
     .getTextComposition = GetTextComposition,
     .getDisplays = GetDisplays,
 };
-
-// Losing the focus releases every held key first, as SDL does.
-void ReleaseHeldKeys() {
-  for (int sc = 0; sc < PLAT_KEY_COUNT; ++sc) {
-    if (!g_H.keys[sc]) continue;
-    g_H.keys[sc] = 0;
-    PlatMsg up;
-    up.kind = PMSG_KEY;
-    up.wParam = (u32)sc;
-    up.lParam = 0;
-    Plat_PostMessage(up);
-  }
-}
 
 void ConnectPad() {
   if (!g_H.pad.connected) g_H.pad = PlatPadState{1, 0, {}};

@@ -378,6 +378,10 @@ int SetWindowMode(int mode, int x, int y, int w, int h, int display) {
 
 int WindowMode() { return g_S.window ? g_S.mode : PLAT_WINDOWED; }
 
+void MinimiseWindow() {
+  if (g_S.window && !Minimised()) SDL_MinimizeWindow(g_S.window);
+}
+
 void RestoreWindow() {
   if (Minimised()) SDL_RestoreWindow(g_S.window);
 }
@@ -585,6 +589,7 @@ const PlatBackendOps kOps = {
     .setWindowMode = SetWindowMode,
     .windowMode = WindowMode,
     .restoreWindow = RestoreWindow,
+    .minimiseWindow = MinimiseWindow,
     .raiseWindow = RaiseWindow,
     .getClientSize = GetClientSize,
     .getWindowPos = GetWindowPos,

@@ -151,6 +151,27 @@ TEST_F(PlatHeadless, DeactivationReleasesHeldKeysFirst) {
   EXPECT_FALSE(Plat_WindowMinimised());
 }
 
+// Minimising takes the focus as a window system does: the held keys come up first, then the
+// deactivation with the minimised flag; a second request changes nothing.
+TEST_F(PlatHeadless, MinimisingTakesTheFocusWithIt) {
+  OpenWindow();
+  PlatHeadless_InjectEvent(Msg(PMSG_ACTIVATE, PLAT_WA_ACTIVE));
+  PlatHeadless_InjectEvent(Msg(PMSG_KEY, 224, 1));  // left Ctrl
+  DrainMessages();
+  Plat_MinimiseWindow();
+  std::vector<PlatMsg> got = DrainMessages();
+  ASSERT_EQ(Kinds(got), (std::vector<u32>{PMSG_KEY, PMSG_ACTIVATE, PMSG_ACTIVATEAPP}));
+  EXPECT_EQ(got[0].lParam, 0);
+  EXPECT_EQ(got[1].wParam, PLAT_WA_INACTIVE | (1u << 16));
+  EXPECT_TRUE(Plat_WindowMinimised());
+  Plat_MinimiseWindow();
+  EXPECT_TRUE(DrainMessages().empty());
+
+  PlatHeadless_InjectEvent(Msg(PMSG_ACTIVATE, PLAT_WA_ACTIVE));
+  DrainMessages();
+  EXPECT_FALSE(Plat_WindowMinimised());
+}
+
 TEST_F(PlatHeadless, TextArrivesOnlyWhileTextInputRuns) {
   OpenWindow();
   PlatMsg t = Msg(PMSG_TEXTINPUT);

@@ -46,7 +46,15 @@ TEST_F(KeyDispatch, ModesAboveTheReadingStateSwallowTheFrame) {
   const Case cases[] = {
       {"text entry", [&] { g_Ime = &ime; }, UI_KEY_RETURN, {}, nothing},
       {"text entry, Esc", [&] { g_Ime = &ime; }, UI_KEY_ESC | UI_KEY_RETURN, {}, nothing},
-      {"Esc minimises and ends the frame", nothing, UI_KEY_ESC | UI_KEY_RETURN, {"Plat_MinimiseWindow"}, nothing},
+      {"Esc minimises and ends the frame",
+       [] { ASSERT_TRUE(Plat_CreateWindow("t", 0, 0, 1280, 720, PLAT_WINDOWED, 0)); }, UI_KEY_ESC | UI_KEY_RETURN, {},
+       [] {
+         EXPECT_TRUE(Plat_WindowMinimised());
+         Plat_DestroyWindow();
+         PlatMsg m;
+         while (Plat_PeekMessage(&m)) {
+         }
+       }},
       {"input lock", [] { g_InputLocked = 1; }, UI_KEY_RETURN, {}, nothing},
       {"logo script", [] { g_LogoScriptRunning = 1; }, UI_KEY_RETURN | UI_KEY_F6, {},
        [] { EXPECT_EQ(g_InputLocked, 0u) << "decide skipped the logo script"; }},

@@ -220,6 +220,17 @@ std::vector<uint8_t> Timetable(const std::string& stem,
   return out;
 }
 
+// The face picture is drawn at the screen's left edge; right of this column it would lie
+// over the speaker's name and the start of the text.
+constexpr int kFaceRightLimit = 226;
+
+int RightmostInk(const Canvas& c) {
+  for (int x = c.w() - 1; x >= 0; --x)
+    for (int y = 0; y < c.h(); ++y)
+      if (c.Pixel(x, y)[3] != 0) return x;
+  return -1;
+}
+
 }  // namespace
 
 void Art_DrawCharacters() {
@@ -235,12 +246,19 @@ void Art_DrawCharacters() {
     Art_AddMask(k.stem, {{base}}, ArtRule::Plane);
 
     // Face pictures, 280 x 325: head and shoulders, drawn left of the middle so that the
-    // part of the picture lying over the message window leaves the speaker's name clear.
+    // part of the picture lying over the message window leaves the speaker's name and the
+    // first characters of the text clear: a figure wider than that (twin tails) moves left.
     std::string faceStem = std::string("f_") + (k.stem + 3);
     const Face* faces[] = {&normal, &smile, &surprised};
     for (int i = 0; i < 3; ++i) {
+      const Xf place{0.8f, 108 - 300 * 0.8f, 172 - 205 * 0.8f};
       Canvas face(280, 325);
-      DrawFigure(face, k, *faces[i], {0.8f, 108 - 300 * 0.8f, 172 - 205 * 0.8f});
+      DrawFigure(face, k, *faces[i], place);
+      const int over = RightmostInk(face) - kFaceRightLimit;
+      if (over > 0) {
+        face = Canvas(280, 325);
+        DrawFigure(face, k, *faces[i], {place.s, place.ox - (float)over, place.oy});
+      }
       std::string stem = faceStem + std::to_string(i + 1);
       Art_AddPicture(stem, {{face}}, true);
     }

@@ -2,11 +2,12 @@
 // virtual clock, with input from a file, and reports what a player would have seen.
 //
 //   headless-run --frames N [--input FILE] [--vars FILE] [--wav FILE] [--png FRAME:FILE]...
-//                [-- ENGINE-ARGS]
+//                [--trace FILE] [-- ENGINE-ARGS]
 //
 // --wav writes everything the run played, 44,100 Hz stereo 16-bit, from start to end.
 // --png (repeatable) writes the 1280x720 picture of the screen slot as it stands after
-// frame FRAME (1..N) as an RGB PNG.
+// frame FRAME (1..N) as an RGB PNG. --trace writes one line per frame with the reading
+// state after it (see WriteTrace), so a test can follow what the player saw frame by frame.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +17,15 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/frame_loop.h"
+#include "gfx/transition.h"
+#include "script/timers.h"
+#include "text/choice.h"
+#include "text/message_state.h"
+#include "text/msg_window.h"
+#include "text/sjis.h"
 #include "app/window.h"
 #include "app/winmain.h"
 #include "data/kel_png_io.h"
@@ -35,6 +44,25 @@ std::map<u32, std::vector<PlatMsg>> g_Events;
 bool g_CloseSent = false;
 std::multimap<u32, std::string> g_Pictures;  // frame -> PNG file
 bool g_PictureFailed = false;
+FILE* g_Trace = nullptr;
+
+// One line of the reading state after a frame: the message (shown, waiting for its click,
+// revealed bytes of its length, reveal done), the window hidden by the player, skip,
+// read-skip, auto mode (on, armed), the choice (active, highlighted answer or 0), a
+// running transition, the window active, and the first characters of the text.
+void WriteTrace(u32 frame) {
+  int lit = 0;
+  const int n = g_ChoiceBlock.count < (u32)CHOICE_MAX ? (int)g_ChoiceBlock.count : CHOICE_MAX;
+  for (int i = 0; i < n && !lit; ++i)
+    if (g_ChoiceBlock.records[i].highlighted) lit = i + 1;
+  std::string head(g_MsgText, (size_t)Text_SjisFitBytes(g_MsgText, 12));
+  std::fprintf(g_Trace,
+               "%u shown=%u wait=%u bytes=%u/%zu done=%u hidden=%u skip=%u readskip=%u auto=%u armed=%u "
+               "choice=%u lit=%d trans=%u win=%u text=%s\n",
+               frame, g_MsgShown, g_MsgWaitClick, g_MsgShownBytes, strnlen(g_MsgText, MSG_TEXT_SIZE),
+               g_MsgRevealDone, g_MsgHiddenByUser, g_SkipMode, g_ReadSkip, g_AutoMode.on, g_AutoMode.armed,
+               g_ChoiceBlock.active, lit, g_Transition.active, g_WindowActive, Plat_SjisToUtf8(head).c_str());
+}
 
 // The screen slot as an RGB picture; a frame without the slot writes nothing and fails.
 void WritePicture(const std::string& path) {
@@ -90,6 +118,7 @@ void Deliver(u32 frame) {
 // asked to close as if the player had confirmed quitting.
 void PassHook(u32 passes) {
   WritePicturesOf(passes);
+  if (g_Trace && passes <= g_Frames) WriteTrace(passes);
   if (passes >= g_Frames) {
     if (!g_CloseSent) {
       g_CloseSent = true;
@@ -100,10 +129,19 @@ void PassHook(u32 passes) {
   Deliver(passes + 1);
 }
 
+// The engine changes into the game folder as it starts, so a relative output path is made
+// absolute against the folder the runner was started in.
+std::string Absolute(const char* path) {
+  if (path[0] == '/') return path;
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd)) return path;
+  return std::string(cwd) + "/" + path;
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: headless-run --frames N [--input FILE] [--vars FILE] [--wav FILE] [--png FRAME:FILE]... "
-               "[-- ENGINE-ARGS]\n");
+               "[--trace FILE] [-- ENGINE-ARGS]\n");
   return 2;
 }
 
@@ -126,18 +164,26 @@ int main(int argc, char** argv) {
     } else if (a == "--vars") {
       const char* v = next();
       if (!v) return Usage();
-      varsFile = v;
+      varsFile = Absolute(v);
     } else if (a == "--wav") {
       const char* v = next();
       if (!v) return Usage();
-      wavFile = v;
+      wavFile = Absolute(v);
+    } else if (a == "--trace") {
+      const char* v = next();
+      if (!v) return Usage();
+      g_Trace = std::fopen(v, "w");
+      if (!g_Trace) {
+        std::fprintf(stderr, "headless-run: cannot write %s\n", v);
+        return 2;
+      }
     } else if (a == "--png") {
       const char* v = next();
       if (!v) return Usage();
       char* end = nullptr;
       const unsigned long frame = std::strtoul(v, &end, 10);
       if (end == v || *end != ':' || !end[1] || frame == 0 || frame > 0xFFFFFFFFul) return Usage();
-      g_Pictures.emplace((u32)frame, std::string(end + 1));
+      g_Pictures.emplace((u32)frame, Absolute(end + 1));
     } else if (a == "--") {
       for (++i; i < argc; ++i) engineArgs.push_back(argv[i]);
     } else {
@@ -175,6 +221,7 @@ int main(int argc, char** argv) {
   for (std::string& s : engineArgs) args.push_back(s.data());
   if (!wavFile.empty()) PlatHeadless_StartAudioCapture();
   int code = App_Main((int)args.size(), args.data(), PLAT_BACKEND_HEADLESS);
+  if (g_Trace) std::fclose(g_Trace);
   if (!wavFile.empty()) {
     PlatHeadless_StopAudioCapture();
     if (!Plat_WriteWav(wavFile.c_str(), PlatHeadless_CapturedAudio())) {
