@@ -147,12 +147,18 @@ bool Pump() {
   return open;
 }
 
+// Every stream the input started; none may outlive it (the process's exit would find
+// them still open).
+void StopSounds() {
+  if (SoundDevice* d = Snd_Device())
+    for (int slot = 0; slot < 128; ++slot) Snd_StopSlot(d, slot);
+}
+
 // The game state a new game starts from, the way the start-up leaves it.
 void ResetGame() {
   Pump();
   PlatHeadless_ClearBoxes();
-  if (SoundDevice* d = Snd_Device())
-    for (int slot = 0; slot < 128; ++slot) Snd_StopSlot(d, slot);
+  StopSounds();
   Snd_ResetGameState();
   Voice_ResetLines();
   Scr_UnloadScript();
@@ -240,5 +246,6 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
   }
   Key(false);
   Pump();
+  StopSounds();
   return 0;
 }
