@@ -1,7 +1,8 @@
-// make_seeds OUTDIR: writes a small seed corpus for every fuzz target into
+// make_seeds OUTDIR [DEMO-SCRIPTS]: writes a small seed corpus for every fuzz target into
 // OUTDIR/<target>/, made with the engine's own writers (KEL writer and encoder, archive
-// packer, tips and .fil builders, the opcode table, the registry formatter, the text
-// pipeline). Nothing here comes from outside the project.
+// packer, tips and .fil builders, the opcode table, the assembler over the demo's script
+// sources, the registry formatter, the text pipeline). Nothing here comes from outside
+// the project.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "data/tips.h"
 #include "platform/plat.h"
 #include "platform/registry.h"
+#include "script/kes_assembler.h"
 #include "script/opcode_table.h"
 #include "text/markup.h"
 #include "text/message_state.h"
@@ -201,7 +203,7 @@ void ArcSeeds() {
 
 // One command of the opcode with plausible operands; a choice list gets `entries` entries
 // with the actions in turn.
-void AppendCommand(const KesOpcodeInfo& op, int entries, Bytes* b) {
+void AppendCommand(const KesOpcodeInfo& op, int entries, Bytes* b, const char* text = "name") {
   b->push_back(op.opcode);
   static const u8 kActions[] = {KES_CHOICE_ACTION_VAR, KES_CHOICE_ACTION_JUMP, KES_CHOICE_ACTION_SCRIPT, 0};
   for (const KesOperand& o : op.operands) {
@@ -210,7 +212,7 @@ void AppendCommand(const KesOpcodeInfo& op, int entries, Bytes* b) {
         b->push_back((u8)entries);
         break;
       case KOP_STRING:
-        for (char c : std::string("name")) b->push_back((u8)c);
+        for (char c : std::string(text)) b->push_back((u8)c);
         b->push_back(0);
         break;
       case KOP_CHOICES:
@@ -238,6 +240,40 @@ void KesSeeds() {
     AppendCommand(*op, 2, &all);
   }
   Put("kes_fuzz", all);
+}
+
+Bytes Assemble(const std::string& text, const std::string& what) {
+  Bytes body;
+  std::string error;
+  if (!Kes_Assemble(text, &body, &error, nullptr, nullptr)) Fail(what + ": " + error);
+  return body;
+}
+
+// The script player: the demo's own scripts, and every command on its own, once with a
+// made-up name and once with a picture the demo holds, repeated a few frames apart.
+void ScriptRunSeeds(const char* demoScripts) {
+  if (demoScripts) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(demoScripts, ec)) {
+      if (e.path().extension() != ".txt") continue;
+      std::string text;
+      FILE* f = std::fopen(e.path().c_str(), "rb");
+      for (int c; f && (c = std::fgetc(f)) != EOF;) text.push_back((char)c);
+      if (f) std::fclose(f);
+      Put("script_run_fuzz", Assemble(text, e.path().string()));
+    }
+    if (ec) Fail(std::string("cannot list ") + demoScripts);
+  }
+  for (const KesOpcodeInfo* op : Kes_AllOpcodes()) {
+    for (const char* name : {"name", "bg04"}) {
+      Bytes one;
+      AppendCommand(*op, 3, &one, name);
+      std::string text = "top:\n    .byte";
+      for (u8 c : one) text += " " + std::to_string(c);
+      text += "\n    TIMER_START 2\n    TIMER_WAIT 0\n    JUMP @top\n";
+      Put("script_run_fuzz", Assemble(text, op->mnemonic));
+    }
+  }
 }
 
 void RegSeeds() {
@@ -328,8 +364,8 @@ void MessageStateSeeds() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_seeds OUTDIR\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: make_seeds OUTDIR [DEMO-SCRIPTS]\n");
     return 2;
   }
   g_Out = argv[1];
@@ -341,6 +377,7 @@ int main(int argc, char** argv) {
   ArcSeeds();
   AnmSeeds();
   KesSeeds();
+  ScriptRunSeeds(argc == 3 ? argv[2] : nullptr);
   RegSeeds();
   ColorDefSeeds();
   TextSeeds();

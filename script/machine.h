@@ -44,7 +44,7 @@ extern u32 g_InputLocked;
 
 // Commands executed in one call beyond which the machine gives up on a script that never
 // yields (a real script runs a few thousand at most).
-constexpr u32 SCR_MAX_COMMANDS_PER_FRAME = 10000000;
+constexpr u32 SCR_MAX_COMMANDS_PER_FRAME = 100000;
 
 int Scr_Run(u32 now, int skipHeld);
 

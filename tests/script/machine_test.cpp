@@ -98,6 +98,15 @@ TEST_F(Machine, EndlessRunStopsWithUnknownError) {
   EXPECT_TRUE(g_QuitConfirmed);
 }
 
+TEST_F(Machine, EndlessCountingLoopStopsAfterAHundredThousandCommands) {
+  // Each pass is two commands; the stop comes long before the window would seem frozen.
+  Bytes b;
+  b.Var(2, 10, 1).Jump(0);
+  EXPECT_EQ(RunBody(b), 0);
+  EXPECT_EQ(Scr_GetVar(10), 50000);
+  ASSERT_EQ(Test_Boxes().size(), 1u);
+}
+
 TEST_F(Machine, BusyGateHoldsWithoutExecuting) {
   Bytes b;
   b.Var(1, 10, 1).End();

@@ -1,0 +1,251 @@
+// Plays the input as the body of the start script: the engine is started once on the
+// headless back-end with the demo game as its install folder (its pictures, window style,
+// sounds and the other scripts the body may call), and every input then starts from a
+// clean game state and runs a bounded number of frames of the frame loop on the virtual
+// clock, the decide key pressed now and then so that waits and clicks end. Error boxes and
+// quit requests are what a bad script may cause; a crash, a sanitizer report, a hang or a
+// leak is a fault.
+//
+// Input: a plain (unrotated) body, written as START.kes in the install folder.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/display_settings.h"
+#include "app/engine.h"
+#include "app/frame_loop.h"
+#include "app/input.h"
+#include "app/input_devices.h"
+#include "app/settings.h"
+#include "app/sys.h"
+#include "app/window.h"
+#include "audio/sound_device.h"
+#include "audio/voice.h"
+#include "fuzz_support.h"
+#include "gfx/anim_plane.h"
+#include "gfx/device.h"
+#include "gfx/layers.h"
+#include "gfx/motion_state.h"
+#include "gfx/present.h"
+#include "gfx/renderer.h"
+#include "gfx/scene.h"
+#include "gfx/surface.h"
+#include "gfx/transition.h"
+#include "platform/plat.h"
+#include "platform/registry.h"
+#include "script/kes_format.h"
+#include "script/loader.h"
+#include "script/machine.h"
+#include "script/system_save.h"
+#include "script/timers.h"
+#include "script/vars.h"
+#include "text/choice.h"
+#include "text/message_state.h"
+#include "text/msg_window.h"
+#include "ui/ui_services.h"
+#include "ui/ui_standins.h"
+
+#ifndef FUZZ_DEMO_GAME_DIR
+#error "FUZZ_DEMO_GAME_DIR names the built demo game"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr u32 kFrames = 30;
+constexpr u32 kDecideEvery = 4;  // frames between two presses of the decide key
+
+struct SlotShape {
+  int slot;
+  i32 width, height;
+};
+// The slots the start-up made; a script that frees or remakes one is undone before the
+// next input.
+std::vector<SlotShape> g_StartSlots;
+int g_DecideKey = 0;
+
+void Die(const char* what) {
+  std::fprintf(stderr, "script_run_fuzz: %s\n", what);
+  std::abort();
+}
+
+// The settings key the way install-game writes it, in a registry file of our own.
+void InstallGame(const std::string& dir) {
+  const std::string keyPath = Cfg_BuildKeyPath(CFG_KEY_NAME);
+  PlatRegKey key = 0;
+  if (Plat_RegOpenKey(keyPath.c_str(), &key) != 1 && !Plat_RegCreateKey(keyPath.c_str(), &key))
+    Die("cannot make the settings key");
+  Cfg_DeleteValues(key);
+  Cfg_WriteFirstRunValues(key);
+  GameSettings s = {};
+  Cfg_CopyText(s.InstallDir, sizeof s.InstallDir, dir.c_str(), dir.size());
+  Cfg_CopyText(s.InstallSrc, sizeof s.InstallSrc, dir.c_str(), dir.size());
+  for (const char* name : {"InstallType", "InstallDir", "InstallSrc"}) Cfg_WriteSetting(key, s, name);
+  Cfg_CloseKey(&key);
+}
+
+void WriteStart(const u8* body, size_t size) {
+  const std::vector<u8> file = Kes_BuildFile(std::vector<u8>(body, body + size));
+  Fuzz_WriteFile("START.kes", file.data(), file.size());
+  Plat_InvalidateFileCache();
+}
+
+// What App_Main does up to the frame loop, once.
+void StartEngine() {
+  const std::string& dir = Fuzz_WorkDir();
+  for (const char* sub : {"/private", "/private/data", "/private/config"}) fs::create_directories(dir + sub);
+  setenv("ENGINE_REGISTRY_FILE", (dir + "/private/registry.reg").c_str(), 1);
+  setenv("XDG_DATA_HOME", (dir + "/private/data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (dir + "/private/config").c_str(), 1);
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(FUZZ_DEMO_GAME_DIR, ec))
+    if (e.is_regular_file()) fs::copy_file(e.path(), dir + "/" + e.path().filename().string(), ec);
+  if (ec || !fs::exists(dir + "/TAM.ARC")) Die("cannot copy the demo game from " FUZZ_DEMO_GAME_DIR);
+  const u8 end = 0xFF;
+  WriteStart(&end, 1);
+
+  App_ResetShellState();
+  if (!Plat_Init(PLAT_BACKEND_HEADLESS)) Die("Plat_Init");
+  InstallGame(dir);
+  if (!Cfg_Load()) Die("Cfg_Load");
+  DisplaySettings ds;
+  Disp_LoadSettings(&ds);
+  g_Settings.DisplayMode = 0;
+  if (!Wnd_Create()) Die("Wnd_Create");
+  if (!Inp_Init(0)) Die("Inp_Init");
+  if (!Gfx_InitWindowed(g_MainWindow, 0)) Die("Gfx_InitWindowed");
+  if (!Snd_StartUp(g_MainWindow, 0)) Die("Snd_StartUp");
+  if (!App_InitEngine(g_MainWindow, "START", 0)) Die("App_InitEngine");
+  for (int slot = 0; slot < SURFACE_SLOT_COUNT; ++slot)
+    if (const GfxSurface* s = Gfx_SlotSurface(slot)) g_StartSlots.push_back({slot, s->width, s->height});
+  g_DecideKey = Plat_ScancodeFromName("Return");
+  if (g_DecideKey < 0) Die("no Return key");
+  // The loop's own start.
+  std::memset(&g_MouseInput, 0, sizeof g_MouseInput);
+  g_Cursor.shown = 1;
+  Inp_StartTimer();
+}
+
+// Empties the message queue; false when the game asked to close or quit. The close is
+// not handled: it would release the engine this process keeps for the next input.
+bool Pump() {
+  PlatMsg m;
+  bool open = true;
+  while (Plat_PeekMessage(&m)) {
+    if (m.kind == PMSG_QUIT || m.kind == PMSG_CLOSE) {
+      open = false;
+      continue;
+    }
+    if (open) Wnd_Proc(m);
+  }
+  return open;
+}
+
+// Every stream the input started; none may outlive it (the process's exit would find
+// them still open).
+void StopSounds() {
+  if (SoundDevice* d = Snd_Device())
+    for (int slot = 0; slot < 128; ++slot) Snd_StopSlot(d, slot);
+}
+
+// The game state a new game starts from, the way the start-up leaves it.
+void ResetGame() {
+  Pump();
+  PlatHeadless_ClearBoxes();
+  StopSounds();
+  Snd_ResetGameState();
+  Voice_ResetLines();
+  Scr_UnloadScript();
+  std::memset(&g_Script, 0, sizeof g_Script);
+  std::memset(&g_ScriptCallStack, 0, sizeof g_ScriptCallStack);
+  g_LogoScriptRunning = 0;
+  Scr_ClearAllVars();
+  Save_ClearSystemData();
+  g_LastOpcode = 0;
+  g_InputLocked = 0;
+  g_ScriptTimer = {};
+  g_AutoWait = {};
+  g_AutoMode = {};
+  g_PlayTimeTotal = g_PlayTimeGame = 0;
+  g_Transition = {};
+  g_Transition.shownPage = 9;
+  g_Transition.targetPage = 10;
+  Anim_ResetPlanes();
+  g_SceneNumber = g_SkipMode = g_ReadSkip = g_MsgShown = g_MsgWaitClick = g_MsgRevealDone = 0;
+  g_MsgFadeOutRequest = g_MsgFadeOutRunning = g_NovelPageWait = 0;
+  g_QuitRequested = g_QuitConfirmed = 0;
+  g_WindowActive = 1;
+  g_RunInBackground = g_ForceFrame = g_StopFrames = g_InModalLoop = g_PauseStartTime = g_PausedSince = 0;
+  std::memset(g_KeyRepeat, 0, sizeof g_KeyRepeat);
+  Choice_ResetState();
+  Ui_ResetServices();
+  UiStandIn_Reset();
+  Text_ClearMessageState();
+  Msg_ResetWindowState();
+  Scene_ResetLayers();
+  Scene_ResetMotionState();
+  for (const SlotShape& s : g_StartSlots) {
+    const GfxSurface* now = Gfx_SlotSurface(s.slot);
+    if (!now || now->width != s.width || now->height != s.height)
+      if (!Gfx_CreateSurface(s.slot, s.width, s.height)) Die("cannot make a start-up slot again");
+  }
+  Msg_InitWindow();
+}
+
+void Key(bool down) {
+  PlatMsg m;
+  m.kind = PMSG_KEY;
+  m.wParam = (u32)g_DecideKey;
+  m.lParam = down ? 1 : 0;
+  PlatHeadless_InjectEvent(m);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
+  if (size > 0x10000) return 0;
+  static bool started = false;
+  FuzzInWorkDir inDir;
+  if (!started) {
+    StartEngine();
+    started = true;
+  }
+  ResetGame();
+  WriteStart(data, size);
+  if (!Scr_LoadScript("START")) return 0;
+
+  // The passes of the frame loop, on the virtual clock.
+  u32 last = Plat_TimeMs();
+  for (u32 frame = 0; frame < kFrames; ++frame) {
+    if (frame % kDecideEvery == kDecideEvery - 1) Key(true);
+    if (frame % kDecideEvery == 0 && frame) Key(false);
+    if (!Pump()) break;
+    const u32 now = Plat_TimeMs();
+    if (g_StopFrames) break;
+    if (g_WindowActive) {
+      Inp_CollectFrameInput(&g_KeyInput, &g_PadInput);
+    } else {
+      Inp_ReleaseAllForInactiveFrame();
+      Inp_ClearAccumulators();
+    }
+    int skipHeld = 0;
+    const int mouseActive = Inp_UpdateMouse(&g_KeyInput, &g_PadInput, now, &skipHeld);
+    Game_TickTimers(now - last, now);
+    Scr_Run(now, skipHeld);
+    if (!g_StopFrames) Scene_RenderFrame(now - last, now);
+    Inp_UpdateCursorVisibility(now - last, mouseActive);
+    Gfx_Present(g_MainWindow);
+    last = now;
+    Plat_Sleep(FRAME_PERIOD_MS);
+  }
+  Key(false);
+  Pump();
+  StopSounds();
+  return 0;
+}
