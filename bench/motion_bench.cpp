@@ -94,16 +94,7 @@ void BM_SixLayersZooming(benchmark::State& st) {
   g_LayerZoomGroup = {};
 }
 
-void BM_PageCopy(benchmark::State& st) {
-  const size_t n = (size_t)SCREEN_WIDTH * SCREEN_HEIGHT * 4;
-  std::vector<u8> a(n, 1), b(n, 2);
-  for (auto _ : st) {
-    std::memcpy(b.data(), a.data(), n);
-    benchmark::DoNotOptimize(b.data());
-    benchmark::ClobberMemory();
-  }
-  st.SetItemsProcessed(st.iterations());
-}
+void BM_PageCopy(benchmark::State& st) { Bench_CopyBytes(st, (size_t)SCREEN_WIDTH * SCREEN_HEIGHT * 4); }
 
 }  // namespace
 

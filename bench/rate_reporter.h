@@ -4,9 +4,22 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
+
+// The memory reference the benchmarks set their figures against: memcpy of n bytes
+// between two buffers, one item an iteration.
+inline void Bench_CopyBytes(benchmark::State& st, size_t n) {
+  std::vector<unsigned char> a(n, 1), b(n, 2);
+  for (auto _ : st) {
+    std::memcpy(b.data(), a.data(), n);
+    benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
+  }
+  st.SetItemsProcessed(st.iterations());
+}
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:

@@ -45,16 +45,7 @@ void BM_Compose(benchmark::State& st) {
 }
 
 // memcpy moves n bytes by reading n and writing n: half the touched bytes each way.
-void BM_MemoryFloor(benchmark::State& st) {
-  const size_t n = FloorBytes() / 2;
-  std::vector<u8> a(n, 1), b(n, 2);
-  for (auto _ : st) {
-    std::memcpy(b.data(), a.data(), n);
-    benchmark::DoNotOptimize(b.data());
-    benchmark::ClobberMemory();
-  }
-  st.SetItemsProcessed(st.iterations());
-}
+void BM_MemoryFloor(benchmark::State& st) { Bench_CopyBytes(st, FloorBytes() / 2); }
 
 }  // namespace
 

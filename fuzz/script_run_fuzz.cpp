@@ -26,6 +26,7 @@
 #include "app/window.h"
 #include "audio/sound_device.h"
 #include "audio/voice.h"
+#include "engine_reset.h"
 #include "fuzz_support.h"
 #include "gfx/anim_plane.h"
 #include "gfx/device.h"
@@ -161,35 +162,13 @@ void ResetGame() {
   StopSounds();
   Snd_ResetGameState();
   Voice_ResetLines();
-  Scr_UnloadScript();
-  std::memset(&g_Script, 0, sizeof g_Script);
-  std::memset(&g_ScriptCallStack, 0, sizeof g_ScriptCallStack);
-  g_LogoScriptRunning = 0;
-  Scr_ClearAllVars();
+  Test_ResetGameState();
   Save_ClearSystemData();
-  g_LastOpcode = 0;
-  g_InputLocked = 0;
-  g_ScriptTimer = {};
-  g_AutoWait = {};
-  g_AutoMode = {};
-  g_PlayTimeTotal = g_PlayTimeGame = 0;
-  g_Transition = {};
   g_Transition.shownPage = 9;
   g_Transition.targetPage = 10;
-  Anim_ResetPlanes();
-  g_SceneNumber = g_SkipMode = g_ReadSkip = g_MsgShown = g_MsgWaitClick = g_MsgRevealDone = 0;
-  g_MsgFadeOutRequest = g_MsgFadeOutRunning = g_NovelPageWait = 0;
-  g_QuitRequested = g_QuitConfirmed = 0;
-  g_WindowActive = 1;
-  g_RunInBackground = g_ForceFrame = g_StopFrames = g_InModalLoop = g_PauseStartTime = g_PausedSince = 0;
-  std::memset(g_KeyRepeat, 0, sizeof g_KeyRepeat);
-  Choice_ResetState();
   Ui_ResetServices();
   UiStandIn_Reset();
   Text_ClearMessageState();
-  Msg_ResetWindowState();
-  Scene_ResetLayers();
-  Scene_ResetMotionState();
   for (const SlotShape& s : g_StartSlots) {
     const GfxSurface* now = Gfx_SlotSurface(s.slot);
     if (!now || now->width != s.width || now->height != s.height)

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "app/frame_loop.h"
+#include "engine_reset.h"
 #include "gfx/anim_plane.h"
 #include "gfx/scene.h"
 #include "app/settings.h"
@@ -57,33 +58,11 @@ void Test_ResetEngine() {
   Plat_Init(PLAT_BACKEND_HEADLESS);
   PlatHeadless_ClearBoxes();
   PlatHeadless_SetBoxObserver(nullptr);
-  Scr_UnloadScript();
-  std::memset(&g_Script, 0, sizeof g_Script);
-  std::memset(&g_ScriptCallStack, 0, sizeof g_ScriptCallStack);
-  g_LogoScriptRunning = 0;
-  Scr_ClearAllVars();
-  g_LastOpcode = 0;
-  g_InputLocked = 0;
-  g_ScriptTimer = {};
-  g_AutoWait = {};
-  g_AutoMode = {};
-  g_PlayTimeTotal = g_PlayTimeGame = 0;
-  g_Transition = {};
+  Test_ResetGameState();
   Gfx_DestroyViewport();
   g_PresentSource = GFX_PRESENT_SCALED;
-  Anim_ResetPlanes();
-  g_SceneNumber = g_SkipMode = g_ReadSkip = g_MsgShown = g_MsgWaitClick = g_MsgRevealDone = 0;
-  g_MsgFadeOutRequest = g_MsgFadeOutRunning = g_NovelPageWait = 0;
-  g_QuitRequested = g_QuitConfirmed = 0;
-  g_WindowActive = 1;
-  g_RunInBackground = g_ForceFrame = g_StopFrames = g_InModalLoop = g_PauseStartTime = g_PausedSince = 0;
   g_AppPassHook = nullptr;
   g_AppPasses = 0;
-  std::memset(g_KeyRepeat, 0, sizeof g_KeyRepeat);
-  Choice_ResetState();
-  Msg_ResetWindowState();
-  Scene_ResetLayers();
-  Scene_ResetMotionState();
 }
 
 TempGameDir::TempGameDir() {

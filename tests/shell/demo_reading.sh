@@ -9,21 +9,7 @@ build=$1
 src=$2
 tmp=${KEEP_TMP:-$(mktemp -d)}
 [ -n "${KEEP_TMP:-}" ] || trap 'rm -rf "$tmp"' EXIT
-export XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data
-unset ENGINE_REGISTRY_FILE
-
-cp -r "$build/demo/game" "$tmp/game"
-cat > "$tmp/start.txt" <<'S'
-    CALL_SCRIPT "story"
-    VAR 1, 112, 0, 1
-idle:
-    TIMER_START 10
-    TIMER_WAIT 0
-    JUMP @idle
-S
-"$build/kes-asm" "$tmp/start.txt" "$tmp/start.kes"
-"$build/arc-pack" "$tmp/game/TAM+.ARC" "$tmp/start.kes" >/dev/null
-"$build/install-game" "$tmp/game" >/dev/null
+. "$(dirname "$0")/story_game.inc"
 
 play() { # NAME FRAMES [runner arguments]: plays "$tmp/NAME.in"
   local name=$1 frames=$2

@@ -6,23 +6,7 @@ set -euo pipefail
 build=$1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-export XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data
-unset ENGINE_REGISTRY_FILE
-
-# A copy of the demo with a patch archive whose START calls the story at once, so the
-# length of the other scenes does not matter. 112 is set once the story has returned.
-cp -r "$build/demo/game" "$tmp/game"
-cat > "$tmp/start.txt" <<'S'
-    CALL_SCRIPT "story"
-    VAR 1, 112, 0, 1
-idle:
-    TIMER_START 10
-    TIMER_WAIT 0
-    JUMP @idle
-S
-"$build/kes-asm" "$tmp/start.txt" "$tmp/start.kes"
-"$build/arc-pack" "$tmp/game/TAM+.ARC" "$tmp/start.kes" >/dev/null
-"$build/install-game" "$tmp/game" >/dev/null
+. "$(dirname "$0")/story_game.inc"
 
 # A decide every 60 frames: one ends a message, or first completes a message still being
 # revealed; decides during a transition cut it short, and while the choice is up with no
