@@ -431,10 +431,11 @@ int RebuildFace(SaveRebuild& rb) {
   return 1;
 }
 
-// The groups were saved with the time they had run.
+// The groups were saved with the time they had run. A group that is not running has no
+// use for its start time; it is put back the same way, so that a save, a load and a save
+// again at one moment give the same bytes.
 int RebuildGroups(SaveRebuild& rb) {
-  for (LayerMotionGroup* g : {&g_LayerMotionGroup, &g_LayerZoomGroup})
-    if (g->running) g->startTime = rb.now - g->startTime;
+  for (LayerMotionGroup* g : {&g_LayerMotionGroup, &g_LayerZoomGroup}) g->startTime = rb.now - g->startTime;
   return 1;
 }
 
@@ -521,7 +522,8 @@ constexpr SaveBlock SAVE_BLOCKS[] = {
      RebuildEffects},
     {13, "TransitionMask", sizeof(TransitionMask), &g_TransMask, nullptr, CheckTransMask, nullptr, 29,
      RebuildTransMask},
-    {14, "WeatherState", sizeof(WeatherState), nullptr, GatherWeather, CheckWeather, nullptr, 35, RebuildWeatherMask},
+    {14, "WeatherState", sizeof(WeatherState), &g_Weather, GatherWeather, CheckWeather, nullptr, 35,
+     RebuildWeatherMask},
     {15, "g_LayerAnimated", sizeof g_LayerAnimated, g_LayerAnimated, nullptr, nullptr, nullptr, 0, nullptr},
     {16, "MessageHistory", sizeof(MessageHistory), &g_MessageHistory, nullptr, CheckHistory, nullptr, 0, nullptr},
     {17, "ClickMapState", sizeof(ClickMapState), &g_ClickMap, nullptr, CheckClickMap, nullptr, 0, nullptr},
@@ -543,9 +545,10 @@ constexpr SaveBlock SAVE_BLOCKS[] = {
     {32, "g_PlayTimeGame", 4, &g_PlayTimeGame, nullptr, nullptr, nullptr, 0, nullptr},
     {33, "ReticleMarker x 6 (first 16 bytes)", RETICLE_MARKER_COUNT* RETICLE_SAVED_SIZE, nullptr, GatherReticles,
      nullptr, CommitReticles, 0, nullptr},
-    {34, "g_LayerMotionGroup", sizeof(LayerMotionGroup), nullptr, GatherMotionGroup, nullptr, nullptr, 34,
+    {34, "g_LayerMotionGroup", sizeof(LayerMotionGroup), &g_LayerMotionGroup, GatherMotionGroup, nullptr, nullptr, 34,
      RebuildGroups},
-    {35, "g_LayerZoomGroup", sizeof(LayerMotionGroup), nullptr, GatherZoomGroup, nullptr, nullptr, 0, nullptr},
+    {35, "g_LayerZoomGroup", sizeof(LayerMotionGroup), &g_LayerZoomGroup, GatherZoomGroup, nullptr, nullptr, 0,
+     nullptr},
     {36, "LayerPicture x 6", sizeof g_LayerPictures, g_LayerPictures, nullptr, CheckLayerPictures, nullptr, 42,
      RebuildLayerPictures},
     {37, "EffAnimSaveRecord", sizeof(EffAnimSaveRecord), &g_EffAnimRecord, nullptr, CheckEffAnim, nullptr, 0, nullptr},
@@ -568,12 +571,14 @@ constexpr u32 TableSize(bool withOptional) {
 }
 constexpr bool InFileOrder() {
   for (int i = 0; i < (int)(sizeof SAVE_BLOCKS / sizeof SAVE_BLOCKS[0]); ++i)
-    if (SAVE_BLOCKS[i].index != i + 1 || (!SAVE_BLOCKS[i].live && !SAVE_BLOCKS[i].gather)) return false;
+    if (SAVE_BLOCKS[i].index != i + 1 || (!SAVE_BLOCKS[i].live && !SAVE_BLOCKS[i].gather) ||
+        (!SAVE_BLOCKS[i].live && !SAVE_BLOCKS[i].commit))
+      return false;
   return true;
 }
 }  // namespace
 static_assert(TableSize(true) == SAVE_BODY_SIZE, "every block: 2,148,728 bytes");
 static_assert(TableSize(false) == SAVE_BODY_SIZE_NO_OPTIONAL, "without blocks 37..39: 2,147,385 bytes");
-static_assert(InFileOrder(), "blocks 1..42 in file order, each with a source");
+static_assert(InFileOrder(), "blocks 1..42 in file order, each with a source and a target");
 
 u32 Save_BlockTableSize(int withOptional) { return TableSize(withOptional != 0); }

@@ -29,7 +29,8 @@ struct SaveBlock {
   const char* record;  // what the block holds
   u32 size;            // bytes in the file
   void* live;          // the record written and committed raw; null when computed
-  // Fills size bytes from the running game when the block is computed (live is null).
+  // Fills size bytes from the running game when the bytes are not live's (a computed
+  // block, or a record written with a field replaced).
   void (*gather)(u8* out, const SaveWriteContext& ctx);
   // Checks a staged block; may repair what is harmless. 1 usable, 0 refused with *why.
   int (*check)(u8* staged, const char** why);
