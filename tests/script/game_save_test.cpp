@@ -255,6 +255,35 @@ TEST_F(GameSave, SaveLoadSaveGivesTheSameBytes) {
   }
 }
 
+// Playing animations start again at cell 0 half a second after the load: a start time in
+// the future holds the first cell (a signed difference), it never counts as long past.
+TEST_F(GameSave, AnimationsRestartHalfASecondAfterTheLoad) {
+  BuildScene();
+  AnimPlane& a = g_AnimPlanes[2];
+  a.anim[1].cell[0] = 1;
+  a.anim[1].durationMs[0] = 100;
+  a.anim[1].cell[1] = 2;
+  a.anim[1].durationMs[1] = 100;
+  a.anim[1].cell[2] = ANM_CELL_END;
+  a.obj[1] = {};
+  a.obj[1].frameCount = 2;
+  a.obj[1].current = 1;
+  a.obj[1].fraction = 1.0;
+  a.obj[1].playing = 1;
+  a.obj[1].startTime = Plat_TimeMs() - 150;
+  ASSERT_EQ(Save_WriteSlot(12), 1);
+  ASSERT_EQ(Save_LoadSlot(12, 0), 1);
+  const u32 now = Plat_TimeMs();
+  EXPECT_EQ(a.obj[1].current, 0);
+  EXPECT_EQ(a.obj[1].startTime, now + 500);
+  Anim_StepPlanesAt(0, now + 100);
+  EXPECT_EQ(a.obj[1].current, 0) << "held before its start";
+  EXPECT_EQ(a.obj[1].playing, 1u);
+  EXPECT_EQ(a.obj[1].finished, 0u);
+  Anim_StepPlanesAt(0, now + 650);
+  EXPECT_EQ(a.obj[1].current, 1) << "one cell of 100 ms after the start";
+}
+
 TEST_F(GameSave, DamagedFilesAreRefusedAndTheGameGoesOn) {
   BuildScene();
   ASSERT_EQ(Save_WriteSlot(9), 1);
