@@ -179,6 +179,11 @@ TEST(GameSaveLayout, BlockSizesAndTheTwoTotals) {
                                             {31, 2144855}, {33, 2144895}, {36, 2145039}, {37, 2145303}};
   for (const auto& [index, offset] : offsets) EXPECT_EQ(BlockOffset(index), offset) << "block " << index;
   EXPECT_EQ(SAVE_BLOCKS[SAVE_BLOCK_COUNT - 1].size, 78u);
+  // Every block has bytes to write and a place to commit them to.
+  for (int i = 0; i < SAVE_BLOCK_COUNT; ++i) {
+    EXPECT_TRUE(SAVE_BLOCKS[i].live || SAVE_BLOCKS[i].gather) << SAVE_BLOCKS[i].index;
+    EXPECT_TRUE(SAVE_BLOCKS[i].live || SAVE_BLOCKS[i].commit) << SAVE_BLOCKS[i].index;
+  }
 }
 
 TEST_F(GameSave, AWrittenFileHasTheLayoutsLengthAndEndsWithTheChapterTitle) {
