@@ -221,6 +221,7 @@ int Scr_Run(u32 now, int skipHeld) {
     ScrCommand c{op, g_Script.body + off, size, off, now, skipHeld};
     ScrResult r = fn(c);
     if (r == SCR_FATAL) return 0;
+    if (r == SCR_NOT_RUN) return 1;
     if (op != OP_VOICE_PLAY_LINE1) g_LastOpcode = op;
     if (r == SCR_YIELD) return 1;
   }
