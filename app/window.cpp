@@ -9,6 +9,7 @@
 #include "app/standins.h"
 #include "app/sys.h"
 #include "gfx/device.h"
+#include "gfx/viewport.h"
 #include "script/machine.h"
 #include "text/message_state.h"
 #include "ui/ui_services.h"
@@ -66,7 +67,8 @@ i32 OnActivate(const PlatMsg& m) {
   }
 
   if (state == PLAT_WA_CLICKACTIVE && !CursorInsideClient()) {
-    // A click on the frame or title bar: no cursor change and no timer shift.
+    // A click on the frame or title bar: no cursor change; the timers are shifted when the
+    // frames run again.
     Gfx_RestoreLostSurfaces();
     if (!allowed) Snd_ResumeAllStreams();
     return 0;
@@ -80,6 +82,7 @@ i32 OnActivate(const PlatMsg& m) {
       int cx = g_ClientSize.width >> 1, cy = g_ClientSize.height >> 1;
       g_Cursor.clientX = cx;
       g_Cursor.clientY = cy;
+      Gfx_WindowToGame(cx, cy, &g_Cursor.gameX, &g_Cursor.gameY);
       Plat_SetCursorPos(cx, cy);
     }
     if (!wasBackground) App_EndPause(now);
