@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "app/standins.h"
 #include "app/sys.h"
+#include "audio/mixer.h"
 #include "gfx/device.h"
 #include "gfx/viewport.h"
 #include "script/machine.h"
@@ -40,6 +41,8 @@ i32 OnActivate(const PlatMsg& m) {
   bool active = state == PLAT_WA_ACTIVE || state == PLAT_WA_CLICKACTIVE;
   u32 wasBackground = g_RunInBackground;
   g_WindowActive = active ? 1 : 0;
+  // Streams without background play fall silent at once, even those not yet started.
+  SndMix_SetWindowFocus(active);
 
   bool exclusive = g_FullScreenMode && g_ExclusiveFullScreen;
   bool movie = g_MovieState != 0;

@@ -5,6 +5,7 @@
 #include "app/frame_loop.h"
 #include "app/input.h"
 #include "app/window.h"
+#include "audio/mixer.h"
 #include "gfx/anim_plane.h"
 #include "gfx/motion_state.h"
 #include "gfx/scene.h"
@@ -36,6 +37,7 @@ void Test_ResetGameState() {
   g_MsgFadeOutRequest = g_MsgFadeOutRunning = g_NovelPageWait = 0;
   g_QuitRequested = g_QuitConfirmed = 0;
   g_WindowActive = 1;
+  SndMix_SetWindowFocus(1);
   g_RunInBackground = g_ForceFrame = g_StopFrames = g_InModalLoop = g_PauseStartTime = g_PausedSince = 0;
   std::memset(g_KeyRepeat, 0, sizeof g_KeyRepeat);
   Choice_ResetState();
