@@ -7,6 +7,7 @@
 #include "gfx/effects.h"
 #include "gfx/scene_fixture.h"
 #include "script/vars.h"
+#include "text/glyph_render.h"
 #include "text/message_state.h"
 #include "text/msg_window.h"
 #include "text/name_entry.h"
@@ -357,6 +358,33 @@ TEST_F(SceneCompose, NameDisplayOnlyOnNamesetBackgrounds) {
   Scene_Compose(0);
   EXPECT_GT(changed(), 0);
   EXPECT_EQ(Page(NAME_DISPLAY_X - 1, NAME_DISPLAY_Y), (Rgb{100, 100, 100}));
+
+  // The name is drawn in colour 0 from (15, 2): nothing left of x 15, the glyphs begin in
+  // the top rows and end above the bottom edge, and the pixels are those of that glyph call.
+  int top = NAME_DISPLAY_HEIGHT, bottom = -1, left = NAME_DISPLAY_WIDTH;
+  for (int y = 0; y < NAME_DISPLAY_HEIGHT; ++y)
+    for (int x = 0; x < NAME_DISPLAY_WIDTH; ++x)
+      if (g_NameDisplayAlpha[y * NAME_DISPLAY_WIDTH + x]) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        left = std::min(left, x);
+      }
+  EXPECT_GE(left, 15);
+  EXPECT_LT(top, 15);
+  EXPECT_LT(bottom, NAME_DISPLAY_HEIGHT - 1);
+  std::vector<u8> drawn(g_NameDisplayAlpha, g_NameDisplayAlpha + sizeof g_NameDisplayAlpha);
+  std::vector<Rgb> pixels;
+  for (int y = 0; y < NAME_DISPLAY_HEIGHT; ++y)
+    for (int x = 0; x < NAME_DISPLAY_WIDTH; ++x) pixels.push_back(PixelAt(SLOT_NAME_DISPLAY, x, y));
+  std::vector<u8> alpha(sizeof g_NameDisplayAlpha, 0);
+  Gfx_FillSlot(SLOT_NAME_DISPLAY, 0);
+  Text_DrawToSurface(SLOT_NAME_DISPLAY, 0, 15, 2, 20, 40, Cfg_GetFontFace(0), "AB", alpha.data(), nullptr, 0, 0);
+  EXPECT_TRUE(drawn == alpha) << "the coverage differs from the glyph call's";
+  int same = 0;
+  for (int y = 0; y < NAME_DISPLAY_HEIGHT; ++y)
+    for (int x = 0; x < NAME_DISPLAY_WIDTH; ++x)
+      same += PixelAt(SLOT_NAME_DISPLAY, x, y) == pixels[(size_t)y * NAME_DISPLAY_WIDTH + x];
+  EXPECT_EQ(same, NAME_DISPLAY_WIDTH * NAME_DISPLAY_HEIGHT);
 }
 
 TEST_F(SceneCompose, ZoomedCharacterLayerDrawsThroughItsZoomSurface) {
