@@ -519,4 +519,39 @@ TEST_F(SceneCompose, RollingNoiseAndNegativeOverThePage) {
   EXPECT_EQ(Page(4, 4), (Rgb{155, 155, 155}));
 }
 
+Rgb Brown(int, int) { return {120, 60, 30}; }  // Y = trunc(0.3 R + 0.59 G + 0.11 B) = 74
+
+TEST_F(SceneCompose, SceneEffectTonesTheBoxAndTheGlow) {
+  const Rgb bgc{120, 60, 30};
+  Background(1280, 720, Brown);
+  struct Case {
+    u16 value;
+    Rgb want;
+  } cases[] = {
+      {2, {74, 74, 74}},         // grey
+      {3, {69, 58, 42}},         // sepia: Y x 240, 200 and 145 / 255
+      {4, Mix(bgc, kBlack, 34)}, // a black box at level 2
+      {6, {0, 255, 215}},        // false colour, 64 <= Y < 128; the glow leaves a flat page flat
+  };
+  for (const Case& c : cases) {
+    Scr_SetVar(VAR_SCENE_EFFECT, c.value);
+    Scene_Compose(0);
+    EXPECT_EQ(Page(600, 400), c.want) << c.value;
+  }
+  // The glow: a blurred copy enlarged about the centre, half over the page, so a white
+  // square near the corner spreads outwards beyond its own edge; far away nothing changes.
+  StillLayer(1, 100, 100, 60, 60, kWhite, 255);
+  Scene_Compose(0);
+  const Rgb square{255, 3, 0}, flat{0, 255, 215};
+  EXPECT_EQ(Page(125, 125), square);
+  EXPECT_EQ(Page(600, 400), flat);
+  const Rgb spread = Page(94, 94);
+  EXPECT_GT(spread.r, 60);
+  EXPECT_LT(spread.r, 200);
+  EXPECT_EQ(Page(80, 80), flat);
+  Scr_SetVar(VAR_SCENE_EFFECT, 0);
+  Scene_Compose(0);
+  EXPECT_EQ(Page(94, 94), bgc);
+}
+
 }  // namespace
