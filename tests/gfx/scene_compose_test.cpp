@@ -528,10 +528,10 @@ TEST_F(SceneCompose, SceneEffectTonesTheBoxAndTheGlow) {
     u16 value;
     Rgb want;
   } cases[] = {
-      {2, {74, 74, 74}},         // grey
-      {3, {69, 58, 42}},         // sepia: Y x 240, 200 and 145 / 255
-      {4, Mix(bgc, kBlack, 34)}, // a black box at level 2
-      {6, {0, 255, 215}},        // false colour, 64 <= Y < 128; the glow leaves a flat page flat
+      {2, {74, 74, 74}},          // grey
+      {3, {69, 58, 42}},          // sepia: Y x 240, 200 and 145 / 255
+      {4, Mix(bgc, kBlack, 34)},  // a black box at level 2
+      {6, {0, 255, 215}},         // false colour, 64 <= Y < 128; the glow leaves a flat page flat
   };
   for (const Case& c : cases) {
     Scr_SetVar(VAR_SCENE_EFFECT, c.value);
@@ -552,6 +552,57 @@ TEST_F(SceneCompose, SceneEffectTonesTheBoxAndTheGlow) {
   Scr_SetVar(VAR_SCENE_EFFECT, 0);
   Scene_Compose(0);
   EXPECT_EQ(Page(94, 94), bgc);
+}
+
+TEST_F(SceneCompose, ZoomedBackgroundStretchesFadesAndRebuildsTheWeatherMask) {
+  Background(1280, 720, Where);
+  ASSERT_TRUE(Gfx_CreateSurface(SLOT_LAYER_WORK_FIRST, 1280, 720));
+  ASSERT_TRUE(Gfx_CreateSurface(SLOT_LAYER_ZOOM_FIRST, 1280, 720));
+  g_Settings.UseFilt = 0;
+  LayerRecord& bg = g_Layers[0];
+  bg.zoomed = 1;
+  bg.rezoom = 1;
+  bg.zoomSourceRect = {320, 180, 960, 540};  // the centre, twice the size
+  bg.zoomDestRect = {0, 0, 1280, 720};
+  // A weather mask of 1280 x 720 bits, its left half set.
+  const u32 stride = 160;
+  std::vector<u8> bits(stride * 720, 0);
+  for (u32 y = 0; y < 720; ++y) std::memset(&bits[y * stride], 0xFF, 80);
+  g_FilMask.width = 1280;
+  g_FilMask.height = 720;
+  g_FilMask.bytesPerRow = stride;
+  g_FilBuffers.raw = g_FilBuffers.pixels = (u8*)std::malloc(bits.size());
+  std::memcpy(g_FilBuffers.pixels, bits.data(), bits.size());
+
+  Scene_Compose(0);
+  EXPECT_EQ(Page(0, 0), Where(320, 180));
+  EXPECT_EQ(Page(2, 2), Where(321, 181));
+  EXPECT_EQ(Page(1278, 718), Where(959, 539));
+  EXPECT_EQ(bg.rezoom, 0u);
+  // Screen x maps to source 320 + x / 2: the set half ends at screen x 640.
+  ASSERT_NE(g_FilBuffers.screenPixels, nullptr);
+  auto screenBit = [](int x, int y) {
+    return (g_FilBuffers.screenPixels[y * SCREEN_MASK_STRIDE + (x >> 3)] >> (7 - (x & 7))) & 1;
+  };
+  EXPECT_EQ(screenBit(639, 300), 1);
+  EXPECT_EQ(screenBit(640, 300), 0);
+
+  // Half way through the zoom animation's own fade the zoomed page blends over slot 2015.
+  FillRgb(SLOT_LAYER_FADE, kBlack);
+  g_LayerZoomGroup = {};
+  g_LayerZoomGroup.running = 1;
+  g_LayerZoomGroup.startTime = Plat_TimeMs() - 500;
+  bg.zoomAnimActive = 1;
+  bg.zoomFadeKind = 1;
+  bg.zoomFadeDuration = 1000;
+  Scene_Compose(0);
+  EXPECT_EQ(Page(0, 0), Mix(kBlack, Where(320, 180), 127));
+  bg.zoomFadeKind = -1;  // fading out
+  Scene_Compose(0);
+  EXPECT_EQ(Page(0, 0), Mix(kBlack, Where(320, 180), 128));
+  g_LayerZoomGroup = {};
+  bg.zoomAnimActive = 0;
+  Fil_Free();
 }
 
 }  // namespace
