@@ -1,17 +1,19 @@
+#include "app/frame_loop.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "app/frame_loop.h"
 #include "app/settings.h"
-#include "platform/registry.h"
 #include "app/window.h"
 #include "app/winmain.h"
 #include "platform/plat.h"
+#include "platform/registry.h"
 #include "script/machine.h"
 #include "script/opcodes.h"
 #include "script/timers.h"
 #include "test_support.h"
+#include "text/message_state.h"
 #include "ui/ui_services.h"
 
 namespace {
@@ -161,6 +163,50 @@ TEST_F(FrameLoop, ActivationsThatEndNoPauseShiftOnceWhenFramesRestart) {
       if (g_Probes[i].now - g_Probes[i - 1].now > 15) gap = g_Probes[i].now - g_Probes[i - 1].now;
     ASSERT_GE(gap, 4000u);
     EXPECT_EQ(g_ScriptTimer.endTime - endBefore, gap);
+  }
+}
+
+TEST_F(FrameLoop, BackgroundPlayKeepsFramesRunningInSkipOrAutoMode) {
+  // With the setting on and skip or auto mode running, an inactive window keeps its
+  // frames; without either mode, or with the setting off, the frames stop.
+  struct Case {
+    const char* what;
+    u32 deactivePlay;
+    bool skip, autoMode;
+    bool runs;
+  } cases[] = {
+      {"skip", 1, true, false, true},
+      {"auto", 1, false, true, true},
+      {"neither", 1, false, false, false},
+      {"setting off", 0, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    g_DuringFrame = [&](u32 frame) {
+      if (frame == 2) {
+        g_Settings.DeactivePlay = c.deactivePlay;
+        g_SkipMode = c.skip ? 1 : 0;
+        g_AutoMode.on = c.autoMode ? 1 : 0;
+      }
+    };
+    u32 lostAt = 0;
+    g_AfterPass = [&](u32 passes) {
+      if (passes == 3) {
+        Focus(PLAT_WA_INACTIVE);
+        lostAt = Plat_TimeMs();
+      }
+    };
+    Run(100);
+    ASSERT_NE(lostAt, 0u);
+    size_t after = 0;
+    for (const Probe& p : g_Probes) after += p.now > lostAt;
+    if (c.runs) {
+      EXPECT_GE(after, 90u);
+      EXPECT_EQ(g_RunInBackground, 1u);
+    } else {
+      EXPECT_EQ(after, 0u);
+    }
   }
 }
 
