@@ -174,7 +174,6 @@ int Scr_Run(u32 now, int skipHeld) {
   if (IsBusy()) return 1;
   Scr_RegisterAllCommands();
 
-  bool condition = true;  // a malformed first condition of a call counts as holding
   for (u32 executed = 0;; ++executed) {
     if (executed >= SCR_MAX_COMMANDS_PER_FRAME) {
       // A script that never yields would freeze the window for good.
@@ -194,6 +193,7 @@ int Scr_Run(u32 now, int skipHeld) {
       return 1;
     }
 
+    bool condition = true;  // a malformed first condition of a chain counts as holding
     while (op == OP_IF) {
       if (Kes_CommandSize(g_Script.body, g_Script.bodySize, off) == 0) return Scr_EndOfScriptStop(), 1;
       ScrCommand c{op, g_Script.body + off, 11, off, now, skipHeld};
@@ -223,6 +223,7 @@ int Scr_Run(u32 now, int skipHeld) {
     ScrCommand c{op, g_Script.body + off, size, off, now, skipHeld};
     ScrResult r = fn(c);
     if (r == SCR_FATAL) return 0;
+    if (r == SCR_NOT_RUN) return 1;
     if (op != OP_VOICE_PLAY_LINE1) g_LastOpcode = op;
     if (r == SCR_YIELD) return 1;
   }
