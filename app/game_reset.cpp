@@ -18,6 +18,7 @@
 #include "text/message_state.h"
 #include "text/msg_window.h"
 #include "ui/ui_services.h"
+#include "ui/ui_standins.h"
 
 void Game_ResetState() {
   // The script first: nothing below may still be driven by it.
@@ -53,4 +54,5 @@ void Game_ResetState() {
   Voice_ResetLines();
 
   Ui_ResetServices();
+  Ui_ResetScreenStandIns();
 }

@@ -17,6 +17,8 @@
 #include "script/machine.h"
 #include "script/timers.h"
 #include "script/vars.h"
+#include "text/choice.h"
+#include "text/glyph_fade.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
 #include "text/metrics.h"
@@ -26,6 +28,22 @@
 
 MsgWindowStyle g_MsgStyle;
 HiliteButton* g_MsgButtons[MSG_BUTTON_COUNT];
+
+void Hilite_Init(HiliteButton* button, const GfxRect rects[4], const i32 images[4], u8* const masks[4]) {
+  button->state = 0;
+  for (int k = 0; k < 4; ++k) {
+    HiliteStateEntry& e = button->entries[k];
+    e = HiliteStateEntry{};
+    e.image = images[k];
+    e.left = rects[k].left;
+    e.top = rects[k].top;
+    e.right = rects[k].right;
+    e.bottom = rects[k].bottom;
+    e.mask = masks[k];
+    e.base = 0;
+    e.range = 255;
+  }
+}
 
 u32 g_MsgWindowStep;
 u32 g_MsgWindowShown;

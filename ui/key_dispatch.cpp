@@ -4,7 +4,8 @@
 
 #include "app/input.h"
 #include "app/settings.h"
-#include "app/standins.h"
+#include "gfx/scene.h"
+#include "gfx/viewport.h"
 #include "text/choice.h"
 #include "audio/system_sound.h"
 #include "data/tips.h"
@@ -18,6 +19,7 @@
 #include "script/vars.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
+#include "text/msg_draw.h"
 #include "ui/reading_keys.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"

@@ -5,7 +5,6 @@
 
 #include "app/frame_loop.h"
 #include "app/settings.h"
-#include "app/standins.h"
 #include "audio/sound_device.h"
 #include "audio/sound_stream.h"
 #include "platform/plat.h"
@@ -15,11 +14,13 @@
 #include "script/timers.h"
 #include "script/vars.h"
 #include "text/choice.h"
+#include "text/glyph_fade.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
 #include "ui/key_dispatch.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
+#include "standin_doubles.h"
 #include "ui/ui_test_util.h"
 
 namespace {
@@ -95,7 +96,7 @@ TEST_F(KeyDispatch, ModesAboveTheReadingStateSwallowTheFrame) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    UiStandIn_Reset();
+    Test_RecordStandIns();
     Choice_ResetState();
     g_InputLocked = g_LogoScriptRunning = 0;
     g_Transition = {};
@@ -333,8 +334,8 @@ TEST_F(KeyDispatch, QuickSaveSoundsOnlyWhenWritten) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nextSlot);
     ShowWaitingMessage();
-    g_UiStandIn.nextQuickSlot = c.nextSlot;
-    g_UiStandIn.saveWriteResult = c.writeResult;
+    g_StandInRecord.nextQuickSlot = c.nextSlot;
+    g_StandInRecord.saveWriteResult = c.writeResult;
     Calls();
     EXPECT_EQ(Frame(UI_KEY_F8), c.sounds);
     Frame(0);
@@ -352,8 +353,8 @@ TEST_F(KeyDispatch, QuickLoadAsksAndFreezesTheScene) {
   Frame(UI_KEY_F9);
   EXPECT_TRUE(Calls().empty()) << "no quick save, no question";
   Frame(0);
-  g_UiStandIn.newestQuickSlot = 112;
-  g_UiStandIn.yesNoOpenResult = 1;
+  g_StandInRecord.newestQuickSlot = 112;
+  g_StandInRecord.yesNoOpenResult = 1;
   EXPECT_EQ(Frame(0, UiPadBit(10)), Sounds{"decide"});
   CallList calls = Calls();
   ASSERT_FALSE(calls.empty());
@@ -369,7 +370,7 @@ TEST_F(KeyDispatch, QuickLoadAsksAndFreezesTheScene) {
   Frame(0);
   g_YesNo = {};
   g_PendingLoad = 0;
-  g_UiStandIn.yesNoOpenResult = 0;
+  g_StandInRecord.yesNoOpenResult = 0;
   Frame(UI_KEY_F9);
   EXPECT_EQ(g_PendingLoad, 0u);
   g_Settings.DisableQuick = 1;
