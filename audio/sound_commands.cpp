@@ -20,6 +20,8 @@
 
 char g_LastVoiceName[SND_LAST_VOICE_NAME_SIZE];
 
+void Snd_ClearLastVoiceName() { std::memset(g_LastVoiceName, 0, sizeof g_LastVoiceName); }
+
 namespace {
 
 i32 Clamp(i32 v, i32 lo, i32 hi) { return v < lo ? lo : (v > hi ? hi : v); }

@@ -93,3 +93,12 @@ void Game_TickTimers(u32 elapsed, u32 now) {
     }
   }
 }
+
+void Game_ResetTimers() {
+  g_ScriptTimer = {};
+  g_AutoWait = {};
+  g_AutoMode = {};
+  g_PlayTimeGame = 0;
+  g_WaitIconFrame = 0;
+  g_WaitIconLastStep = 0;
+}

@@ -262,7 +262,7 @@ void Msg_ResetWindowState() {
   g_MsgWindowStep = g_MsgWindowShown = g_MsgWindowDirection = 0;
   g_MsgWindowAnimating = g_MsgWindowJustFinished = g_MsgWindowNovelAtOpen = 0;
   g_MsgSceneChanged = 0;
-  Glyph_ListClear();
+  Glyph_ListReset();
   Msg_StopCharWaitTimer();
   g_MsgRevealAccumulator = 0;
   g_TextLinks.clear();
