@@ -4,6 +4,12 @@
 # caches still fill after the first half minute.
 set -euo pipefail
 build=$1
+# A sanitizer's quarantine holds freed memory back on purpose, and it runs many times
+# slower: the figure means something only in a plain build.
+if grep -q '^ENGINE_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
+  echo "skipped: sanitizer build"
+  exit 0
+fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data
