@@ -3,9 +3,10 @@
 #include <cstring>
 
 #include "app/settings.h"
-#include "app/standins.h"
 #include "audio/sound_device.h"
 #include "audio/voice.h"
+#include "ui/ui_services.h"
+#include "ui/ui_standins.h"
 
 namespace {
 

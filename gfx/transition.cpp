@@ -3,8 +3,11 @@
 #include <climits>
 
 #include "app/settings.h"
+#include "gfx/anim_plane.h"
 #include "gfx/blit.h"
 #include "gfx/device.h"
+#include "gfx/layer_queries.h"
+#include "gfx/layers.h"
 #include "gfx/surface.h"
 #include "platform/plat.h"
 #include "script/machine.h"

@@ -1,10 +1,14 @@
+#include "gfx/screen_effects_state.h"
+#include "ui/click_map_state.h"
 #include "ui/key_dispatch.h"
 
 #include <algorithm>
 
 #include "app/input.h"
 #include "app/settings.h"
-#include "app/standins.h"
+#include "gfx/scene.h"
+#include "gfx/viewport.h"
+#include "text/choice.h"
 #include "audio/system_sound.h"
 #include "data/tips.h"
 #include "gfx/motion.h"
@@ -20,6 +24,7 @@
 #include "text/choice.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
+#include "text/msg_draw.h"
 #include "ui/reading_keys.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
