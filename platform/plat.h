@@ -214,12 +214,14 @@ int Plat_MessageBox(const char* textSjis, const char* captionSjis, u32 flags);
 int Plat_SetClipboardText(const char* textSjis);
 
 // ---- single instance ----------------------------------------------------------------
-// 1 when this is the first running copy under that name (it then holds a lock file in
-// $XDG_RUNTIME_DIR, or /tmp, until Plat_ReleaseSingleInstance or Plat_Shutdown, and
-// listens beside it); 0 when another copy holds it, which is then asked to come to the
-// front (it receives PMSG_BRINGTOFRONT). When the lock cannot be made at all the answer is
-// 1: better a second copy than no game.
-int Plat_AcquireSingleInstance(const char* name);
+// 1 when this is the first running copy under that name: it then holds a lock file until
+// Plat_ReleaseSingleInstance or Plat_Shutdown, in lockFolderSjis when that folder exists
+// (the save folder: copies that share it are one copy, whatever their other folders),
+// else in $XDG_RUNTIME_DIR or /tmp; and it listens on a socket in $XDG_RUNTIME_DIR (or
+// /tmp). 0 when another copy holds it, which is then asked to come to the front (it
+// receives PMSG_BRINGTOFRONT) when it can be reached. When the lock cannot be made at all
+// the answer is 1: better a second copy than no game.
+int Plat_AcquireSingleInstance(const char* name, const char* lockFolderSjis = nullptr);
 void Plat_ReleaseSingleInstance();
 
 // ---- system -------------------------------------------------------------------------
@@ -278,7 +280,9 @@ std::string Plat_Utf8ToSjis(const std::string& utf8);
 // not UTF-8 and a '\' inside a name each travel as user-defined characters (lead byte
 // 0xF0..0xF3, trail 0x80..0xBF, one per byte of the name) that the file layer turns back
 // into those bytes. So any folder a user can have can be named inside the engine.
-std::string Plat_NativeToSjis(const std::string& native);
+// keepBackslash leaves '\' as it is, for stored texts where it means what it does on
+// Windows (the registry store's strings).
+std::string Plat_NativeToSjis(const std::string& native, bool keepBackslash = false);
 std::string Plat_SjisToNative(const std::string& sjis);
 // A lead byte of a CP932 double-byte character.
 inline int Plat_IsSjisLead(u8 c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }

@@ -133,7 +133,7 @@ bool ParseValue(const std::vector<std::string>& lines, size_t* i, PlatRegEntry* 
     std::string text;
     if (!ParseQuoted(rest, &p, &text) || !Trim(rest.substr(p)).empty()) return false;
     e->type = PLAT_REG_SZ;
-    std::string sjis = Plat_NativeToSjis(text);
+    std::string sjis = Plat_NativeToSjis(text, true);
     e->data.assign(sjis.begin(), sjis.end());
     e->data.push_back(0);
   } else if (StartsWithNoCase(rest, "dword:")) {
@@ -183,7 +183,7 @@ bool StringForm(const std::vector<u8>& data, std::string* utf8) {
   for (char c : sjis)
     if ((u8)c < 0x20 || (u8)c == 0x7F) return false;
   *utf8 = Plat_SjisToNative(sjis);
-  return Plat_NativeToSjis(*utf8) == sjis;
+  return Plat_NativeToSjis(*utf8, true) == sjis;
 }
 
 std::string FormatEntry(const PlatRegEntry& e) {

@@ -119,13 +119,13 @@ bool SjisSpelling(const std::string& utf8, std::string* sjis) {
 
 }  // namespace
 
-std::string Plat_NativeToSjis(const std::string& native) {
-  if (IsAscii(native) && native.find('\\') == std::string::npos) return native;
+std::string Plat_NativeToSjis(const std::string& native, bool keepBackslash) {
+  if (IsAscii(native) && (keepBackslash || native.find('\\') == std::string::npos)) return native;
   std::string out;
   for (size_t i = 0; i < native.size();) {
     u8 c = (u8)native[i];
     if (c < 0x80) {
-      if (c == '\\')
+      if (c == '\\' && !keepBackslash)
         AppendEscape(&out, c);
       else
         out += (char)c;
