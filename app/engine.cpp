@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/game_reset.h"
 #include "app/settings.h"
 #include "audio/sound_device.h"
 #include "audio/voice.h"
@@ -72,21 +73,9 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
   if (!CreateFixedSlots()) return 0;
 
   // Persistent data from the system save, then the game state blocks.
-  Scr_ClearAllVars();
   Save_ClearSystemData();
   Save_ReadSystemSave();
-  g_ScriptTimer = {};
-  g_Transition = {};
-  g_Transition.shownPage = 9;
-  g_Transition.targetPage = 10;
-  Anim_ResetPlanes();
-  std::memset(&g_ScriptCallStack, 0, sizeof g_ScriptCallStack);
-  g_AutoMode = {};
-  g_AutoWait = {};
-  Choice_ResetState();
-  Ui_ResetServices();
-  Scene_ResetLayers();
-  Scene_ResetMotionState();
+  Game_ResetState();
   // The noise and frame pictures of the character effects; a game without them shows
   // those effects without the missing parts.
   Scene_LoadSystemImages();
@@ -96,8 +85,6 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
   Font_EnumerateFaces();
   // The message window: its layers, the click-wait icon and the style of variable 978.
   Msg_InitWindow();
-  Snd_ResetGameState();
-  Voice_ResetLines();
   // Game content of the voices: the pan table and the character codes.
   Voice_CreatePanTable();
   Voice_LoadPrefixLists();
@@ -108,8 +95,6 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
   Gfx_CreateViewport((u32)ds.KeepAspectRatio, client.Width, client.Height, ds.BackBuffer.Width, ds.BackBuffer.Height);
 
   if (startFromSave) return 0;  // game saves cannot be loaded yet
-  Scr_UnloadScript();
-  std::memset(&g_Script, 0, sizeof g_Script);
   return Scr_LoadScript(startPath);
 }
 

@@ -139,7 +139,6 @@ int Save_ReadSystemSave() {
   if (failed) {
     // What arrived before the error is not trusted either.
     Save_ClearSystemData();
-    g_PlayTimeTotal = 0;
     Name_SetDefault();
     return KeepUnreadable(path, "could not be read to its end");
   }
@@ -152,6 +151,7 @@ int Save_ReadSystemSave() {
 
 void Save_ClearSystemData() {
   g_SystemSaveKept = false;
+  g_PlayTimeTotal = 0;
   std::memset(g_PersistentVars, 0, sizeof g_PersistentVars);
   std::memset(g_ReadFlags, 0, sizeof g_ReadFlags);
   std::memset(g_MessageReadCounts, 0, sizeof g_MessageReadCounts);

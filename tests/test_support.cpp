@@ -12,10 +12,10 @@
 #include <filesystem>
 
 #include "app/frame_loop.h"
+#include "app/game_reset.h"
 #include "app/input.h"
 #include "app/settings.h"
 #include "app/window.h"
-#include "engine_reset.h"
 #include "gfx/anim_plane.h"
 #include "gfx/present.h"
 #include "gfx/scene.h"
@@ -26,6 +26,7 @@
 #include "script/kes_format.h"
 #include "script/loader.h"
 #include "script/machine.h"
+#include "script/system_save.h"
 #include "script/timers.h"
 #include "script/vars.h"
 #include "text/choice.h"
@@ -60,7 +61,12 @@ void Test_ResetEngine() {
   Plat_Init(PLAT_BACKEND_HEADLESS);
   PlatHeadless_ClearBoxes();
   PlatHeadless_SetBoxObserver(nullptr);
-  Test_ResetGameState();
+  Game_ResetState();
+  Save_ClearSystemData();
+  // The shell's loop and close handshake as a started window leaves them.
+  g_QuitRequested = g_QuitConfirmed = 0;
+  g_WindowActive = 1;
+  g_RunInBackground = g_ForceFrame = g_StopFrames = g_InModalLoop = g_PauseStartTime = g_PausedSince = 0;
   Gfx_DestroyViewport();
   g_PresentSource = GFX_PRESENT_SCALED;
   g_AppPassHook = nullptr;
