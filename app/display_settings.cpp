@@ -56,6 +56,32 @@ const MonitorRecord* Record(const MonitorList* list, int i) {
   return &list->records[(size_t)i];
 }
 
+// The largest side of a back buffer: twice what the installer and the start-up dialog
+// store, and within what any renderer makes.
+constexpr i32 kMaxBackBufferSide = 4096;
+
+i32 Within(i32 v, i32 hi) { return v < 0 ? 0 : v > hi ? hi : v; }
+
+// Sizes that no screen has (a damaged or hand-edited store) are brought down to what the
+// monitors and the renderer can make, so that start-up does not fail on them. 0 stays 0:
+// it means "not set" to every reader.
+void ClampSizes(DisplaySettings* ds) {
+  MonitorList monitors;
+  Disp_EnumMonitors(&monitors);
+  i32 maxW = SCREEN_WIDTH, maxH = SCREEN_HEIGHT;
+  for (const MonitorRecord& m : monitors.records) {
+    if (m.size.right > maxW) maxW = m.size.right;
+    if (m.size.bottom > maxH) maxH = m.size.bottom;
+  }
+  DispRect full = {0, 0, maxW, maxH};
+  if (!Disp_GetMonitorSize(&monitors, ds->Adapter, &full)) Disp_GetMonitorSize(&monitors, 0, &full);
+  ds->Size_Window = {Within(ds->Size_Window.Width, maxW), Within(ds->Size_Window.Height, maxH)};
+  ds->Size_Full = {Within(ds->Size_Full.Width, full.right > 0 ? full.right : maxW),
+                   Within(ds->Size_Full.Height, full.bottom > 0 ? full.bottom : maxH)};
+  ds->BackBuffer = {Within(ds->BackBuffer.Width, kMaxBackBufferSide),
+                    Within(ds->BackBuffer.Height, kMaxBackBufferSide)};
+}
+
 }  // namespace
 
 int Disp_LoadSettings(DisplaySettings* out) {
@@ -70,6 +96,7 @@ int Disp_LoadSettings(DisplaySettings* out) {
     }
   }
   if (g_ExclusiveFullScreen) out->JoyPad = 0;
+  ClampSizes(out);
   i32 adapter = 0;
   int saved = ReadDword(key, "Adapter", &adapter) ? 1 : 0;
   Cfg_CloseKey(&key);

@@ -47,8 +47,10 @@ struct MonitorList {
 
 // Reads the "_Disp" key (created when missing) into *out; a value that is missing or not
 // a 4-byte REG_DWORD reads as 0. While g_ExclusiveFullScreen is set both sizes read as
-// 1280 x 720 and JoyPad as 0. 1 when the key holds an "Adapter" double word (the settings
-// were saved before), else 0.
+// 1280 x 720 and JoyPad as 0. Sizes no screen has are brought down to the largest monitor
+// (the window), the Adapter's monitor (full screen) and 4096 (each side of the back
+// buffer); negative sizes read as 0. 1 when the key holds an "Adapter" double word (the
+// settings were saved before), else 0.
 int Disp_LoadSettings(DisplaySettings* out);
 // Writes all fifteen values as REG_DWORD (creating the key when missing).
 void Disp_SaveSettings(const DisplaySettings* s);

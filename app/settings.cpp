@@ -175,6 +175,11 @@ int Cfg_Load() {
   if (!havePos) CentreWindow(ds, &g_Settings.WndPos);
   g_Settings.JoyPad = ds.JoyPad;
   Cfg_CloseKey(&key);
+  // A stored position further out than a window wholly off the screen means nothing and
+  // would overflow the drawing code's sums: it is held to that range on both sides.
+  CfgPoint& pos = g_Settings.MsgPos;
+  pos.x = pos.x < -MSG_WINDOW_WIDTH ? -MSG_WINDOW_WIDTH : pos.x > SCREEN_WIDTH ? SCREEN_WIDTH : pos.x;
+  pos.y = pos.y < -MSG_WINDOW_HEIGHT ? -MSG_WINDOW_HEIGHT : pos.y > SCREEN_HEIGHT ? SCREEN_HEIGHT : pos.y;
   g_MessageWindowPos = g_Settings.MsgPos;
   return 1;
 }

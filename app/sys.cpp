@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/settings.h"
 #include "platform/plat.h"
 
 namespace {
@@ -114,16 +115,16 @@ void Sys_InitSaveFolder() {
   std::snprintf(g_SaveTag, sizeof g_SaveTag, "%sSave-%s", GAME_TITLE_SJIS, GAME_BRAND);
   std::string base = Plat_GetEnvUtf8("XDG_DATA_HOME");
   if (base.empty() || base[0] != '/') {
-    std::string home = Plat_GetEnvUtf8("HOME");
+    std::string home = Plat_GetHomeFolderUtf8();
     base = home.empty() ? "" : home + "/.local/share";
   }
-  std::string sjisBase = Plat_Utf8ToSjis(base);
-  // A folder whose name has no Shift-JIS spelling cannot be named inside the engine.
-  if (!base.empty() && Plat_SjisToUtf8(sjisBase) == base) {
-    std::string folder = Plat_JoinPath(Plat_JoinPath(sjisBase, GAME_BRAND), GAME_TITLE_SJIS);
+  if (!base.empty()) {
+    std::string folder = Plat_JoinPath(Plat_JoinPath(Plat_NativeToSjis(base), GAME_BRAND), GAME_TITLE_SJIS);
     if (SetFolder(folder) && MakeFolders(folder, 1)) return;
   }
-  std::string fallback = Plat_JoinPath(Plat_GetWorkingDirectory(), "savedata");
+  // No data folder at all: beside the game, as the oldest systems kept saves.
+  std::string install(g_Settings.InstallDir, strnlen(g_Settings.InstallDir, sizeof g_Settings.InstallDir));
+  std::string fallback = Plat_JoinPath(install.empty() ? Plat_GetWorkingDirectory() : install, "savedata");
   if (SetFolder(fallback)) MakeFolders(fallback, 1);
   else g_SaveFolder[0] = 0;
 }

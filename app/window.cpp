@@ -27,6 +27,7 @@ ClientSize g_ClientSize = {0, 0};
 CfgPoint g_PrevWndPos = {0, 0};
 u32 g_QuitRequested = 0;
 u32 g_QuitConfirmed = 0;
+u32 g_EndedByFatalBox = 0;
 
 namespace {
 
@@ -235,7 +236,7 @@ void App_ResetShellState() {
   g_WindowCreated = g_FullScreenMode = g_ExclusiveFullScreen = g_ModeChanging = 0;
   g_ClientSize = {0, 0};
   g_PrevWndPos = {0, 0};
-  g_QuitRequested = g_QuitConfirmed = 0;
+  g_QuitRequested = g_QuitConfirmed = g_EndedByFatalBox = 0;
   g_WindowActive = 1;
   g_RunInBackground = g_ForceFrame = g_StopFrames = g_InModalLoop = 0;
   g_PauseStartTime = g_PausedSince = 0;

@@ -20,6 +20,9 @@ extern ClientSize g_ClientSize;
 extern CfgPoint g_PrevWndPos;      // WndPos before the last move
 extern u32 g_QuitRequested;
 extern u32 g_QuitConfirmed;
+// Set when the run ends because of a fatal box (a script error that stops the game): the
+// program's exit status then says it failed.
+extern u32 g_EndedByFatalBox;
 
 // Creates the window from the settings and the display settings; 1 on success.
 int Wnd_Create();

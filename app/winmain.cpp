@@ -102,13 +102,8 @@ int App_Main(int argc, char** argv, PlatBackendKind backend) {
     cmdLine += Plat_Utf8ToSjis(argv[i]);
   }
   App_ResetShellState();
-  if (!Plat_Init(backend)) return 0;
-  // One copy per player: a second one brings the first to the front and ends. Headless
-  // runs (tests, the runner) are many at once by design.
-  if (backend == PLAT_BACKEND_SDL && !Plat_AcquireSingleInstance(GAME_TITLE_SJIS)) {
-    Plat_Shutdown();
-    return 0;
-  }
+  // A back-end that cannot start (no display) has said why on stderr.
+  if (!Plat_Init(backend)) return APP_EXIT_FAILED;
   Sys_Srand((u32)std::time(nullptr));
 
   char startPath[START_PATH_SIZE] = {};
@@ -120,21 +115,31 @@ int App_Main(int argc, char** argv, PlatBackendKind backend) {
   if (!Cfg_Load()) {
     ShowStartError(11);
     Plat_Shutdown();
+    return APP_EXIT_FAILED;
+  }
+  // One copy per player: a second one brings the first to the front and ends. The lock
+  // lives in the save folder, which is what two copies must not share. Headless runs
+  // (tests, the runner) are many at once by design.
+  Sys_InitSaveFolder();
+  if (backend == PLAT_BACKEND_SDL && !Plat_AcquireSingleInstance(GAME_TITLE_SJIS, g_SaveFolder)) {
+    Plat_Shutdown();
     return 0;
   }
+  // What a write killed half-way left beside the saves goes now.
+  if (g_SaveFolder[0]) Plat_RemoveStaleTemporaries(g_SaveFolder);
   DisplaySettings ds;
   Disp_LoadSettings(&ds);
   g_Settings.DisplayMode = ds.FullScreen != 0;
   if (!Wnd_Create()) {
     Plat_Shutdown();
-    return 0;
+    return APP_EXIT_FAILED;
   }
   if (!Inp_Init(ds.JoyPad == 3)) {
     Inp_Shutdown();
     ShowStartError(9);
     Plat_DestroyWindow();
     Plat_Shutdown();
-    return 0;
+    return APP_EXIT_FAILED;
   }
   // The display: exclusive full screen at the desktop's depth (at least 16 bits), else a
   // windowed display of the client size.
@@ -155,7 +160,7 @@ int App_Main(int argc, char** argv, PlatBackendKind backend) {
     ShowStartError(7);
     Plat_DestroyWindow();
     Plat_Shutdown();
-    return 0;
+    return APP_EXIT_FAILED;
   }
   // The sound device; sound keeps playing in the background only as the settings allow.
   if (!Snd_StartUp(g_MainWindow, !g_InputLocked && g_Settings.DeactivePlay != 0)) {
@@ -164,7 +169,7 @@ int App_Main(int argc, char** argv, PlatBackendKind backend) {
     ShowStartError(8);
     Plat_DestroyWindow();
     Plat_Shutdown();
-    return 0;
+    return APP_EXIT_FAILED;
   }
   if (!App_InitEngine(g_MainWindow, startPath, startFromSave)) {
     ShowStartError(10);
@@ -173,12 +178,12 @@ int App_Main(int argc, char** argv, PlatBackendKind backend) {
     Inp_Shutdown();
     Plat_DestroyWindow();
     Plat_Shutdown();
-    return 0;
+    return APP_EXIT_FAILED;
   }
   int code = App_RunFrameLoop();
   Snd_ShutDown();
   Inp_Shutdown();
   Gfx_Shutdown();
   Plat_Shutdown();
-  return code;
+  return code == 0 && g_EndedByFatalBox ? APP_EXIT_FAILED : code;
 }

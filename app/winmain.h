@@ -7,9 +7,14 @@ constexpr int START_PATH_SIZE = 260;
 extern u32 g_CmdShowSetup;  // "/s"
 extern u32 g_CmdNoWheel;    // "/w"
 
+// The exit status of a run that failed: the back-end could not start (no display), a
+// fatal box ended the start-up or the game, or the window could not be made.
+constexpr int APP_EXIT_FAILED = 1;
+
 // Runs the whole program on the chosen back-end with the game's command line ("/l SAVE",
 // "/s", "/w") for the game whose settings key is installed. Returns the exit code of the
-// final quit message, or 0 on every early exit.
+// final quit message; 0 when a malformed command line or a running first copy ends it
+// early; APP_EXIT_FAILED for a failed run.
 int App_Main(int argc, char** argv, PlatBackendKind backend);
 
 // Parses the game's command line into the start path ("START" without "/l"); 0, or -1

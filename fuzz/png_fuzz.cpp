@@ -15,6 +15,9 @@
 namespace {
 
 constexpr u64 kMaxPlanes = 1u << 22;
+// Pictures larger than this are not decoded whole: the decoder's paths are the same for a
+// big picture as for a small one, and a big one costs the fuzzer thousands of inputs.
+constexpr u64 kMaxPixels = 1u << 16;
 
 void CheckDecoded(const PngDecoder& d, bool headerOnly) {
   if (d.status != PNG_DECODED) return;
@@ -41,7 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
   PngDecoder d;
   Png_Decode(&d, "P.ARC", "p.png", 1);
   CheckDecoded(d, true);
+  const bool small = d.status != PNG_DECODED || (u64)d.width * d.height <= kMaxPixels;
   Png_Close(&d);
+  if (!small) return 0;
 
   Png_Decode(&d, "P.ARC", "p.png", 0);
   CheckDecoded(d, false);

@@ -58,8 +58,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr u32 kFrames = 30;
-constexpr u32 kDecideEvery = 4;  // frames between two presses of the decide key
+// Frames per input, and how often the picture is composed: composing moves several whole
+// pictures and would cost more than everything else of a frame together. Waits, timers and
+// transitions are measured on the clock, so they end all the same on the frames between.
+constexpr u32 kFrames = 12;
+constexpr u32 kRenderEvery = 3;
+constexpr u32 kDecideEvery = 2;  // frames between two presses of the decide key
 
 struct SlotShape {
   int slot;
@@ -209,9 +213,10 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     const int mouseActive = Inp_UpdateMouse(&g_KeyInput, &g_PadInput, now, &skipHeld);
     Game_TickTimers(now - last, now);
     Scr_Run(now, skipHeld);
-    if (!g_StopFrames) Scene_RenderFrame(now - last, now);
+    const bool lastFrame = frame + 1 == kFrames;
+    if (!g_StopFrames && (frame % kRenderEvery == kRenderEvery - 1 || lastFrame)) Scene_RenderFrame(now - last, now);
     Inp_UpdateCursorVisibility(now - last, mouseActive);
-    Gfx_Present(g_MainWindow);
+    if (lastFrame) Gfx_Present(g_MainWindow);
     last = now;
     Plat_Sleep(FRAME_PERIOD_MS);
   }

@@ -3,6 +3,8 @@
 // through a cached listing per folder.
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -189,7 +191,7 @@ std::string Resolve(const char* pathSjis, bool lastMayBeNew) {
   std::lock_guard<std::mutex> lock(g_CacheLock);
   std::string cur = absolute ? "/" : "";
   for (size_t i = 0; i < parts.size(); ++i) {
-    std::string name = Plat_SjisToUtf8(parts[i]);
+    std::string name = Plat_SjisToNative(parts[i]);
     bool last = i + 1 == parts.size();
     if (name == ".") continue;
     if (name == "..") {
@@ -256,21 +258,75 @@ int Plat_DirectoryExists(const char* pathSjis) {
   return !p.empty() && stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-FILE* Plat_OpenFile(const char* pathSjis, const char* mode) {
+namespace {
+
+// Why a path that does not resolve cannot be read: nothing is there, or something is
+// that we may not see (a folder without permission, an I/O error).
+int MissingOrUnreadable(const char* pathSjis) {
+  bool absolute = false;
+  std::vector<std::string> parts = SplitSjisPath(pathSjis ? pathSjis : "", &absolute);
+  std::string native = absolute ? "/" : "";
+  for (const std::string& part : parts) native = JoinUtf8(native, Plat_SjisToNative(part));
+  struct stat st;
+  if (native.empty() || stat(native.c_str(), &st) == 0) return PLAT_FILE_MISSING;
+  return errno == ENOENT || errno == ENOTDIR ? PLAT_FILE_MISSING : PLAT_FILE_UNREADABLE;
+}
+
+// Opens for reading without ever waiting: a FIFO or a device in place of a data file
+// would block in open() for ever. Anything but a regular file counts as unreadable.
+FILE* OpenRegularForReading(const std::string& p, const char* mode, int* whyNot) {
+  int fd = open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    *whyNot = errno == ENOENT || errno == ENOTDIR ? PLAT_FILE_MISSING : PLAT_FILE_UNREADABLE;
+    return nullptr;
+  }
+  struct stat st;
+  int flags = fcntl(fd, F_GETFL);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    close(fd);
+    *whyNot = PLAT_FILE_UNREADABLE;
+    return nullptr;
+  }
+  FILE* f = fdopen(fd, mode);
+  if (!f) {
+    close(fd);
+    *whyNot = PLAT_FILE_UNREADABLE;
+  }
+  return f;
+}
+
+}  // namespace
+
+FILE* Plat_OpenFile(const char* pathSjis, const char* mode, int* whyNot) {
+  int ignored = 0;
+  if (!whyNot) whyNot = &ignored;
+  *whyNot = PLAT_FILE_MISSING;
   if (!mode) return nullptr;
-  bool reading = mode[0] == 'r';
-  std::string p = Resolve(pathSjis, !reading);
+  bool reading = mode[0] == 'r' && !std::strchr(mode, '+');
+  if (reading) {
+    std::string p = Resolve(pathSjis, false);
+    if (p.empty()) {
+      *whyNot = MissingOrUnreadable(pathSjis);
+      return nullptr;
+    }
+    return OpenRegularForReading(p, mode, whyNot);
+  }
+  std::string p = Resolve(pathSjis, mode[0] != 'r');
   if (p.empty()) return nullptr;
   FILE* f = std::fopen(p.c_str(), mode);
-  if (!f) return nullptr;
+  if (!f) {
+    *whyNot = errno == ENOENT || errno == ENOTDIR ? PLAT_FILE_MISSING : PLAT_FILE_UNREADABLE;
+    return nullptr;
+  }
   // glibc opens a folder for reading; Windows does not, and a folder read as a file
   // would look like an empty one.
   struct stat st;
   if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
     std::fclose(f);
+    *whyNot = PLAT_FILE_UNREADABLE;
     return nullptr;
   }
-  if (!reading) ForgetFolderOf(p);
+  ForgetFolderOf(p);
   return f;
 }
 
@@ -293,12 +349,36 @@ int Plat_RemoveFile(const char* pathSjis) {
   return ok;
 }
 
+namespace {
+
+// The temporary name of one atomic write: the target's name, ".tmp", the writer's process
+// id, "-" and a counter.
+std::string TemporaryName(const std::string& target, u32 count) {
+  return target + ".tmp" + std::to_string((long)getpid()) + "-" + std::to_string(count);
+}
+
+// The process id of a name of that form, or 0.
+long WriterOfTemporary(const std::string& name) {
+  size_t at = name.rfind(".tmp");
+  if (at == std::string::npos || at == 0) return 0;
+  size_t i = at + 4, digits = 0;
+  long pid = 0;
+  while (i < name.size() && name[i] >= '0' && name[i] <= '9' && digits < 9)
+    pid = pid * 10 + (name[i++] - '0'), ++digits;
+  if (!digits || i >= name.size() || name[i] != '-' || i + 1 >= name.size()) return 0;
+  for (size_t k = i + 1; k < name.size(); ++k)
+    if (name[k] < '0' || name[k] > '9') return 0;
+  return pid;
+}
+
+}  // namespace
+
 int Plat_WriteFileAtomic(const char* pathSjis, const void* data, size_t size) {
   std::string p = Resolve(pathSjis, true);
   if (p.empty()) return 0;
   // Unique per process and call, so that two writers never share a temporary file.
   static std::atomic<u32> counter{0};
-  std::string tmp = p + ".tmp" + std::to_string((long)getpid()) + "-" + std::to_string(counter++);
+  std::string tmp = TemporaryName(p, counter++);
   int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return 0;
   const u8* b = (const u8*)data;
@@ -331,14 +411,15 @@ int Plat_WriteFileAtomic(const char* pathSjis, const void* data, size_t size) {
   return ok ? 1 : 0;
 }
 
-int Plat_ReadWholeFile(const char* pathSjis, std::vector<u8>* out, size_t maxSize) {
+int Plat_ReadWholeFile(const char* pathSjis, std::vector<u8>* out, size_t maxSize, int* whyNot) {
   out->clear();
-  FILE* f = Plat_OpenFile(pathSjis, "rb");
+  int ignored = 0;
+  if (!whyNot) whyNot = &ignored;
+  FILE* f = Plat_OpenFile(pathSjis, "rb", whyNot);
   if (!f) return 0;
+  *whyNot = PLAT_FILE_UNREADABLE;
   bool ok = false;
-  struct stat st;
-  bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
-  if (regular && std::fseek(f, 0, SEEK_END) == 0) {
+  if (std::fseek(f, 0, SEEK_END) == 0) {
     long n = std::ftell(f);
     if (n >= 0 && (size_t)n <= maxSize && std::fseek(f, 0, SEEK_SET) == 0) {
       out->resize((size_t)n);
@@ -348,6 +429,25 @@ int Plat_ReadWholeFile(const char* pathSjis, std::vector<u8>* out, size_t maxSiz
   std::fclose(f);
   if (!ok) out->clear();
   return ok ? 1 : 0;
+}
+
+int Plat_RemoveStaleTemporaries(const char* folderSjis) {
+  std::string dir = Resolve(folderSjis, false);
+  if (dir.empty()) return 0;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return 0;
+  int removed = 0;
+  while (dirent* e = readdir(d)) {
+    long pid = WriterOfTemporary(e->d_name);
+    // A writer still running may be about to rename its file into place.
+    if (pid <= 0 || pid == (long)getpid() || kill((pid_t)pid, 0) == 0 || errno != ESRCH) continue;
+    std::string path = JoinUtf8(dir, e->d_name);
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(path.c_str()) == 0) ++removed;
+  }
+  closedir(d);
+  if (removed) ForgetFolderOf(JoinUtf8(dir, "x"));
+  return removed;
 }
 
 int Plat_SetWorkingDirectory(const char* pathSjis) {
@@ -360,7 +460,7 @@ int Plat_SetWorkingDirectory(const char* pathSjis) {
 std::string Plat_GetWorkingDirectory() {
   char buf[4096];
   if (!getcwd(buf, sizeof buf)) return "";
-  return Plat_Utf8ToSjis(buf);
+  return Plat_NativeToSjis(buf);
 }
 
 void Plat_InvalidateFileCache() {
@@ -371,4 +471,17 @@ void Plat_InvalidateFileCache() {
 std::string Plat_GetEnvUtf8(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";
+}
+
+std::string Plat_GetHomeFolderUtf8() {
+  std::string home = Plat_GetEnvUtf8("HOME");
+  if (!home.empty() && home[0] == '/') return home;
+  // No usable $HOME (a service, "env -i"): the user database knows it.
+  std::vector<char> buf(16384);
+  passwd pw;
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
+      found->pw_dir[0] == '/')
+    return found->pw_dir;
+  return "";
 }

@@ -24,9 +24,11 @@
 #endif
 #endif
 #if defined(ENGINE_ASAN)
-// fontconfig loses a few bytes while it parses its own configuration files; the leak
-// checker of sanitizer builds is told so, and nothing else of ours is hidden.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// fontconfig loses a few bytes while it parses its own configuration files, and the
+// system's D-Bus library (which SDL loads for the desktop session) keeps what it
+// allocated until the process ends; the leak checker of sanitizer builds is told so, and
+// nothing else of ours is hidden.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
 #endif
 
 struct PlatFont {

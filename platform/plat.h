@@ -214,12 +214,14 @@ int Plat_MessageBox(const char* textSjis, const char* captionSjis, u32 flags);
 int Plat_SetClipboardText(const char* textSjis);
 
 // ---- single instance ----------------------------------------------------------------
-// 1 when this is the first running copy under that name (it then holds a lock file in
-// $XDG_RUNTIME_DIR, or /tmp, until Plat_ReleaseSingleInstance or Plat_Shutdown, and
-// listens beside it); 0 when another copy holds it, which is then asked to come to the
-// front (it receives PMSG_BRINGTOFRONT). When the lock cannot be made at all the answer is
-// 1: better a second copy than no game.
-int Plat_AcquireSingleInstance(const char* name);
+// 1 when this is the first running copy under that name: it then holds a lock file until
+// Plat_ReleaseSingleInstance or Plat_Shutdown, in lockFolderSjis when that folder exists
+// (the save folder: copies that share it are one copy, whatever their other folders),
+// else in $XDG_RUNTIME_DIR or /tmp; and it listens on a socket in $XDG_RUNTIME_DIR (or
+// /tmp). 0 when another copy holds it, which is then asked to come to the front (it
+// receives PMSG_BRINGTOFRONT) when it can be reached. When the lock cannot be made at all
+// the answer is 1: better a second copy than no game.
+int Plat_AcquireSingleInstance(const char* name, const char* lockFolderSjis = nullptr);
 void Plat_ReleaseSingleInstance();
 
 // ---- system -------------------------------------------------------------------------
@@ -238,15 +240,26 @@ std::string Plat_FindPathUtf8(const char* pathSjis);
 std::string Plat_NewPathUtf8(const char* pathSjis);
 int Plat_FileExists(const char* pathSjis);      // a regular file
 int Plat_DirectoryExists(const char* pathSjis); // a folder
-// fopen on the resolved path; reading modes need an existing file.
-FILE* Plat_OpenFile(const char* pathSjis, const char* mode);
+// Why a file could not be opened: only PLAT_FILE_MISSING means nothing is there; anything
+// else (no permission, an I/O error, a folder, a FIFO or a device) is PLAT_FILE_UNREADABLE.
+constexpr int PLAT_FILE_MISSING = 1;
+constexpr int PLAT_FILE_UNREADABLE = 2;
+// fopen on the resolved path; reading modes need an existing regular file, which is
+// opened without ever blocking (a FIFO in its place is unreadable, not waited for).
+// whyNot, when given, says why a null was returned.
+FILE* Plat_OpenFile(const char* pathSjis, const char* mode, int* whyNot = nullptr);
 int Plat_MakeDirectory(const char* pathSjis);   // 1 created or already there
 int Plat_RemoveFile(const char* pathSjis);
-// Writes the whole buffer to a temporary file beside the target, flushes it and renames it
-// over the target. 1 on success; on failure the old file is left as it was.
+// Writes the whole buffer to a temporary file beside the target (named target.tmpPID-N),
+// flushes it and renames it over the target. 1 on success; on failure the old file is left
+// as it was.
 int Plat_WriteFileAtomic(const char* pathSjis, const void* data, size_t size);
-// Reads a whole file (at most maxSize bytes; larger files fail). 1 on success.
-int Plat_ReadWholeFile(const char* pathSjis, std::vector<u8>* out, size_t maxSize);
+// Removes the temporary files of atomic writes in a folder that a killed writer left
+// behind (those of running processes stay). Returns how many.
+int Plat_RemoveStaleTemporaries(const char* folderSjis);
+// Reads a whole file (at most maxSize bytes; larger files fail). 1 on success; whyNot as
+// for Plat_OpenFile (a file too large or failing while read is unreadable).
+int Plat_ReadWholeFile(const char* pathSjis, std::vector<u8>* out, size_t maxSize, int* whyNot = nullptr);
 // Sets and reads the working directory (the install folder).
 int Plat_SetWorkingDirectory(const char* pathSjis);
 std::string Plat_GetWorkingDirectory();
@@ -255,10 +268,22 @@ std::string Plat_GetWorkingDirectory();
 void Plat_InvalidateFileCache();
 // Environment variable as UTF-8 ("" when unset).
 std::string Plat_GetEnvUtf8(const char* name);
+// The user's home folder, absolute: $HOME when it is an absolute path, else the user
+// database's entry; "" when neither is known.
+std::string Plat_GetHomeFolderUtf8();
 
 // ---- Shift-JIS ----------------------------------------------------------------------
 std::string Plat_SjisToUtf8(const std::string& sjis);
 std::string Plat_Utf8ToSjis(const std::string& utf8);
+// Names of the file system (folders of the user, the game folder, stored paths) as
+// Shift-JIS and back, without loss: a character with no Shift-JIS spelling, a byte that is
+// not UTF-8 and a '\' inside a name each travel as user-defined characters (lead byte
+// 0xF0..0xF3, trail 0x80..0xBF, one per byte of the name) that the file layer turns back
+// into those bytes. So any folder a user can have can be named inside the engine.
+// keepBackslash leaves '\' as it is, for stored texts where it means what it does on
+// Windows (the registry store's strings).
+std::string Plat_NativeToSjis(const std::string& native, bool keepBackslash = false);
+std::string Plat_SjisToNative(const std::string& sjis);
 // A lead byte of a CP932 double-byte character.
 inline int Plat_IsSjisLead(u8 c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 

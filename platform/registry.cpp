@@ -2,6 +2,7 @@
 #include "platform/registry.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -132,7 +133,7 @@ bool ParseValue(const std::vector<std::string>& lines, size_t* i, PlatRegEntry* 
     std::string text;
     if (!ParseQuoted(rest, &p, &text) || !Trim(rest.substr(p)).empty()) return false;
     e->type = PLAT_REG_SZ;
-    std::string sjis = Plat_Utf8ToSjis(text);
+    std::string sjis = Plat_NativeToSjis(text, true);
     e->data.assign(sjis.begin(), sjis.end());
     e->data.push_back(0);
   } else if (StartsWithNoCase(rest, "dword:")) {
@@ -181,8 +182,8 @@ bool StringForm(const std::vector<u8>& data, std::string* utf8) {
   std::string sjis(data.begin(), data.end() - 1);
   for (char c : sjis)
     if ((u8)c < 0x20 || (u8)c == 0x7F) return false;
-  *utf8 = Plat_SjisToUtf8(sjis);
-  return Plat_Utf8ToSjis(*utf8) == sjis;
+  *utf8 = Plat_SjisToNative(sjis);
+  return Plat_NativeToSjis(*utf8, true) == sjis;
 }
 
 std::string FormatEntry(const PlatRegEntry& e) {
@@ -232,6 +233,7 @@ PlatRegEntry* FindValue(PlatRegSection& s, const std::string& name) {
 // What identifies one version of the file: an atomic write always makes a new inode.
 struct FileSig {
   bool exists = false;
+  bool unreadable = false;  // something is there that is not a file we can read
   u64 dev = 0, ino = 0, size = 0;
   i64 mtimeSec = 0, mtimeNsec = 0;
   bool operator==(const FileSig&) const = default;
@@ -259,7 +261,16 @@ FileSig SigOf(const std::string& pathSjis) {
   FileSig sig;
   std::string p = Plat_FindPathUtf8(pathSjis.c_str());
   struct stat st;
-  if (p.empty() || stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return sig;
+  if (p.empty()) {
+    int why = PLAT_FILE_MISSING;
+    if (FILE* f = Plat_OpenFile(pathSjis.c_str(), "rb", &why)) std::fclose(f);
+    sig.unreadable = why == PLAT_FILE_UNREADABLE;
+    return sig;
+  }
+  if (stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    sig.unreadable = true;
+    return sig;
+  }
   sig.exists = true;
   sig.dev = (u64)st.st_dev;
   sig.ino = (u64)st.st_ino;
@@ -269,13 +280,25 @@ FileSig SigOf(const std::string& pathSjis) {
   return sig;
 }
 
+// Always absolute, fixed the first time it is asked for: the engine changes into the game
+// folder, and a relative path would then name a file in there.
 std::string DefaultPath() {
+  static std::string givenFile, absoluteFile;
   std::string env = Plat_GetEnvUtf8("ENGINE_REGISTRY_FILE");
-  if (!env.empty()) return env;
+  if (!env.empty()) {
+    if (env[0] == '/') return env;
+    if (env != givenFile) {
+      char cwd[4096];
+      givenFile = env;
+      absoluteFile = getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + env : env;
+    }
+    return absoluteFile;
+  }
   std::string base = Plat_GetEnvUtf8("XDG_CONFIG_HOME");
   if (base.empty() || base[0] != '/') {
-    std::string home = Plat_GetEnvUtf8("HOME");
-    base = (home.empty() ? std::string(".") : home) + "/.config";
+    std::string home = Plat_GetHomeFolderUtf8();
+    if (home.empty()) return "";
+    base = home + "/.config";
   }
   return base + "/" GAME_BRAND "/registry.reg";
 }
@@ -288,14 +311,28 @@ void LoadStore() {
   s.dirty = false;
   s.keys.clear();
   std::string utf8 = s.overridePath.empty() ? DefaultPath() : s.overridePath;
-  s.pathSjis = Plat_Utf8ToSjis(utf8);
-  if (Plat_SjisToUtf8(s.pathSjis) != utf8) {
-    std::fprintf(stderr, "registry: the path %s cannot be used (not Shift-JIS)\n", utf8.c_str());
+  if (utf8.empty()) {
+    std::fprintf(stderr, "registry: no home folder is known for the settings file\n");
     s.state = -1;
     s.cached = false;
     return;
   }
+  s.pathSjis = Plat_NativeToSjis(utf8);
+  // What a write killed half-way left beside the file goes, once per process.
+  static std::string cleanedFolder;
+  size_t slash = utf8.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : utf8.substr(0, slash ? slash : 1);
+  if (folder != cleanedFolder) {
+    cleanedFolder = folder;
+    Plat_RemoveStaleTemporaries(Plat_NativeToSjis(folder).c_str());
+  }
   FileSig sig = SigOf(s.pathSjis);
+  if (sig.unreadable) {
+    std::fprintf(stderr, "registry: %s cannot be read; it is left alone\n", utf8.c_str());
+    s.state = -1;
+    s.cached = false;
+    return;
+  }
   if (s.cached && s.cachedPath == s.pathSjis && s.cachedSig == sig) {
     s.state = 1;
     return;
@@ -538,7 +575,7 @@ int Plat_RegCloseKey(PlatRegKey key) {
   int ok = 1;
   if (s.dirty && s.state > 0) {
     std::string text = Plat_RegFormat(s.doc);
-    std::string utf8 = Plat_SjisToUtf8(s.pathSjis);
+    std::string utf8 = Plat_SjisToNative(s.pathSjis);
     MakeParentFolders(utf8);
     ok = Plat_WriteFileAtomic(s.pathSjis.c_str(), text.data(), text.size());
     if (ok) {

@@ -45,7 +45,9 @@ bool UsableDir(const std::string& dir) {
 }
 
 // Lock and socket paths. /tmp is shared by all users, so there the user id joins the name.
-void InstancePaths(const char* name, std::string* lockPath, std::string* socketPath) {
+// The lock guards what the copies share, so it goes into the folder given (the save
+// folder) when there is one; the socket only needs a place both copies can find.
+void InstancePaths(const char* name, const char* lockFolderSjis, std::string* lockPath, std::string* socketPath) {
   std::string base = SafeName(name);
   std::string dir;
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -56,6 +58,12 @@ void InstancePaths(const char* name, std::string* lockPath, std::string* socketP
     stem = "/tmp/" + base + "-" + std::to_string((unsigned long)getuid());
   *lockPath = stem + ".lock";
   *socketPath = stem + ".sock";
+  std::string folder = lockFolderSjis && *lockFolderSjis ? Plat_FindPathUtf8(lockFolderSjis) : "";
+  if (!folder.empty() && folder[0] != '/') {
+    char cwd[4096];
+    folder = getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + folder : "";
+  }
+  if (UsableDir(folder)) *lockPath = folder + "/" + base + ".lock";
 }
 
 bool FillAddress(const std::string& path, sockaddr_un* addr) {
@@ -96,9 +104,9 @@ void AskFirstCopyToFront(const std::string& path) {
 
 }  // namespace
 
-int Plat_AcquireSingleInstance(const char* name) {
+int Plat_AcquireSingleInstance(const char* name, const char* lockFolderSjis) {
   std::string lockPath, socketPath;
-  InstancePaths(name, &lockPath, &socketPath);
+  InstancePaths(name, lockFolderSjis, &lockPath, &socketPath);
   // A new open file every time, so that even a second call in this process sees the lock.
   int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {

@@ -68,6 +68,7 @@ const char* EndOfScriptText() {
 // frame that passes the gate until the application has closed.
 ScrResult ShowStopBox(const char* format) {
   Sys_MessageBoxF(g_MainWindow, 0, Sys_LoadString(17), format, g_Script.name);
+  g_EndedByFatalBox = 1;
   if (!g_Transition.active) Ui_Quit(g_MainWindow);
   return SCR_YIELD;
 }
@@ -150,6 +151,7 @@ void Scr_ShowErrorBox(int kind, u32 owner, const char* name) {
 }
 
 ScrResult Scr_FatalStop(int kind, const char* name) {
+  if (!g_QuitConfirmed) g_EndedByFatalBox = 1;  // a box shown while quitting ends nothing
   Scr_ShowErrorBox(kind, g_MainWindow, name);
   Ui_Quit(g_MainWindow);
   return SCR_FATAL;

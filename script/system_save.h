@@ -21,9 +21,14 @@ int Game_IsMessageRead(u32 id, int kind);
 // The system save's path in the save folder.
 void Save_SystemSavePath(char* out, size_t size);
 // Written whole to a temporary file and renamed over the old one: 1, or 0 with the old
-// file left as it was.
+// file left as it was. Also 0, without writing, for the rest of a run whose read found a
+// system save it could not read.
 int Save_WriteSystemSave();
-// 1 read, 0 when there is none (first start: the default player name).
+// 1 read; 0 when there is none (first start: the default player name); -1 when one is
+// there but cannot be read (no permission, an I/O error, not a regular file, larger than
+// the record): a warning box and a line on stderr say so, the default name is set, and
+// the file is never written over in this run. A stored name that is not terminated in its
+// field, empty, or not Shift-JIS reads as the default name.
 int Save_ReadSystemSave();
-// Zeroes what the system save holds (start-up, before reading it).
+// Zeroes what the system save holds (start-up, before reading it), and allows writing it.
 void Save_ClearSystemData();

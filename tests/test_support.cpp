@@ -1,8 +1,11 @@
 #include "test_support.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,23 +13,22 @@
 
 #include "app/frame_loop.h"
 #include "app/game_reset.h"
-#include "script/system_save.h"
-#include "gfx/anim_plane.h"
-#include "gfx/scene.h"
-#include "app/settings.h"
-#include "platform/registry.h"
 #include "app/input.h"
+#include "app/settings.h"
 #include "app/window.h"
 #include "audio/mixer.h"
 #include "standin_doubles.h"
 #include "gfx/present.h"
 #include "gfx/anim_plane.h"
+#include "gfx/scene.h"
 #include "gfx/transition.h"
 #include "gfx/viewport.h"
 #include "platform/plat.h"
+#include "platform/registry.h"
 #include "script/kes_format.h"
 #include "script/loader.h"
 #include "script/machine.h"
+#include "script/system_save.h"
 #include "script/timers.h"
 #include "script/vars.h"
 #include "text/choice.h"
@@ -127,4 +129,31 @@ void Test_InstallGame(const std::string& dirUtf8) {
   Cfg_CopyText(s.InstallSrc, sizeof s.InstallSrc, folder.c_str(), folder.size());
   for (const char* name : {"InstallType", "InstallDir", "InstallSrc"}) Cfg_WriteSetting(key, s, name);
   Cfg_CloseKey(&key);
+}
+
+// ---- the file-open seam -----------------------------------------------------------------
+namespace {
+std::string g_FailOpenPath;
+int g_FailOpenErrno = 0;
+}  // namespace
+
+void Test_FailOpen(const std::string& nativePath, int err) {
+  g_FailOpenPath = nativePath;
+  g_FailOpenErrno = err;
+}
+
+extern "C" int __real_open(const char* path, int flags, ...);
+extern "C" int __wrap_open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if (flags & (O_CREAT | O_TMPFILE)) {
+    va_list ap;
+    va_start(ap, flags);
+    mode = (mode_t)va_arg(ap, int);
+    va_end(ap);
+  }
+  if (!g_FailOpenPath.empty() && path && g_FailOpenPath == path) {
+    errno = g_FailOpenErrno;
+    return -1;
+  }
+  return __real_open(path, flags, mode);
 }

@@ -46,3 +46,8 @@ void Test_InstallGame(const std::string& dirUtf8);
 
 // The recorded message boxes as "CAPTION: TEXT" in UTF-8, trailing line break dropped.
 std::vector<std::string> Test_Boxes();
+
+// The file-open seam: the test binary is linked with open() wrapped, so that opening one
+// native path fails with err (an I/O error, say) as a damaged disk would make it fail.
+// An empty path ends it.
+void Test_FailOpen(const std::string& nativePath, int err);

@@ -5,12 +5,18 @@
 # build-fuzz/fuzz/crashes/ and can be replayed with the target: build-fuzz/fuzz/NAME FILE.
 # Each target's grown corpus is kept in build-fuzz/fuzz/corpus/NAME for the next run.
 #
-#   tools/fuzz.sh [SECONDS] [NAME ...]      e.g. tools/fuzz.sh 600, tools/fuzz.sh 60 kel_fuzz
+#   tools/fuzz.sh [-j JOBS] [SECONDS] [NAME ...]   e.g. tools/fuzz.sh 600, tools/fuzz.sh -j 2 60 kel_fuzz
+# JOBS targets run at once (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+jobs=$(nproc 2>/dev/null || echo 4)
+if [ "${1:-}" = "-j" ]; then
+  [[ "${2:-}" =~ ^[1-9][0-9]*$ ]] || { echo "fuzz: -j takes a number of jobs" >&2; exit 2; }
+  jobs=$2
+  shift 2
+fi
 secs=${1:-10}
 [ $# -gt 0 ] && shift
-jobs=$(nproc 2>/dev/null || echo 4)
 
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null

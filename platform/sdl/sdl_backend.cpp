@@ -54,8 +54,20 @@ int Init() {
   // Closing the window is a request the game answers with its own question; SDL must not
   // turn it into a quit of its own.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
+    return 0;
+  }
+  // Without a display SDL falls back to drivers that show nothing: the game would run
+  // unseen at full speed, holding the single-copy lock. Only a user who asks for such a
+  // driver gets one.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if ((!chosen || !*chosen) && driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+    std::fprintf(stderr,
+                 "no display: the game needs a graphical session (DISPLAY or WAYLAND_DISPLAY), "
+                 "or SDL_VIDEODRIVER set to choose a driver\n");
+    SDL_Quit();
     return 0;
   }
   // No controllers is a normal case: the game runs with keyboard and mouse.

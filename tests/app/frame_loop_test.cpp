@@ -268,7 +268,7 @@ TEST(StartUp, MissingSettingsKeyEndsWithTheRegistryError) {
   Plat_RegSetFilePath(dir.path() + "/empty.reg");
   char a0[] = "engine";
   char* argv[] = {a0};
-  EXPECT_EQ(App_Main(1, argv, PLAT_BACKEND_HEADLESS), 0);
+  EXPECT_EQ(App_Main(1, argv, PLAT_BACKEND_HEADLESS), APP_EXIT_FAILED);
   EXPECT_EQ(Test_Boxes(), std::vector<std::string>{"ほろもにかぬて: レジストリエラーです"});
   Plat_RegSetFilePath("");
 }
@@ -279,7 +279,7 @@ TEST(StartUp, MissingStartScriptEndsWithTheInitialisationError) {
   Test_InstallGame(dir.path());
   char a0[] = "engine";
   char* argv[] = {a0};
-  EXPECT_EQ(App_Main(1, argv, PLAT_BACKEND_HEADLESS), 0);
+  EXPECT_EQ(App_Main(1, argv, PLAT_BACKEND_HEADLESS), APP_EXIT_FAILED);
   EXPECT_EQ(Test_Boxes(), std::vector<std::string>{"ほろもにかぬて: アプリケーション初期化エラーです"});
 }
 

@@ -107,6 +107,27 @@ TEST_F(DisplaySettingsTest, SafeModeForcesSizesAndPad) {
   EXPECT_EQ(ds.FullScreen, want.FullScreen);
 }
 
+// Sizes no screen has are brought within what the monitors (the headless one is 1920 x
+// 1080) and the renderer can make; 0 keeps meaning "not set".
+TEST_F(DisplaySettingsTest, SizesNoScreenHasAreClampedAtLoad) {
+  Write(std::string(kDispHead) +
+        "\"Adapter\"=dword:00000000\n"
+        "\"Size_Full.Width\"=dword:7fffffff\n"
+        "\"Size_Full.Height\"=dword:80000000\n"
+        "\"Size_Window.Width\"=dword:7fffffff\n"
+        "\"Size_Window.Height\"=dword:00000000\n"
+        "\"BackBuffer.Width\"=dword:00000100\n"
+        "\"BackBuffer.Height\"=dword:00010000\n");
+  DisplaySettings ds;
+  EXPECT_EQ(Disp_LoadSettings(&ds), 1);
+  EXPECT_EQ(ds.Size_Full.Width, 1920);
+  EXPECT_EQ(ds.Size_Full.Height, 0);
+  EXPECT_EQ(ds.Size_Window.Width, 1920);
+  EXPECT_EQ(ds.Size_Window.Height, 0);
+  EXPECT_EQ(ds.BackBuffer.Width, 256);
+  EXPECT_EQ(ds.BackBuffer.Height, 4096);
+}
+
 TEST(DisplayWindowSteps, SizesAndSliderPositions) {
   struct Size {
     int p;

@@ -240,6 +240,32 @@ TEST_F(Settings, MessageWindowStaysOnScreen) {
   }
 }
 
+// A stored position no window can have is held at load to where the window is just off
+// the screen, on either side, so that nothing that adds to it can overflow.
+TEST_F(Settings, StoredMessagePositionIsHeldOnBothSides) {
+  struct Case {
+    const char* stored;  // the 8 bytes of "MsgPos"
+    CfgPoint loaded, shown;
+  } cases[] = {
+      {"00,00,00,80,00,00,00,80", {-1048, -166}, {-1048, -166}},  // INT_MIN
+      {"ff,ff,ff,7f,ff,ff,ff,7f", {1280, 720}, {232, 554}},       // INT_MAX
+      {"2c,01,00,00,58,02,00,00", {300, 600}, {232, 554}},
+      {"ce,ff,ff,ff,ec,ff,ff,ff", {-50, -20}, {-50, -20}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    Write(std::string(kHead) + "\"MsgPos\"=hex:" + c.stored + "\n");
+    ASSERT_EQ(Cfg_Load(), 1);
+    EXPECT_EQ(g_Settings.MsgPos.x, c.loaded.x);
+    EXPECT_EQ(g_Settings.MsgPos.y, c.loaded.y);
+    EXPECT_EQ(g_MessageWindowPos.x, c.loaded.x);
+    CfgPoint p;
+    Cfg_GetMessageWindowPos(&p);
+    EXPECT_EQ(p.x, c.shown.x);
+    EXPECT_EQ(p.y, c.shown.y);
+  }
+}
+
 TEST_F(Settings, TextSpeedAndFontFace) {
   g_Settings.MsgSpeed = 4;
   EXPECT_EQ(Cfg_EffectiveMsgSpeed(), 4);

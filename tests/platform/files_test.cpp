@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "plat_test_util.h"
@@ -129,6 +133,82 @@ TEST_F(PlatFiles, FoldersDoNotReadAsFiles) {
   std::vector<u8> bytes{1, 2, 3};
   EXPECT_FALSE(Plat_ReadWholeFile(dir.Sjis("data/sub").c_str(), &bytes, 1000));
   EXPECT_TRUE(bytes.empty());
+}
+
+TEST_F(PlatFiles, OnlyRegularFilesOpenForReadingAndNothingBlocks) {
+  // A FIFO nobody writes to would hold open() for ever.
+  ASSERT_EQ(mkfifo(dir.Utf8("Data/fifo").c_str(), 0600), 0);
+  int why = 0;
+  EXPECT_EQ(Plat_OpenFile(dir.Sjis("data/FIFO").c_str(), "rb", &why), nullptr);
+  EXPECT_EQ(why, PLAT_FILE_UNREADABLE);
+  std::vector<u8> bytes;
+  EXPECT_FALSE(Plat_ReadWholeFile(dir.Sjis("data/fifo").c_str(), &bytes, 100, &why));
+  EXPECT_EQ(why, PLAT_FILE_UNREADABLE);
+  EXPECT_EQ(Plat_OpenFile(dir.Sjis("data/sub").c_str(), "rb", &why), nullptr);
+  EXPECT_EQ(why, PLAT_FILE_UNREADABLE);
+  EXPECT_EQ(Plat_OpenFile(dir.Sjis("data/absent").c_str(), "rb", &why), nullptr);
+  EXPECT_EQ(why, PLAT_FILE_MISSING);
+  EXPECT_EQ(Plat_OpenFile(dir.Sjis("nodir/absent").c_str(), "rb", &why), nullptr);
+  EXPECT_EQ(why, PLAT_FILE_MISSING);
+  // What opens reads as a normal, blocking stream.
+  FILE* f = Plat_OpenFile(dir.Sjis("data/chip.arc").c_str(), "rb", &why);
+  ASSERT_NE(f, nullptr);
+  char buf[8] = {};
+  EXPECT_EQ(std::fread(buf, 1, sizeof buf, f), 4u);
+  std::fclose(f);
+}
+
+// A writer killed between writing its temporary file and renaming it leaves the file
+// behind; the next start removes it, and nothing of a writer that still runs.
+TEST_F(PlatFiles, StaleTemporariesOfDeadWritersAreRemoved) {
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  waitpid(child, nullptr, 0);
+  const std::string dead = std::to_string((long)child), alive = std::to_string((long)getpid());
+  dir.Write("Data/save000.tmp" + dead + "-0", "torn");
+  dir.Write("Data/save001.tmp" + dead + "-17", "torn");
+  dir.Write("Data/save000.tmp" + alive + "-3", "being written");
+  dir.Write("Data/notes.tmp", "not ours");
+  dir.Write("Data/save000.tmp" + dead + "-x", "not ours either");
+  EXPECT_EQ(Plat_RemoveStaleTemporaries(dir.Sjis("DATA").c_str()), 2);
+  std::vector<std::string> left{"CHIP.ARC", "Sub", "notes.tmp", "save000.tmp" + dead + "-x",
+                                "save000.tmp" + alive + "-3"};
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(dir.List("Data"), left);
+}
+
+// Folders of any name, and names with a backslash, reach the file system unchanged.
+TEST_F(PlatFiles, FolderNamesWithoutShiftJisSpellingRoundTrip) {
+  const std::string names[] = {"gämé", "emoji 😀", "back\\slash", "日本語とé", "\xFF\xFE raw", "\xEE\x80\x80 private",
+                               "ｶﾀｶﾅ", "plain"};
+  for (const std::string& n : names) {
+    SCOPED_TRACE(n);
+    std::string sjis = Plat_NativeToSjis(n);
+    EXPECT_EQ(Plat_SjisToNative(sjis), n);
+    EXPECT_EQ(sjis.find('\\'), std::string::npos);
+    dir.Write(n + "/f.txt", n);
+    std::string path = Plat_NativeToSjis(dir.path()) + "/" + sjis + "/F.TXT";
+    EXPECT_EQ(Plat_FindPathUtf8(path.c_str()), dir.Utf8(n + "/f.txt"));
+    std::vector<u8> bytes;
+    ASSERT_TRUE(Plat_ReadWholeFile(path.c_str(), &bytes, 100));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), n);
+  }
+  // What has a Shift-JIS spelling keeps it.
+  EXPECT_EQ(Plat_NativeToSjis("/home/日本"), Plat_Utf8ToSjis("/home/日本"));
+}
+
+TEST(PlatHome, FromTheUserDatabaseWhenHomeIsUnset) {
+  std::string saved = Plat_GetEnvUtf8("HOME");
+  passwd* pw = getpwuid(getuid());
+  ASSERT_NE(pw, nullptr);
+  unsetenv("HOME");
+  EXPECT_EQ(Plat_GetHomeFolderUtf8(), pw->pw_dir);
+  setenv("HOME", "relative/home", 1);
+  EXPECT_EQ(Plat_GetHomeFolderUtf8(), pw->pw_dir);
+  setenv("HOME", "/some/home", 1);
+  EXPECT_EQ(Plat_GetHomeFolderUtf8(), "/some/home");
+  setenv("HOME", saved.c_str(), 1);
 }
 
 TEST_F(PlatFiles, ReadWholeFileKeepsToItsLimit) {

@@ -11,9 +11,9 @@
 namespace {
 
 // Runs Plat_AcquireSingleInstance in a child process: a second copy of the program.
-int AcquireInChild(const std::string& name) {
+int AcquireInChild(const std::string& name, const std::string& lockFolderSjis = "") {
   pid_t pid = fork();
-  if (pid == 0) _exit(Plat_AcquireSingleInstance(name.c_str()) == 1 ? 1 : 0);
+  if (pid == 0) _exit(Plat_AcquireSingleInstance(name.c_str(), lockFolderSjis.c_str()) == 1 ? 1 : 0);
   int status = 0;
   if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
@@ -80,6 +80,28 @@ TEST_F(PlatSingleInstance, ReleaseAndShutdownLetTheNextCopyIn) {
   ASSERT_EQ(Plat_AcquireSingleInstance(name.c_str()), 1);
   Plat_Shutdown();
   EXPECT_EQ(AcquireInChild(name), 1);
+}
+
+// Two copies that share a save folder are one copy, even when their runtime folders differ
+// (another session, a sandbox): the lock lives with what they would both write.
+TEST_F(PlatSingleInstance, TheLockGuardsTheSaveFolderWhateverTheRuntimeFolder) {
+  ScratchDir saves, otherRuntime;
+  const std::string folder = Plat_Utf8ToSjis(saves.path());
+  ASSERT_EQ(Plat_AcquireSingleInstance(name.c_str(), folder.c_str()), 1);
+  EXPECT_TRUE(std::filesystem::exists(saves.Utf8(name + ".lock")));
+  EXPECT_TRUE(std::filesystem::exists(runtime.Utf8(name + ".sock")));
+  pid_t pid = fork();
+  if (pid == 0) {
+    setenv("XDG_RUNTIME_DIR", otherRuntime.path().c_str(), 1);
+    _exit(Plat_AcquireSingleInstance(name.c_str(), folder.c_str()) == 1 ? 1 : 0);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // Another save folder is another game.
+  ScratchDir otherSaves;
+  EXPECT_EQ(AcquireInChild(name, Plat_Utf8ToSjis(otherSaves.path())), 1);
+  Plat_ReleaseSingleInstance();
 }
 
 TEST_F(PlatSingleInstance, FallsBackToTmpAndKeepsNamesInside) {

@@ -43,8 +43,12 @@ cat > "$tmp/input.txt" <<'S'
 3 focus lost
 4 focus gained
 S
-"$build/headless-run" --frames 60 --input "$tmp/input.txt" --vars "$tmp/vars.txt" > "$tmp/out.txt"
-cat "$tmp/out.txt"
+# The last script runs off its end: the run stops with that box and fails, naming it.
+status=0
+"$build/headless-run" --frames 60 --input "$tmp/input.txt" --vars "$tmp/vars.txt" > "$tmp/out.txt" 2> "$tmp/err.txt" || status=$?
+cat "$tmp/out.txt" "$tmp/err.txt"
+[ "$status" -eq 1 ] || { echo "exit status $status after a fatal box"; exit 1; }
+grep -q 'headless-run: the engine failed after the box スクリプト実行エラー: \[last\]スクリプト終端を検出しました' "$tmp/err.txt"
 expect() { grep -qx "$1" "$tmp/vars.txt" || { echo "missing $1"; cat "$tmp/vars.txt"; exit 1; }; }
 expect 10=1
 expect 11=22

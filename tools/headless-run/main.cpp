@@ -11,6 +11,8 @@
 // ENGINE-ARGS are the engine's own command line: "/lsave109.<tag>" (the value right after
 // the option, quoted when it holds spaces) starts from that game save of the save folder
 // and plays on from it.
+// The exit status is the engine's: 1 when a fatal box ended the start-up or the game (the
+// box is named on stderr), 2 for the runner's own failures.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -98,6 +100,8 @@ void WritePicturesOf(u32 frame) {
   for (auto it = range.first; it != range.second; ++it) WritePicture(it->second);
 }
 
+std::string g_LastBox;  // as printed, for the failure line
+
 void PrintBox(const PlatRecordedBox& b) {
   std::string text = b.textUtf8;
   if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.resize(text.size() - 2);
@@ -109,6 +113,7 @@ void PrintBox(const PlatRecordedBox& b) {
   }
   std::printf("box: %s: %s\n", b.captionUtf8.c_str(), out.c_str());
   std::fflush(stdout);
+  g_LastBox = b.captionUtf8 + ": " + out;
 }
 
 void Deliver(u32 frame) {
@@ -224,6 +229,10 @@ int main(int argc, char** argv) {
   for (std::string& s : engineArgs) args.push_back(s.data());
   if (!wavFile.empty()) PlatHeadless_StartAudioCapture();
   int code = App_Main((int)args.size(), args.data(), PLAT_BACKEND_HEADLESS);
+  // Scripts and tests must be able to tell a run that a fatal box ended from a good one.
+  if (code == APP_EXIT_FAILED)
+    std::fprintf(stderr, "headless-run: the engine failed%s%s\n", g_LastBox.empty() ? "" : " after the box ",
+                 g_LastBox.c_str());
   if (g_Trace) std::fclose(g_Trace);
   if (!wavFile.empty()) {
     PlatHeadless_StopAudioCapture();

@@ -105,10 +105,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "install-game: %s is not a folder\n", dir.c_str());
     return 1;
   }
-  std::string folder = Plat_Utf8ToSjis(real);
-  if (Plat_SjisToUtf8(folder) != real || folder.size() >= (size_t)CFG_PATH_SIZE) {
-    std::fprintf(stderr, "install-game: the path %s cannot be stored (it must be Shift-JIS and "
-                 "shorter than %d bytes)\n", real, CFG_PATH_SIZE);
+  // Any folder name works (what has no Shift-JIS spelling travels escaped) but one with a
+  // backslash: stored paths are read as Windows wrote them, where it separates folders.
+  if (std::strchr(real, '\\')) {
+    std::fprintf(stderr,
+                 "install-game: the path %s holds a backslash, which the game would read as a folder "
+                 "separator; rename the folder or install the game in another one\n",
+                 real);
+    return 1;
+  }
+  std::string folder = Plat_NativeToSjis(real, true);
+  if (folder.size() >= (size_t)CFG_PATH_SIZE) {
+    std::fprintf(stderr, "install-game: the path %s is too long to be stored (%zu bytes, at most %d)\n", real,
+                 folder.size(), CFG_PATH_SIZE - 1);
     return 1;
   }
 
