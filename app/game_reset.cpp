@@ -6,9 +6,12 @@
 #include "audio/sound_device.h"
 #include "audio/voice.h"
 #include "gfx/anim_plane.h"
+#include "gfx/fairy.h"
+#include "gfx/fog.h"
 #include "gfx/layers.h"
 #include "gfx/motion_state.h"
 #include "gfx/transition.h"
+#include "gfx/weather.h"
 #include "script/loader.h"
 #include "script/machine.h"
 #include "script/timers.h"
@@ -41,6 +44,10 @@ void Game_ResetState() {
   Anim_ResetPlanes();
   Scene_ResetLayers();
   Scene_ResetMotionState();
+  // Weather with its mask, the fog and the fairy trail (their objects stay).
+  Weather_Reset();
+  Fog_Stop();
+  Fairy_Clear();
 
   // Text: the message, its window, choices and the history.
   Text_ClearMessageState();

@@ -6,6 +6,7 @@
 #include "gfx/blit.h"
 #include "gfx/device.h"
 #include "gfx/surface.h"
+#include "gfx/weather.h"
 #include "platform/plat.h"
 #include "script/machine.h"
 #include "script/vars.h"

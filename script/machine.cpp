@@ -20,6 +20,7 @@
 #include "script/commands_plane.h"
 #include "script/commands_text.h"
 #include "script/commands_scene.h"
+#include "script/commands_weather.h"
 #include "script/timers.h"
 #include "script/vars.h"
 #include "text/choice.h"
@@ -126,6 +127,7 @@ void Scr_RegisterAllCommands() {
   Scr_RegisterSceneCommands();
   Scr_RegisterMotionCommands();
   Scr_RegisterInsetCommands();
+  Scr_RegisterWeatherCommands();
 }
 
 void Scr_ShowErrorBox(int kind, u32 owner, const char* name) {

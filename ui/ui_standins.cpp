@@ -214,27 +214,12 @@ void D3dFx_StartTransition(int type, u32 duration, GfxSurface*, GfxSurface*, int
 
 // scene extras
 void Overlay_DrawImage(int page, int p) { Log("Overlay_DrawImage(%d,%d)", page, p); }
-FogState* g_Fog;
-void Fog_Draw(int page) { Log("Fog_Draw(%d)", page); }
 void Caption_Free(int caption) { Log("Caption_Free(%d)", caption); }
 
 // overlays
 ScreenEffectState g_ScreenEffect;
 EffAnimManager* g_EffAnim;
 TextObject* g_TextObject;
-int Weather_UpdateDraw(int steps) {
-  Log("Weather_UpdateDraw(%d)", steps);
-  return 0;
-}
-int Weather_IsOn() { return 0; }
-void Weather_SwitchOff() { Log("Weather_SwitchOff"); }
-int Fog_Active() { return 0; }
-void Fog_Tick(u32 dt) { Log("Fog_Tick(%u)", dt); }
-int Fairy_Active() { return 0; }
-int Fairy_DrawAndTick(u32 dt) {
-  Log("Fairy_DrawAndTick(%u)", dt);
-  return 0;
-}
 int EffAnim_Draw(const GfxRect* w, const GfxRect* c, const GfxRect* f) {
   Log("EffAnim_Draw(%d,%d,%d,%d;%d,%d,%d,%d;%d,%d,%d,%d)", w->left, w->top, w->right, w->bottom, c->left, c->top,
       c->right, c->bottom, f->left, f->top, f->right, f->bottom);
@@ -315,7 +300,6 @@ void UiStandIn_Reset() {
   std::free(g_ThumbBuffer);
   g_ThumbBuffer = nullptr;
   for (ProgressCounter& c : g_ReticleCounters) c = {};
-  g_Fog = nullptr;
   std::memset(&g_ScreenEffect, 0, sizeof g_ScreenEffect);
   g_EffAnim = nullptr;
   g_TextObject = nullptr;

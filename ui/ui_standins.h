@@ -25,10 +25,9 @@
 //   script status .... g_SaveForbidden, g_ViewMode
 //   saves ............ Save_WriteSlot, Save_NextQuickSlot, Save_NewestQuickSlot,
 //                      Save_SlotExists, g_ThumbCaptured, g_ThumbBuffer
-//   scene extras ..... Overlay_DrawImage, g_Fog, Fog_Draw, Caption_Free
+//   scene extras ..... Overlay_DrawImage, Caption_Free
 //   effect layer ..... D3dFx_Running, D3dFx_Idle, D3dFx_Update, D3dFx_StartTransition
-//   overlays ......... Weather_UpdateDraw, Weather_IsOn, Weather_SwitchOff, Fog_Active,
-//                      Fog_Tick, Fairy_Active, Fairy_DrawAndTick, g_EffAnim, EffAnim_Draw,
+//   overlays ......... g_EffAnim, EffAnim_Draw,
 //                      EffAnim_SetFrozen, g_TextObject, TextObj_AdvanceScroll, TextObj_Draw,
 //                      Overlay_DrawReticle, Overlay_ReticleCounter, g_ScreenEffect,
 //                      Scene_DrawScreenEffect, Overlay_DrawFrame, Overlay_ArmFrameFade,
@@ -271,9 +270,6 @@ void D3dFx_StartTransition(int type, u32 duration, GfxSurface* from, GfxSurface*
 // ---- what the compositor draws or tells -----------------------------------------------
 // The plane overlay when it sits above layer p (-1: above the background).
 void Overlay_DrawImage(int page, int p);
-struct FogState;
-extern FogState* g_Fog;
-void Fog_Draw(int page);
 // Caption 0 (time) or 1 (chapter) is freed.
 void Caption_Free(int caption);
 
@@ -293,13 +289,6 @@ struct EffAnimManager;
 extern EffAnimManager* g_EffAnim;
 struct TextObject;
 extern TextObject* g_TextObject;
-int Weather_UpdateDraw(int steps);
-int Weather_IsOn();
-void Weather_SwitchOff();
-int Fog_Active();
-void Fog_Tick(u32 dt);
-int Fairy_Active();
-int Fairy_DrawAndTick(u32 dt);
 int EffAnim_Draw(const GfxRect* window, const GfxRect* choice, const GfxRect* face);
 void EffAnim_SetFrozen(int frozen);
 // The text object's scroll moved by its speed x steps.
