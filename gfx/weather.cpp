@@ -730,13 +730,11 @@ void Weather_RepairRecord(WeatherState* w) {
   m.name[sizeof m.name - 1] = 0;
   for (int L = 0; L < WEATHER_LAYERS; ++L)
     for (WeatherParticle& p : w->particles[L]) {
-      if (!p.alive) {
-        p = WeatherParticle{};
-        continue;
-      }
-      p.alive = 1;
-      // Positions far off the screen are of no use and could overflow the motion.
+      // Positions far off the screen are of no use and could overflow the motion (the
+      // lights read theirs whether alive or not).
       for (i32* v : {&p.x, &p.y, &p.k5, &p.k8, &p.k9}) *v = std::clamp(*v, -kFarAway, kFarAway);
+      if (!p.alive) continue;  // its other words are not read until it spawns again
+      p.alive = 1;
       bool bad = p.phase < 0 || p.phase >= 240 || p.variant < 0 || p.variant >= kRainCells;
       if (IsPetal(w->kind)) bad = bad || p.k0 < 0 || p.k0 >= kPetalTypes || p.k1 < 0 || p.k1 >= kPetalFrames[p.k0];
       if (w->kind == 9) bad = bad || p.k5 < 0 || p.k5 >= 512;
