@@ -1,19 +1,51 @@
 // The drifting fog. See fog.h.
 #include "gfx/fog.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "data/img.h"
 #include "gfx/blit.h"
-#include "gfx/mask_ops.h"
 #include "gfx/surface.h"
 
 FogState* g_Fog = nullptr;
 
 namespace {
+
+// The mask scaled by the strength it was last drawn at: the strength changes slowly, so
+// most frames blend with the copy as it is.
+struct ScaledMask {
+  std::vector<u8> bytes;
+  const u8* from = nullptr;
+  i32 level = -1;
+};
+ScaledMask g_Scaled;
+
+const u8* ScaledMaskAt(const u8* mask, i32 level) {
+  ScaledMask& s = g_Scaled;
+  const size_t n = (size_t)FOG_MASK_WIDTH * FOG_MASK_HEIGHT;
+  if (s.from != mask || s.level != level || s.bytes.size() != n) {
+    s.bytes.resize(n);
+    // m x level / 256 for sixteen bytes at a time (level <= 255 keeps the products in 16 bits).
+    const __m128i l = _mm_set1_epi16((short)level), zero = _mm_setzero_si128();
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+      const __m128i m = _mm_loadu_si128((const __m128i*)(mask + i));
+      const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(m, zero), l), 8);
+      const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(m, zero), l), 8);
+      _mm_storeu_si128((__m128i*)(s.bytes.data() + i), _mm_packus_epi16(lo, hi));
+    }
+    for (; i < n; ++i) s.bytes[i] = (u8)((mask[i] * (u32)level) >> 8);
+    s.from = mask;
+    s.level = level;
+  }
+  return s.bytes.data();
+}
 
 void Arm(ProgressCounter& c, i32 period) {
   c = ProgressCounter{};
@@ -70,6 +102,7 @@ void Fog_Free(FogState* s) {
   std::free(s->maskRaw);
   s->maskRaw = s->mask = nullptr;
   s->active = 0;
+  g_Scaled = ScaledMask{};
 }
 
 void Fog_Create() {
@@ -139,18 +172,15 @@ void Fog_Draw(int page) {
   const i32 level = std::clamp(Fog_Strength(*fog), 0, 255);
   i32 sx = 0, sy = 0;
   Fog_Offsets(*fog, &sx, &sy);
+  const u8* mask = ScaledMaskAt(fog->mask, level);
   // The picture repeated over the page, source (sx, sy) at the page's top-left: bands of
   // rows, each cut into tiles no wider than the picture.
   for (i32 py = 0, srcY = sy; py < SCREEN_HEIGHT; srcY = 0) {
     const i32 th = std::min(SCREEN_HEIGHT - py, FOG_MASK_HEIGHT - srcY);
     for (i32 px = 0, srcX = sx; px < SCREEN_WIDTH; srcX = 0) {
       const i32 tw = std::min(SCREEN_WIDTH - px, FOG_MASK_WIDTH - srcX);
-      const GfxRect s{srcX, srcY, srcX + tw, srcY + th};
-      MaskSaveRecord saved{};
-      Blt_SaveAndScaleMask(s, &saved, level, fog->mask, (u32)FOG_MASK_WIDTH);
       Blt_Blend(GfxSize{tw, th}, GfxPoint{srcX, srcY}, page, page, fog->slot, GfxPoint{px, py}, GfxPoint{px, py}, 0,
-                fog->mask, BLEND_MASK_ALPHA);
-      Blt_RestoreMask(&saved);
+                mask, BLEND_MASK_ALPHA);
       px += tw;
     }
     py += th;

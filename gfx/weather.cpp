@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "app/sys.h"
 #include "data/arc.h"
@@ -80,6 +81,27 @@ Sheet g_Sheets[SHEET_COUNT] = {
     {SLOT_WEATHER_SAKURA_M, "sakura_m.kel", "sakura_m.msk", SAKURA_M, false, 0, 0, nullptr, nullptr, nullptr, nullptr},
     {SLOT_WEATHER_SAKURA_S, "sakura_s.kel", "sakura_s.msk", SAKURA_S, false, 0, 0, nullptr, nullptr, nullptr, nullptr},
 };
+
+// The part of each cell where its alpha is not 0, found once per cell: the rest of the
+// cell leaves the screen as it is, so only that part is masked and blended.
+std::unordered_map<u64, GfxRect> g_TightCells;
+
+GfxRect TightCell(int sheetId, const GfxRect& cell, const u8* mask, i32 pitch) {
+  const u64 key = ((u64)sheetId << 56) | ((u64)(u16)cell.left << 42) | ((u64)(u16)cell.top << 28) |
+                  ((u64)(u16)cell.right << 14) | (u64)(u16)cell.bottom;
+  if (auto it = g_TightCells.find(key); it != g_TightCells.end()) return it->second;
+  GfxRect t{cell.right, cell.bottom, cell.left, cell.top};
+  for (i32 y = cell.top; y < cell.bottom; ++y)
+    for (i32 x = cell.left; x < cell.right; ++x)
+      if (mask[(size_t)y * pitch + x]) {
+        t.left = std::min(t.left, x);
+        t.top = std::min(t.top, y);
+        t.right = std::max(t.right, x + 1);
+        t.bottom = std::max(t.bottom, y + 1);
+      }
+  g_TightCells.emplace(key, t);
+  return t;
+}
 
 void FreeSheetBuffers(Sheet& s) {
   std::free(s.maskRaw);
@@ -301,12 +323,19 @@ void PrepareFrame(Frame* f, u32 now) {
 // Builds the work alpha of one particle over the part of its cell that lies inside the
 // mask area and on the screen, and blends that part into SLOT_SCREEN. 0 when nothing of
 // the particle lay inside.
-int Weather_DrawParticle(const Frame& f, int sheetId, const GfxRect& cell, i32 dstX, i32 dstY, u32 mode) {
+int Weather_DrawParticle(const Frame& f, int sheetId, const GfxRect& fullCell, i32 dstX, i32 dstY, u32 mode) {
   const Sheet& sheet = g_Sheets[sheetId];
   const Sheet& masks = g_Sheets[sheet.maskOf];
   if (!sheet.loaded || !masks.mask || !masks.work || masks.width != sheet.width || masks.height != sheet.height)
     return 0;
-  if (cell.left < 0 || cell.top < 0 || cell.right > sheet.width || cell.bottom > sheet.height || Empty(cell)) return 0;
+  if (fullCell.left < 0 || fullCell.top < 0 || fullCell.right > sheet.width || fullCell.bottom > sheet.height ||
+      Empty(fullCell))
+    return 0;
+  const GfxRect tight = TightCell(sheet.maskOf, fullCell, masks.mask, sheet.width);
+  if (Empty(tight)) return 0;
+  const GfxRect cell = tight;
+  dstX += tight.left - fullCell.left;
+  dstY += tight.top - fullCell.top;
   const i32 cw = cell.right - cell.left, ch = cell.bottom - cell.top;
   const MaskArea& a = f.area;
   const i64 ax = (i64)dstX + a.ox, ay = (i64)dstY + a.oy;
@@ -320,14 +349,28 @@ int Weather_DrawParticle(const Frame& f, int sheetId, const GfxRect& cell, i32 d
   const u8* source = masks.mask;
   for (i64 ly = ly0; ly < ly1; ++ly) {
     const size_t row = (size_t)(cell.top + ly) * pitch + (size_t)cell.left;
-    const u8* bits = a.bits ? a.bits + (size_t)(ay + ly) * a.stride : nullptr;
-    for (i64 lx = lx0; lx < lx1; ++lx) {
-      u8 v = source[row + lx];
-      if (bits) {
-        const u64 mx = (u64)(ax + lx);
-        if (bits[mx >> 3] & (0x80u >> (mx & 7))) v = 0;
+    const u8* src = source + row;
+    u8* dst = work + row;
+    if (!a.bits) {
+      std::memcpy(dst + lx0, src + lx0, (size_t)(lx1 - lx0));
+      continue;
+    }
+    const u8* bits = a.bits + (size_t)(ay + ly) * a.stride;
+    u64 mx = (u64)(ax + lx0);
+    for (i64 lx = lx0; lx < lx1;) {
+      // Whole mask bytes that are clear or set need no bit tests.
+      if ((mx & 7) == 0 && lx + 8 <= lx1 && (bits[mx >> 3] == 0 || bits[mx >> 3] == 0xFF)) {
+        if (bits[mx >> 3])
+          std::memset(dst + lx, 0, 8);
+        else
+          std::memcpy(dst + lx, src + lx, 8);
+        lx += 8;
+        mx += 8;
+        continue;
       }
-      work[row + lx] = v;
+      dst[lx] = (bits[mx >> 3] & (0x80u >> (mx & 7))) ? 0 : src[lx];
+      ++lx;
+      ++mx;
     }
   }
 
@@ -340,10 +383,12 @@ int Weather_DrawParticle(const Frame& f, int sheetId, const GfxRect& cell, i32 d
     for (i32 y = o.top; y < o.bottom; ++y) {
       const u8* m = hd.mask + (size_t)(y - hd.r.top) * hd.stride + (size_t)(o.left - hd.r.left);
       u8* w = work + (size_t)(cell.top + (y - dstY)) * pitch + (size_t)(cell.left + (o.left - dstX));
-      for (i32 x = 0; x < o.right - o.left; ++x) {
-        u32 mv = m[x];
-        if (hd.level < 256) mv = (mv * (u32)hd.level) >> 8;
-        if (mv) w[x] = (u8)(((u32)w[x] * (255 - mv)) >> 8);
+      const i32 n = o.right - o.left;
+      const u32 level = (u32)std::min(hd.level, 256);
+      for (i32 x = 0; x < n; ++x) {
+        const u32 mv = level == 256 ? m[x] : (m[x] * level) >> 8;
+        const u32 v = w[x];
+        w[x] = (u8)(mv ? (v * (255 - mv)) >> 8 : v);
       }
     }
   }
@@ -654,6 +699,7 @@ int Weather_LoadSheets() {
 }
 
 void Weather_FreeSheets() {
+  g_TightCells.clear();
   for (Sheet& s : g_Sheets) {
     FreeSheetBuffers(s);
     s.loaded = false;

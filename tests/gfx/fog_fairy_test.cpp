@@ -221,7 +221,7 @@ TEST_F(Fairy, ASparkleDriftsAndFadesOverTwoSeconds) {
   ASSERT_EQ(g_Fairy->count, 1);
   const FairyParticle& p = g_Fairy->particles[0];
   struct Step {
-    u32 at;  // ms since its birth
+    u32 at;     // ms since its birth
     int alpha;  // -1 not drawn
   };
   const Step steps[] = {{0, 255}, {1000, 127}, {1500, 63}, {2000, -1}};

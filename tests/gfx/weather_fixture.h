@@ -3,8 +3,8 @@
 // which sheet pixel it came from; masks fully opaque), slot 1 and the background black,
 // and the clock and the random generator at known values.
 #pragma once
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include "app/sys.h"
@@ -23,8 +23,8 @@ struct SheetSize {
   bool mask;
 };
 inline const SheetSize kSheetSizes[] = {
-    {"snow", 172, 116, true},  {"rain", 80, 150, true},      {"rain2", 80, 150, false},
-    {"rain3", 450, 518, true}, {"sun", 408, 484, true},      {"light", 128, 128, false},
+    {"snow", 172, 116, true},      {"rain", 80, 150, true},      {"rain2", 80, 150, false},
+    {"rain3", 450, 518, true},     {"sun", 408, 484, true},      {"light", 128, 128, false},
     {"sakura_l", 408, 1080, true}, {"sakura_m", 206, 540, true}, {"sakura_s", 106, 270, true},
 };
 

@@ -97,7 +97,8 @@ TEST_F(Weather, StreaksSlantAndJitter) {
 TEST_F(Weather, AdditiveKindsAddAndTheOthersCover) {
   // A half-transparent sheet mask over a grey screen: snow adds, rain mixes.
   std::vector<std::pair<std::string, std::vector<u8>>> half;
-  for (const char* m : {"snow.msk", "rain.msk"}) half.emplace_back(m, MaskKel(m[0] == 's' ? 172 : 80, m[0] == 's' ? 116 : 150, 128));
+  for (const char* m : {"snow.msk", "rain.msk"})
+    half.emplace_back(m, MaskKel(m[0] == 's' ? 172 : 80, m[0] == 's' ? 116 : 150, 128));
   PackSheets(half);
   for (int kind : {1, 2}) {
     SCOPED_TRACE(kind);
@@ -165,15 +166,15 @@ TEST_F(Weather, SpawnsFollowTheIntervalsOfLevelAndLayer) {
   };
   // Frames of 15 ms; a layer spawns when more than its interval has passed.
   const Case cases[] = {
-      {1, 0, 1, 0, 40, {4, 5, 8}},      // 150, 120, 60 ms
-      {1, 1, 1, 0, 40, {6, 10, 14}},    // 90, 45, 30 ms
-      {1, 3, 1, 0, 80, {70, 70, 70}},   // 8, 4, 2 ms: every frame, full at 70
-      {11, 2, 1, 0, 10, {5, 10, 10}},   // 24, 12, 8 ms
-      {2, 1, 3, 0, 5, {15, 15, 15}},    // rain: three a spawn
-      {2, 0, 1, 0, 8, {4, 8, 8}},       // 24, 12, 8 ms
-      {2, 0, 1, 1000, 8, {2, 4, 4}},    // twice as long
-      {6, 0, 1, 0, 100, {2, 2, 3}},     // 1320, 880, 720 ms
-      {16, 1, 1, 0, 30, {2, 3, 8}},     // 400, 150, 50 ms
+      {1, 0, 1, 0, 40, {4, 5, 8}},     // 150, 120, 60 ms
+      {1, 1, 1, 0, 40, {6, 10, 14}},   // 90, 45, 30 ms
+      {1, 3, 1, 0, 80, {70, 70, 70}},  // 8, 4, 2 ms: every frame, full at 70
+      {11, 2, 1, 0, 10, {5, 10, 10}},  // 24, 12, 8 ms
+      {2, 1, 3, 0, 5, {15, 15, 15}},   // rain: three a spawn
+      {2, 0, 1, 0, 8, {4, 8, 8}},      // 24, 12, 8 ms
+      {2, 0, 1, 1000, 8, {2, 4, 4}},   // twice as long
+      {6, 0, 1, 0, 100, {2, 2, 3}},    // 1320, 880, 720 ms
+      {16, 1, 1, 0, 30, {2, 3, 8}},    // 400, 150, 50 ms
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << c.kind << " level " << c.level << " rate " << c.rate);
@@ -243,9 +244,9 @@ TEST_F(Weather, ShownCharactersAndTheirPicturesHideTheParticlesBehindThem) {
   struct Case {
     const char* what;
     u8 mask;
-    i32 fade;   // of a fading-in layer, 0..255; -1 not fading
+    i32 fade;  // of a fading-in layer, 0..255; -1 not fading
     bool picture;
-    int want;   // alpha left of the particle's 256
+    int want;  // alpha left of the particle's 256
   };
   const Case cases[] = {
       {"opaque character", 255, -1, false, 0},
@@ -426,14 +427,10 @@ TEST_F(Weather, ABadSavedRecordIsRepaired) {
     u32 wantEnabled;
   };
   const Case cases[] = {
-      {"kind above the table", 17, 0, 1, 1, 0, 0, 1, 0},
-      {"negative kind", -3, 0, 1, 1, 0, 0, 1, 0},
-      {"snow level 3 kept", 1, 3, 1, 1, 1, 3, 1, 1},
-      {"snow level above 3", 1, 9, 1, 1, 1, 3, 1, 1},
-      {"rain level 3 cut to 1", 2, 3, 2, 1, 2, 1, 2, 1},
-      {"negative level", 11, -4, 1, 1, 11, 0, 1, 1},
-      {"no particles per spawn", 2, 0, 0, 1, 2, 0, 1, 1},
-      {"too many per spawn", 12, 0, 900, 1, 12, 0, 70, 1},
+      {"kind above the table", 17, 0, 1, 1, 0, 0, 1, 0},  {"negative kind", -3, 0, 1, 1, 0, 0, 1, 0},
+      {"snow level 3 kept", 1, 3, 1, 1, 1, 3, 1, 1},      {"snow level above 3", 1, 9, 1, 1, 1, 3, 1, 1},
+      {"rain level 3 cut to 1", 2, 3, 2, 1, 2, 1, 2, 1},  {"negative level", 11, -4, 1, 1, 11, 0, 1, 1},
+      {"no particles per spawn", 2, 0, 0, 1, 2, 0, 1, 1}, {"too many per spawn", 12, 0, 900, 1, 12, 0, 70, 1},
       {"enabled word of 7", 3, 0, 1, 7, 3, 0, 1, 1},
   };
   for (const Case& c : cases) {
@@ -456,10 +453,10 @@ TEST_F(Weather, ABadSavedRecordIsRepaired) {
     bool kept;
   };
   const P particles[] = {
-      {"a good petal", 14, 5, 5, 0, 10, 2, true},  {"petal type 6", 14, 6, 0, 0, 10, 2, false},
+      {"a good petal", 14, 5, 5, 0, 10, 2, true},        {"petal type 6", 14, 6, 0, 0, 10, 2, false},
       {"petal frame 6 of 6", 15, 5, 6, 0, 10, 2, false}, {"negative frame", 16, 0, -1, 0, 10, 2, false},
-      {"phase 240", 1, 0, 0, 0, 240, 0, false},    {"variant 5", 2, 0, 0, 0, 0, 5, false},
-      {"glint 512 old", 9, 0, 0, 512, 0, 0, false}, {"a good glint", 9, 0, 0, 511, 0, 0, true},
+      {"phase 240", 1, 0, 0, 0, 240, 0, false},          {"variant 5", 2, 0, 0, 0, 0, 5, false},
+      {"glint 512 old", 9, 0, 0, 512, 0, 0, false},      {"a good glint", 9, 0, 0, 511, 0, 0, true},
   };
   for (const P& c : particles) {
     SCOPED_TRACE(c.what);

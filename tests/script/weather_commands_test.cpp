@@ -47,8 +47,10 @@ TEST_F(WeatherCommands, LevelsAndParticlesPerSpawnAsTheScriptGivesThem) {
     i32 wantLevel, wantPerSpawn;
   };
   const Case cases[] = {
-      {"level 0", 1, 0, 0, 1},           {"level 1", 2, 1, 1, 1},
-      {"level 3: three a spawn", 2, 3, 1, 3}, {"level 2 of snow", 1, 2, 1, 2},
+      {"level 0", 1, 0, 0, 1},
+      {"level 1", 2, 1, 1, 1},
+      {"level 3: three a spawn", 2, 3, 1, 3},
+      {"level 2 of snow", 1, 2, 1, 2},
       {"a negative level is 0", 11, -3, 0, 1},
   };
   for (const Case& c : cases) {
@@ -190,7 +192,10 @@ TEST_F(WeatherCommands, FogStartsWithItsOperandsAndStops) {
 }
 
 TEST_F(WeatherCommands, TheFairyTakesItsPathFromVariables) {
-  WriteArchive("effect.arc", {{"fairy.kel", ColourKel(16, 8, [](int, int) { return Rgb{255, 255, 255}; })},
+  WriteArchive("effect.arc", {{"fairy.kel", ColourKel(16, 8,
+                                                      [](int, int) {
+                                                        return Rgb{255, 255, 255};
+                                                      })},
                               {"fairy.msk", MaskKel(16, 8, 255)}});
   Fairy_Create();
   const i16 points[8] = {10, 20, 30, -40, 50, 60, 70, 80};
