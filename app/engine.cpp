@@ -14,12 +14,19 @@
 #include "audio/voice.h"
 #include "data/arc.h"
 #include "data/img.h"
+#include "app/display_settings.h"
+#include "app/window.h"
+#include "gfx/device.h"
+#include "gfx/fairy.h"
+#include "gfx/fog.h"
+#include "gfx/surface.h"
 #include "gfx/anim_plane.h"
 #include "gfx/device.h"
 #include "gfx/scene.h"
 #include "gfx/surface.h"
 #include "gfx/transition.h"
 #include "gfx/viewport.h"
+#include "gfx/weather.h"
 #include "platform/plat.h"
 #include "script/game_save.h"
 #include "script/loader.h"
@@ -85,6 +92,11 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
   // The noise and frame pictures of the character effects; a game without them shows
   // those effects without the missing parts.
   Scene_LoadSystemImages();
+  // The weather sheets and the fog and fairy objects; what is missing leaves its effect
+  // undrawn.
+  Weather_LoadSheets();
+  Fog_Create();
+  Fairy_Create();
 
   // The glyph cache with the two message fonts, and the list of installed faces.
   Glyph_RegisterMessageFonts(Cfg_GetFontFace(0));
@@ -148,4 +160,8 @@ void App_ShutdownEngine() {
   Scene_ResetLayers();
   Scene_ResetMotionState();
   Scene_FreeSystemImages();
+  Fairy_Destroy();
+  Fog_Destroy();
+  Weather_Reset();
+  Weather_FreeSheets();
 }

@@ -9,6 +9,7 @@
 #include "gfx/present.h"
 #include "gfx/renderer.h"
 #include "gfx/transition.h"
+#include "gfx/weather.h"
 #include "platform/plat.h"
 #include "script/machine.h"
 #include "script/timers.h"
@@ -81,6 +82,7 @@ void App_ShiftTimersAfterPause(u32 d) {
   if (g_MsgPicture.loaded && g_MsgPicture.slideActive) g_MsgPicture.slideStartTime += d;
   if (g_Transition.active) g_Transition.startTime += d;
   if (g_AutoMode.on && g_AutoMode.armed) g_AutoMode.endTime += d;
+  Weather_ShiftSpawnTimes(d);
 }
 
 int App_RunFrameLoop() {

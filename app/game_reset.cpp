@@ -10,15 +10,16 @@
 #include "data/fil.h"
 #include "gfx/anim_plane.h"
 #include "gfx/effect_anim_state.h"
-#include "gfx/fog_state.h"
+#include "gfx/fairy.h"
+#include "gfx/fog.h"
 #include "gfx/layers.h"
 #include "gfx/motion_state.h"
 #include "gfx/screen_effects_state.h"
 #include "gfx/surface.h"
 #include "gfx/transition.h"
 #include "gfx/transition_mask.h"
-#include "gfx/weather_state.h"
 #include "script/chapter_title.h"
+#include "gfx/weather.h"
 #include "script/loader.h"
 #include "script/machine.h"
 #include "script/timers.h"
@@ -61,11 +62,12 @@ void Game_ResetState() {
   Scene_ResetLayers();
   Scene_ResetMotionState();
   Trans_FreeMask();
-  Fil_Free();
-  Weather_ResetState();
+  // Weather with its mask, the fog and the fairy trail (their objects stay).
+  Weather_Reset();
+  Fog_Stop();
+  Fairy_Clear();
   g_ScreenEffect = {};
   Overlay_ResetState();
-  Fog_ResetRecord();
   EffAnim_ResetRecord();
 
   // Text: the message, its window, choices and the history.
@@ -213,7 +215,6 @@ const GameStateRecord kRecords[] = {
     GAME_RECORD(g_ScreenPulse),
     GAME_RECORD(g_PlaneOverlay),
     GAME_RECORD(g_ReticleMarkers),
-    GAME_RECORD(g_FogRecord),
     GAME_RECORD(g_EffAnimRecord),
     GAME_RECORD(g_TransMask),
     GAME_RECORD(g_TextObjectRecord),

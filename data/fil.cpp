@@ -10,7 +10,6 @@
 #include "data/kel.h"
 #include "data/kel_writer.h"
 
-FilBitmap g_FilMask = {};
 FilBuffers g_FilBuffers = {};
 
 namespace {

@@ -38,7 +38,8 @@ struct FilBuffers {
 };
 
 // ---- game state (part of the weather state; wiped by Fil_Free) ------------------------
-extern FilBitmap g_FilMask;
+// The mask field of g_Weather (gfx/weather.h), which game saves write with the weather.
+extern FilBitmap& g_FilMask;
 extern FilBuffers g_FilBuffers;
 
 // Frees the previous mask (its block and the screen-sized copy) and clears its name, then

@@ -16,6 +16,7 @@
 #include "gfx/anim_plane.h"
 #include "gfx/blit.h"
 #include "gfx/effects.h"
+#include "gfx/fog.h"
 #include "gfx/motion.h"
 #include "gfx/surface.h"
 #include "gfx/transition.h"

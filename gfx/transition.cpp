@@ -9,6 +9,7 @@
 #include "gfx/layer_queries.h"
 #include "gfx/layers.h"
 #include "gfx/surface.h"
+#include "gfx/weather.h"
 #include "platform/plat.h"
 #include "script/machine.h"
 #include "script/vars.h"

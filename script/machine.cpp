@@ -25,6 +25,7 @@
 #include "script/loader.h"
 #include "script/opcode_table.h"
 #include "script/opcodes.h"
+#include "script/commands_weather.h"
 #include "script/timers.h"
 #include "script/vars.h"
 #include "text/choice.h"
@@ -137,6 +138,7 @@ void Scr_RegisterAllCommands() {
   Scr_RegisterMotionCommands();
   Scr_RegisterInsetCommands();
   Scr_RegisterSaveCommands();
+  Scr_RegisterWeatherCommands();
 }
 
 void Scr_ShowErrorBox(int kind, u32 owner, const char* name) {

@@ -14,14 +14,14 @@
 #include "data/img.h"
 #include "gfx/anim_plane.h"
 #include "gfx/effect_anim_state.h"
-#include "gfx/fog_state.h"
+#include "gfx/fog.h"
 #include "gfx/layers.h"
 #include "gfx/motion_state.h"
 #include "gfx/scene.h"
 #include "gfx/screen_effects_state.h"
 #include "gfx/surface.h"
 #include "gfx/transition_mask.h"
-#include "gfx/weather_state.h"
+#include "gfx/weather.h"
 #include "script/chapter_title.h"
 #include "script/loader.h"
 #include "script/timers.h"
@@ -141,11 +141,8 @@ int CheckTransMask(u8* b, const char** why) {
 int CheckWeather(u8* b, const char** why) {
   auto* w = (WeatherState*)b;
   SAVE_REQUIRE(Terminated(w->mask.name), "the weather mask name has no end");
-  SAVE_REQUIRE(w->kind >= 0 && w->kind <= 16 && w->level >= 0 && w->level <= 3, "the weather kind is out of range");
-  SAVE_REQUIRE(w->perSpawn >= 0 && w->perSpawn <= WEATHER_PARTICLES_PER_LAYER,
-               "the weather spawn count is out of range");
-  w->mask.rawPlaceholder = w->mask.pixelsPlaceholder = 0;
-  w->mask.screenRawPlaceholder = w->mask.screenPixelsPlaceholder = 0;
+  // Kinds, levels and particles out of their tables are harmless once repaired.
+  Weather_RepairRecord(w);
   return 1;
 }
 
@@ -268,10 +265,10 @@ void GatherLayersAndPlanes(u8* out, const SaveWriteContext&) {
     out += sizeof(AnimPlane);
   }
 }
-void GatherWeather(u8* out, const SaveWriteContext&) {
-  WeatherState w = g_Weather;
-  w.mask = g_FilMask;
-  std::memcpy(out, &w, sizeof w);
+void GatherFog(u8* out, const SaveWriteContext&) {
+  FogSaveRecord r{};
+  Fog_Save(&r);
+  std::memcpy(out, &r, sizeof r);
 }
 void GatherNovel(u8* out, const SaveWriteContext&) {
   const NovelState s = Novel_GatherState();
@@ -328,6 +325,11 @@ void CommitReticles(const u8* b) {
     std::memcpy(&m, b, RETICLE_SAVED_SIZE);
     b += RETICLE_SAVED_SIZE;
   }
+}
+void CommitFog(const u8* b) {
+  FogSaveRecord r;
+  std::memcpy(&r, b, sizeof r);
+  Fog_Load(r);
 }
 void CommitChapterTitle(const u8* b) {
   std::memset(g_ChapterTitle, 0, sizeof g_ChapterTitle);
@@ -441,11 +443,7 @@ int RebuildGroups(SaveRebuild& rb) {
 }
 
 int RebuildWeatherMask(SaveRebuild& rb) {
-  if (!g_Weather.mask.name[0]) return 1;
-  char name[sizeof g_Weather.mask.name], kel[32];
-  std::memcpy(name, g_Weather.mask.name, sizeof name);
-  std::snprintf(kel, sizeof kel, "%s.kel", name);
-  if (!Fil_Load(Arc_SelectImageArchive(kel), name)) return Missing(rb, name);
+  if (!Weather_RestoreAfterLoad()) return Missing(rb, g_Weather.mask.name);
   return 1;
 }
 
@@ -523,7 +521,7 @@ constexpr SaveBlock SAVE_BLOCKS[] = {
      RebuildEffects},
     {13, "TransitionMask", sizeof(TransitionMask), &g_TransMask, nullptr, CheckTransMask, nullptr, 29,
      RebuildTransMask},
-    {14, "WeatherState", sizeof(WeatherState), &g_Weather, GatherWeather, CheckWeather, nullptr, 35,
+    {14, "WeatherState", sizeof(WeatherState), &g_Weather, nullptr, CheckWeather, nullptr, 35,
      RebuildWeatherMask},
     {15, "g_LayerAnimated", sizeof g_LayerAnimated, g_LayerAnimated, nullptr, nullptr, nullptr, 0, nullptr},
     {16, "MessageHistory", sizeof(MessageHistory), &g_MessageHistory, nullptr, CheckHistory, nullptr, 0, nullptr},
@@ -555,7 +553,7 @@ constexpr SaveBlock SAVE_BLOCKS[] = {
     {37, "EffAnimSaveRecord", sizeof(EffAnimSaveRecord), &g_EffAnimRecord, nullptr, CheckEffAnim, nullptr, 0, nullptr},
     {38, "TextObjectSaveRecord", sizeof(TextObjectSaveRecord), &g_TextObjectRecord, nullptr, CheckTextObject, nullptr,
      0, nullptr},
-    {39, "FogSaveRecord", sizeof(FogSaveRecord), &g_FogRecord, nullptr, nullptr, nullptr, 0, nullptr},
+    {39, "FogSaveRecord", sizeof(FogSaveRecord), nullptr, GatherFog, nullptr, CommitFog, 0, nullptr},
     {40, "g_SaveForbidden", 4, &g_SaveForbidden, nullptr, nullptr, nullptr, 0, nullptr},
     {41, "g_ScriptVars", sizeof g_ScriptVars, g_ScriptVars, nullptr, nullptr, nullptr, 31, RebuildScreenFrame},
     {42, "chapter title", SAVE_CHAPTER_TITLE_BYTES, nullptr, GatherChapterTitle, nullptr, CommitChapterTitle, 0,

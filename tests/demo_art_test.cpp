@@ -15,7 +15,7 @@
 
 namespace {
 
-enum Rule { IMAGE, PLANE };
+enum Rule { IMAGE, PLANE, EFFECT };
 
 struct Expected {
   const char* name;
@@ -61,12 +61,14 @@ const Expected kPictures[] = {
     {"chatns.kel", IMAGE, 24, 1, 1280, 720},
     {"chatwnd.kel", IMAGE, 24, 1, 272, 288}, {"chatwnd.msk", IMAGE, 8, 1, 272, 288},
     {"fog.msk", IMAGE, 8, 1, 800, 600},
+    {"fairy.kel", EFFECT, 24, 1, 64, 8}, {"fairy.msk", EFFECT, 8, 1, 64, 8},
     {"ime_bar.kel", IMAGE, 24, 12, 174, 48}, {"ime_bar.msk", IMAGE, 8, 12, 174, 48},
     {"ime_cmd.kel", IMAGE, 24, 1, 1280, 40}, {"ime_cmd.msk", IMAGE, 8, 1, 1280, 40},
 };
 
 std::string ArchiveOf(const char* name, Rule rule) {
   if (rule == IMAGE) return Arc_SelectImageArchive(name);
+  if (rule == EFFECT) return "effect.arc";
   char buf[ARC_PLANE_NAME_BUFFER];
   Arc_SelectPlaneArchive(name, buf);
   return buf;
@@ -150,7 +152,7 @@ TEST_F(DemoArtTest, MasksMatchTheirPicturesFrameByFrame) {
       EXPECT_EQ(p.height, m.height) << "frame " << i;
     }
   }
-  EXPECT_EQ(pairs, 26);  // every masked picture of the table (faces, layers, window, sheets, inset ...)
+  EXPECT_EQ(pairs, 27);  // every masked picture of the table (faces, layers, window, sheets, inset ...)
 }
 
 // Expression frames and animation cells are keyed on pure green: they must lie inside

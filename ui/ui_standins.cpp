@@ -143,20 +143,11 @@ void D3dFx_StartTransition(int, u32, GfxSurface*, GfxSurface*, int) {}
 
 // scene extras
 void Overlay_DrawImage(int, int) {}
-FogState* g_Fog;
-void Fog_Draw(int) {}
 void (*Caption_Free)(int) = [](int) {};
 
 // overlays
 EffAnimManager* g_EffAnim;
 TextObject* g_TextObject;
-int (*Weather_UpdateDraw)(int) = [](int) { return 0; };
-int Weather_IsOn() { return 0; }
-void Weather_SwitchOff() {}
-int Fog_Active() { return 0; }
-void (*Fog_Tick)(u32) = [](u32) {};
-int Fairy_Active() { return 0; }
-int Fairy_DrawAndTick(u32) { return 0; }
 int EffAnim_Draw(const GfxRect*, const GfxRect*, const GfxRect*) { return 0; }
 void (*EffAnim_SetFrozen)(int) = [](int) {};
 void TextObj_AdvanceScroll(int) {}
@@ -212,7 +203,6 @@ void Ui_ResetScreenStandIns() {
   std::free(g_ThumbBuffer);
   g_ThumbBuffer = nullptr;
   for (ProgressCounter& c : g_ReticleCounters) c = {};
-  g_Fog = nullptr;
   std::memset(&g_ScreenEffect, 0, sizeof g_ScreenEffect);
   g_EffAnim = nullptr;
   g_TextObject = nullptr;

@@ -23,19 +23,18 @@
 //                      g_BacklogLineEntry, g_BacklogLineInEntry, Backlog_HandleInput,
 //                      Backlog_HasScrollBar, Backlog_Close, Backlog_OpenIfAny,
 //                      Backlog_GetHoveredEntry, Ui_BacklogOpenedByScript
-//   click-map ........ g_ClickMap, ClickMap_Nav*, ClickMap_ClearClick
+//   click-map ........ ClickMap_Nav*, ClickMap_ClearClick
 //   mouse dispatch ... Ui_OnLeftButtonUp, Ui_OnRightClick
 //   window buttons ... Hilite_RefreshMsgButtonStates, Hilite_UpdateMsgButtons,
 //                      Hilite_AdvanceMsgButtons
 //   name entry ....... ImeObject (its active flag), g_Ime, Ime_InputActive, Ime_DrawField
 //   script status .... g_SaveForbidden, g_ViewMode
 //   saves ............ g_ThumbCaptured, g_ThumbBuffer
-//   scene extras ..... Overlay_DrawImage, g_Fog, Fog_Draw, Caption_Free
+//   scene extras ..... Overlay_DrawImage, Caption_Free
 //   effect layer ..... D3dFx_Running, D3dFx_Idle, D3dFx_Update, D3dFx_StartTransition
-//   overlays ......... Weather_UpdateDraw, Weather_IsOn, Weather_SwitchOff, Fog_Active,
-//                      Fog_Tick, Fairy_Active, Fairy_DrawAndTick, g_EffAnim, EffAnim_Draw,
+//   overlays ......... g_EffAnim, EffAnim_Draw,
 //                      EffAnim_SetFrozen, g_TextObject, TextObj_AdvanceScroll, TextObj_Draw,
-//                      Overlay_DrawReticle, Overlay_ReticleCounter, g_ScreenEffect,
+//                      Overlay_DrawReticle, Overlay_ReticleCounter, 
 //                      Scene_DrawScreenEffect, Overlay_DrawFrame, Overlay_ArmFrameFade,
 //                      Overlay_SetFrameFadePeriod, Caption_Draw
 //   screen drawing ... ConfigUi_Draw, Shortcut_Draw, Kw_DrawPage, Kw_DrawList, Backlog_Draw,
@@ -239,9 +238,6 @@ void D3dFx_StartTransition(int type, u32 duration, GfxSurface* from, GfxSurface*
 // ---- what the compositor draws or tells -----------------------------------------------
 // The plane overlay when it sits above layer p (-1: above the background).
 void Overlay_DrawImage(int page, int p);
-struct FogState;
-extern FogState* g_Fog;
-void Fog_Draw(int page);
 // Caption 0 (time) or 1 (chapter) is freed. Seam.
 extern void (*Caption_Free)(int caption);
 
@@ -250,13 +246,6 @@ struct EffAnimManager;
 extern EffAnimManager* g_EffAnim;
 struct TextObject;
 extern TextObject* g_TextObject;
-extern int (*Weather_UpdateDraw)(int steps);  // seam
-int Weather_IsOn();
-void Weather_SwitchOff();
-int Fog_Active();
-extern void (*Fog_Tick)(u32 dt);  // seam
-int Fairy_Active();
-int Fairy_DrawAndTick(u32 dt);
 int EffAnim_Draw(const GfxRect* window, const GfxRect* choice, const GfxRect* face);
 extern void (*EffAnim_SetFrozen)(int frozen);  // seam
 // The text object's scroll moved by its speed x steps.

@@ -12,6 +12,7 @@
 #include "app/window.h"
 #include "gfx/anim_plane.h"
 #include "gfx/device.h"
+#include "gfx/fog.h"
 #include "gfx/gfx_test_display.h"
 #include "gfx/layers.h"
 #include "gfx/motion_state.h"
@@ -19,6 +20,7 @@
 #include "gfx/renderer.h"
 #include "gfx/surface.h"
 #include "gfx/transition.h"
+#include "gfx/weather.h"
 #include "platform/plat.h"
 #include "script/vars.h"
 #include "test_support.h"
@@ -73,6 +75,8 @@ class Render : public ::testing::Test {
     RecordTextLayers();
   }
   void TearDown() override {
+    Weather_Reset();
+    g_Fog = nullptr;
     Scene_ResetTextLayers();
     display.reset();
     g_MovieState = 0;
@@ -81,6 +85,15 @@ class Render : public ::testing::Test {
   int Count(const std::string& call) const {
     return (int)std::count(g_StandInRecord.calls.begin(), g_StandInRecord.calls.end(), call);
   }
+  // One snowflake of the nearest layer at y 100: it falls 2 pixels a frame step.
+  void WatchSnowflake() {
+    g_Weather.enabled = 1;
+    g_Weather.kind = 1;
+    WeatherParticle& p = g_Weather.particles[0][0];
+    p.alive = 1;
+    p.y = 100;
+  }
+  i32 SnowflakeY() const { return g_Weather.particles[0][0].y; }
   bool Called(const std::string& prefix) const {
     for (const std::string& c : g_StandInRecord.calls)
       if (c.rfind(prefix, 0) == 0) return true;
@@ -102,20 +115,20 @@ TEST(RenderSteps, FrameStepsAreCutAndCapped) {
 }
 
 TEST_F(Render, UnchangedFrameCopiesTheShownPageWithoutComposing) {
+  WatchSnowflake();
   Scene_RenderFrame(15, 1000);
   EXPECT_EQ(Count("Scene_Compose(0)"), 0);
   EXPECT_EQ(g_Transition.shownPage, (u32)SLOT_PAGE_A);
   EXPECT_EQ(TestPixel(SLOT_SCREEN, 640, 360), TestPixel(SLOT_PAGE_A, 0, 0));
   EXPECT_EQ(TestPixel(SLOT_SCALED_FRAME, 1279, 719), TestPixel(SLOT_PAGE_A, 0, 0)) << "the final stage";
   // Time effects, text layers and captions are drawn every frame, with the frame steps.
-  EXPECT_EQ(Count("Weather_UpdateDraw(8)"), 0);
-  EXPECT_EQ(Count("Weather_UpdateDraw(1)"), 1);
+  EXPECT_EQ(SnowflakeY(), 102) << "the weather moved one step";
   EXPECT_EQ(Count("Msg_DrawWindow(1,1,15)"), 1);
   EXPECT_EQ(Count("Caption_Draw(3,15)"), 1);
   EXPECT_EQ(Count("Scene_DrawScreenEffect(1)"), 1);
   g_StandInRecord.calls.clear();
   Scene_RenderFrame(200, 1200);
-  EXPECT_EQ(Count("Weather_UpdateDraw(8)"), 1);
+  EXPECT_EQ(SnowflakeY(), 118) << "eight steps at most";
 }
 
 TEST_F(Render, PlaneChangesRecomposeOnceAndFlip) {
@@ -191,13 +204,14 @@ TEST_F(Render, RunningTransitionDrawsSlotOne) {
 TEST_F(Render, SystemScreensOwnTheFrame) {
   // The config screen with a transition: only the transition steps.
   g_ConfigScreen.open = 1;
+  WatchSnowflake();
   PlatHeadless_SetTime(5000);
   Trans_Start(25, 300);
   PlatHeadless_SetTime(5100);
   Scene_RenderFrame(15, 5100);
   EXPECT_FALSE(Called("ConfigUi_Draw"));
   EXPECT_EQ(g_Transition.progress, 85u);
-  EXPECT_FALSE(Called("Weather_UpdateDraw")) << "no scene time under a screen";
+  EXPECT_EQ(SnowflakeY(), 100) << "no scene time under a screen";
 
   // The config screen that drew flips its page onto the screen.
   SetUp();
@@ -235,23 +249,29 @@ TEST_F(Render, SystemScreensOwnTheFrame) {
   // Returning to the scene composes it, resumes the clock and goes on with the scene.
   SetUp();
   g_SceneReturnPending = 1;
+  WatchSnowflake();
   Ui_PauseGameClock();
   Scene_RenderFrame(15, 1000);
   EXPECT_EQ(g_SceneReturnPending, 0u);
   EXPECT_EQ(g_ClockPaused, 0u);
   EXPECT_EQ(Count("Scene_Compose(0)"), 1);
-  EXPECT_TRUE(Called("Weather_UpdateDraw"));
+  EXPECT_GT(SnowflakeY(), 100) << "the weather moves again";
   EXPECT_EQ(TestPixel(SLOT_SCREEN, 0, 0), TestPixel(SLOT_PAGE_B, 0, 0));
 }
 
 TEST_F(Render, FullScreenMovieEndRecomposesInTheSameFrame) {
+  FogState fog{};
+  fog.active = 1;
+  fog.alphaCounter = {-1, 1, 0, 1000, 1, 0, 0};
+  g_Fog = &fog;
   g_MovieState = 1;
   Scene_RenderFrame(15, 1000);
   EXPECT_EQ(Count("Movie_UpdateFrame(0)"), 1);
   EXPECT_EQ(g_MovieState, 1u);
   EXPECT_EQ(Count("Scene_Compose(0)"), 0);
   EXPECT_FALSE(Called("Anim_StepPlanes"));
-  EXPECT_FALSE(Called("Fog_Tick"));
+  EXPECT_EQ(fog.alphaCounter.position, 0u) << "the fog does not drift under a movie";
+  g_Fog = nullptr;
   g_StandInRecord.calls.clear();
   g_StandInRecord.movieEnded = 1;
   Scene_RenderFrame(15, 1015);

@@ -172,7 +172,7 @@ TEST_F(UiServices, RedrawSceneKeepsTheMessageWindowOnScreen) {
   const auto composed =
       std::find_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("Scene_Compose(", 0) == 0; });
   EXPECT_NE(composed, calls.end());
-  EXPECT_LT(composed, std::find(calls.begin(), calls.end(), "Weather_UpdateDraw(0)"));
+  EXPECT_LT(composed, std::find(calls.begin(), calls.end(), "Overlay_DrawReticle(0)"));
   // The window drawing ends by updating and advancing its buttons.
   EXPECT_NE(std::find(calls.begin(), calls.end(), "Hilite_UpdateMsgButtons"), calls.end());
   EXPECT_EQ(calls.back(), "Hilite_AdvanceMsgButtons(0)");

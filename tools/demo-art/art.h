@@ -15,8 +15,9 @@ struct ArtFrame {
   bool keyed = false;  // pure green (0, 255, 0) is meant as "transparent" and kept
 };
 
-// Which selection rule finds the file: the image rule or the scene-plane rule.
-enum class ArtRule { Image, Plane };
+// Which selection rule finds the file: the image rule, the scene-plane rule, or the fixed
+// archive of the effect pictures (effect.arc).
+enum class ArtRule { Image, Plane, Effect };
 
 // Adds "stem.kel" (24-bit) of the frames, and with mask also "stem.msk" (8-bit) of
 // their alpha.

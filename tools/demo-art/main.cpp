@@ -31,6 +31,7 @@ int g_Failures = 0;
 
 std::string ArchiveFor(const std::string& name, ArtRule rule) {
   if (rule == ArtRule::Image) return Arc_SelectImageArchive(name.c_str());
+  if (rule == ArtRule::Effect) return "effect.arc";
   char buf[ARC_PLANE_NAME_BUFFER];
   Arc_SelectPlaneArchive(name.c_str(), buf);
   return buf;

@@ -292,13 +292,29 @@ void ChatFrame() {
 }
 
 void FogMask() {
-  // Soft banks of fog; values in steps of 8 keep runs of equal bytes.
+  // Soft banks of fog that repeat seamlessly every 800 columns and 600 rows (the fog lays
+  // the mask side by side over the page); values in steps of 8 keep runs of equal bytes.
   Canvas c = Paint(800, 600, [](int x, int y, Rgb&, float& a) {
-    float v = 0.5f + 0.22f * std::sin(x / 97.0f + y / 160.0f) + 0.18f * std::sin(x / 53.0f - y / 71.0f + 1.3f) +
-              0.1f * std::sin(y / 37.0f + 0.7f);
+    const float u = 2 * kPi * x / 800.0f, w = 2 * kPi * y / 600.0f;
+    float v = 0.5f + 0.22f * std::sin(2 * u + w) + 0.18f * std::sin(3 * u - 2 * w + 1.3f) + 0.1f * std::sin(4 * w + 0.7f);
     a = std::floor(std::clamp(v, 0.0f, 1.0f) * 31) / 31;
   });
   Art_AddMask("fog", {{c}});
+}
+
+// The fairy's sparkles: eight 8 x 8 cells side by side, a four-pointed star in each, from
+// white to gold.
+void FairySparkles() {
+  Canvas c(64, 8, {255, 250, 220});
+  for (int k = 0; k < 8; ++k) {
+    const float cx = 8 * k + 4, cy = 4, t = k / 7.0f;
+    const Rgb col = Mix({255, 255, 255}, {255, 210, 90}, t);
+    c.Glow(cx, cy, 4, col, 0.7f);
+    c.Line(cx - 3.5f, cy, cx + 3.5f, cy, 1.2f, col, 0.9f);
+    c.Line(cx, cy - 3.5f, cx, cy + 3.5f, 1.2f, col, 0.9f);
+    c.Ellipse(cx, cy, 1.2f, 1.2f, {255, 255, 255});
+  }
+  Art_AddPicture("fairy", {{c}}, true, ArtRule::Effect);
 }
 
 void NameEntryBars() {
@@ -341,5 +357,6 @@ void Art_DrawSystemPictures() {
   Noise();
   ChatFrame();
   FogMask();
+  FairySparkles();
   NameEntryBars();
 }
