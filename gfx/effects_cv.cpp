@@ -15,7 +15,12 @@
 #include <new>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <vector>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
+#include "gfx/device.h"
 #include "gfx/surface.h"
 
 namespace {
@@ -260,6 +265,308 @@ Box SourceReach(const cv::Mat& map, i64 rw, i64 rh, i64 x0, i64 y0, i64 x1, i64 
   return box;
 }
 
+// ---- our own cubic warp ----------------------------------------------------------------
+//
+// The library's cubic warp of four 8-bit channels runs one channel at a time with no
+// vector code; this one gives the same bytes several times faster. It follows the same
+// arithmetic step for step: the map inverted in doubles, source coordinates in 1/32
+// pixel steps from 1/1024 pixel fixed point, 16 weights of 15 bits from a 32 x 32 table
+// made in single precision, sums in integers, a rounded shift, and transparent black
+// where the kernel leaves the source. Tests hold it against the library on a table of
+// zooms, angles and placements.
+
+constexpr int TAB_BITS = 5, TAB = 1 << TAB_BITS;
+constexpr int COEF_BITS = 15, COEF_ONE = 1 << COEF_BITS;
+
+struct CubicTable {
+  alignas(16) i16 w[TAB * TAB][16];  // [y fraction * 32 + x fraction][row * 4 + column]
+};
+
+inline i16 RoundToShort(float v) {
+  const long r = std::lrintf(v);
+  return (i16)std::clamp<long>(r, -32768, 32767);
+}
+
+CubicTable MakeCubicTable() {
+  float k[TAB][4];
+  const float scale = 1.f / TAB;
+  for (int i = 0; i < TAB; ++i) {
+    const float x = (float)i * scale, A = -0.75f;
+    k[i][0] = ((A * (x + 1) - 5 * A) * (x + 1) + 8 * A) * (x + 1) - 4 * A;
+    k[i][1] = ((A + 2) * x - (A + 3)) * x * x + 1;
+    k[i][2] = ((A + 2) * (1 - x) - (A + 3)) * (1 - x) * (1 - x) + 1;
+    k[i][3] = 1.f - k[i][0] - k[i][1] - k[i][2];
+  }
+  CubicTable t;
+  for (int i = 0; i < TAB; ++i)
+    for (int j = 0; j < TAB; ++j) {
+      i16* w = t.w[i * TAB + j];
+      int sum = 0;
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) sum += w[r * 4 + c] = RoundToShort(k[i][r] * k[j][c] * (float)COEF_ONE);
+      if (sum == COEF_ONE) continue;
+      // The rounding error goes to the largest (or smallest) of the lower right middle
+      // taps, as the library's table has it.
+      int lo = 2 * 4 + 2, hi = lo;
+      for (int r = 2; r < 4; ++r)
+        for (int c = 2; c < 4; ++c) {
+          const int at = r * 4 + c;
+          if (w[at] < w[lo])
+            lo = at;
+          else if (w[at] > w[hi])
+            hi = at;
+        }
+      const int diff = sum - COEF_ONE;
+      if (diff < 0)
+        w[hi] = (i16)(w[hi] - diff);
+      else
+        w[lo] = (i16)(w[lo] - diff);
+    }
+  return t;
+}
+
+const CubicTable& Cubic() {
+  static const CubicTable table = MakeCubicTable();
+  return table;
+}
+
+// The inverse of a 2 x 3 map, as the library inverts it before warping.
+void InvertMap(const cv::Mat& map, double m[6]) {
+  for (int i = 0; i < 6; ++i) m[i] = (double)map.ptr<float>(i / 3)[i % 3];
+  double d = m[0] * m[4] - m[1] * m[3];
+  d = d != 0 ? 1. / d : 0;
+  const double a11 = m[4] * d, a22 = m[0] * d;
+  m[0] = a11;
+  m[1] *= -d;
+  m[3] *= -d;
+  m[4] = a22;
+  const double b1 = -m[0] * m[2] - m[1] * m[5];
+  const double b2 = -m[3] * m[2] - m[4] * m[5];
+  m[2] = b1;
+  m[5] = b2;
+}
+
+inline int RoundToInt(double v) { return (int)std::lrint(v); }
+
+inline u8 Descale(int sum) { return (u8)std::clamp((sum + (COEF_ONE >> 1)) >> COEF_BITS, 0, 255); }
+
+// Reads the source: colour from the surface, the fourth channel from the alpha plane (or
+// 0 without one). Only pixels inside the surface are asked for.
+struct WarpSource {
+  const GfxSurface* s;
+  const u8* alpha;
+  u32 At(int x, int y) const {
+    const u32 c = LoadWord(s->pixels + (size_t)y * s->pitch + (size_t)x * 4) & COLOUR_BITS;
+    return alpha ? c | (u32)alpha[(size_t)y * s->width + x] << FOURTH_SHIFT : c;
+  }
+};
+
+// One output pixel whose kernel may reach past the source: taps outside read 0.
+u32 CubicEdgePixel(const WarpSource& in, int sx, int sy, const i16* w) {
+  const int W = in.s->width, H = in.s->height;
+  if (sx >= W || sx + 4 <= 0 || sy >= H || sy + 4 <= 0) return 0;
+  int sum[4] = {0, 0, 0, 0};
+  for (int r = 0; r < 4; ++r) {
+    const int y = sy + r;
+    if (y < 0 || y >= H) continue;
+    for (int c = 0; c < 4; ++c) {
+      const int x = sx + c;
+      if (x < 0 || x >= W) continue;
+      u8 p[4];
+      StoreWord(p, in.At(x, y));
+      for (int k = 0; k < 4; ++k) sum[k] += p[k] * w[r * 4 + c];
+    }
+  }
+  u8 out[4];
+  for (int k = 0; k < 4; ++k) out[k] = Descale(sum[k]);
+  return LoadWord(out);
+}
+
+#if defined(__SSE2__)
+// One row of a 4 x 4 block: four pixels (their fourth bytes from the alpha plane when
+// there is one) against the row's weights, as four channel sums.
+template <bool Alpha>
+inline __m128i CubicRow(const u8* p, const u8* a, __m128i wa, __m128i wb) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i px = _mm_loadu_si128((const __m128i*)p);
+  if (Alpha) {
+    int four;
+    std::memcpy(&four, a, 4);
+    const __m128i s = _mm_unpacklo_epi16(zero, _mm_unpacklo_epi8(zero, _mm_cvtsi32_si128(four)));
+    px = _mm_or_si128(_mm_and_si128(px, _mm_set1_epi32((int)COLOUR_BITS)), s);
+  }
+  // Pixels 0 and 1, then 2 and 3, as 16-bit pairs of one channel, against weight pairs.
+  __m128i lo = _mm_unpacklo_epi8(px, zero), hi = _mm_unpackhi_epi8(px, zero);
+  lo = _mm_unpacklo_epi16(lo, _mm_srli_si128(lo, 8));
+  hi = _mm_unpacklo_epi16(hi, _mm_srli_si128(hi, 8));
+  return _mm_add_epi32(_mm_madd_epi16(lo, wa), _mm_madd_epi16(hi, wb));
+}
+
+// One output pixel whose 4 x 4 source block lies inside the source: p its top left
+// pixel, a the alpha byte under it (Alpha only).
+template <bool Alpha>
+inline u32 CubicInnerPixel(const u8* p, size_t pitch, const u8* a, size_t apitch, const i16* w) {
+  const __m128i w0 = _mm_load_si128((const __m128i*)w), w1 = _mm_load_si128((const __m128i*)w + 1);
+  __m128i acc = CubicRow<Alpha>(p, a, _mm_shuffle_epi32(w0, 0x00), _mm_shuffle_epi32(w0, 0x55));
+  acc = _mm_add_epi32(acc, CubicRow<Alpha>(p + pitch, a + apitch, _mm_shuffle_epi32(w0, 0xAA),
+                                           _mm_shuffle_epi32(w0, 0xFF)));
+  acc = _mm_add_epi32(acc, CubicRow<Alpha>(p + 2 * pitch, a + 2 * apitch, _mm_shuffle_epi32(w1, 0x00),
+                                           _mm_shuffle_epi32(w1, 0x55)));
+  acc = _mm_add_epi32(acc, CubicRow<Alpha>(p + 3 * pitch, a + 3 * apitch, _mm_shuffle_epi32(w1, 0xAA),
+                                           _mm_shuffle_epi32(w1, 0xFF)));
+  acc = _mm_srai_epi32(_mm_add_epi32(acc, _mm_set1_epi32(COEF_ONE >> 1)), COEF_BITS);
+  return (u32)_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(acc, acc), acc));
+}
+#endif
+
+#if defined(__SSE2__)
+// The AVX2 kernel works on two rows of the 4 x 4 block at once (one in each half of a
+// register), with the table's weights laid out for that: per entry, rows 0 and 1 of the
+// first and of the second weight pairs, then rows 2 and 3 alike.
+struct CubicWideTable {
+  alignas(32) i16 w[TAB * TAB][4][16];
+};
+
+const CubicWideTable& CubicWide() {
+  static CubicWideTable t;
+  static const bool filled = [] {
+    const CubicTable& n = Cubic();
+    for (int e = 0; e < TAB * TAB; ++e)
+      for (int v = 0; v < 4; ++v)
+        for (int k = 0; k < 16; ++k) {
+          const int row = (v >> 1) * 2 + k / 8, pair = v & 1;
+          t.w[e][v][k] = n.w[e][row * 4 + pair * 2 + (k & 1)];
+        }
+    return true;
+  }();
+  (void)filled;
+  return t;
+}
+
+#define FX_AVX2 __attribute__((target("avx2")))
+
+// Two rows of four pixels (their fourth bytes from the alpha plane for Alpha) against
+// their weights, as four channel sums in each half.
+template <bool Alpha>
+FX_AVX2 inline __m256i CubicRowPair(const u8* p, size_t pitch, const u8* a, size_t apitch, const i16* w) {
+  const __m256i pairA = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1, 0, -1, 4, -1, 1, -1,
+                                         5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
+  const __m256i pairB = _mm256_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1, 8, -1, 12, -1, 9,
+                                         -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
+  __m256i px = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128((const __m128i*)p)),
+                                       _mm_loadu_si128((const __m128i*)(p + pitch)), 1);
+  if (Alpha) {
+    const __m256i spread = _mm256_setr_epi8(-1, -1, -1, 0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3, -1, -1, -1, 0,
+                                            -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3);
+    int a0, a1;
+    std::memcpy(&a0, a, 4);
+    std::memcpy(&a1, a + apitch, 4);
+    const __m256i av = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_cvtsi32_si128(a0)), _mm_cvtsi32_si128(a1), 1);
+    px = _mm256_or_si256(_mm256_and_si256(px, _mm256_set1_epi32((int)COLOUR_BITS)), _mm256_shuffle_epi8(av, spread));
+  }
+  const __m256i lo = _mm256_shuffle_epi8(px, pairA), hi = _mm256_shuffle_epi8(px, pairB);
+  return _mm256_add_epi32(_mm256_madd_epi16(lo, _mm256_load_si256((const __m256i*)w)),
+                          _mm256_madd_epi16(hi, _mm256_load_si256((const __m256i*)w + 1)));
+}
+
+template <bool Alpha>
+FX_AVX2 inline u32 CubicInnerPixelAvx2(const u8* p, size_t pitch, const u8* a, size_t apitch, const i16* w) {
+  const __m256i acc = _mm256_add_epi32(CubicRowPair<Alpha>(p, pitch, a, apitch, w),
+                                       CubicRowPair<Alpha>(p + 2 * pitch, pitch, a + 2 * apitch, apitch, w + 32));
+  __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1));
+  sum = _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(COEF_ONE >> 1)), COEF_BITS);
+  return (u32)_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(sum, sum), sum));
+}
+#endif
+
+// The visible rows [r0, r1) of the warp (see CubicWarp).
+template <bool Alpha, bool Wide>
+[[gnu::always_inline]] inline void CubicRows(const double m[6], const int* adelta, const int* bdelta, const WarpSource& in, GfxSurface* dst,
+               u8* dstAlpha, i64 left, i64 top, i64 x0, i64 n, i64 r0, i64 r1) {
+  constexpr int AB_BITS = 10, AB_SCALE = 1 << AB_BITS, ROUND = AB_SCALE / TAB / 2;
+  const CubicTable& tab = Cubic();
+#if defined(__SSE2__)
+  const CubicWideTable* wide = Wide ? &CubicWide() : nullptr;
+#endif
+  const unsigned innerW = (unsigned)std::max(in.s->width - 3, 0), innerH = (unsigned)std::max(in.s->height - 3, 0);
+  const u8* pixels = in.s->pixels;
+  const size_t pitch = (size_t)in.s->pitch, apitch = (size_t)in.s->width;
+  for (i64 y = r0; y < r1; ++y) {
+    const int X0 = RoundToInt((m[1] * (double)y + m[2]) * AB_SCALE) + ROUND;
+    const int Y0 = RoundToInt((m[4] * (double)y + m[5]) * AB_SCALE) + ROUND;
+    u32* d = (u32*)(void*)(dst->pixels + (size_t)(top + y) * dst->pitch + (size_t)(left + x0) * 4);
+    u8* da = dstAlpha ? dstAlpha + (size_t)(top + y) * dst->width + (left + x0) : nullptr;
+    for (i64 i = 0; i < n; ++i) {
+      const int X = (X0 + adelta[i]) >> (AB_BITS - TAB_BITS);
+      const int Y = (Y0 + bdelta[i]) >> (AB_BITS - TAB_BITS);
+      const int sx = std::clamp(X >> TAB_BITS, -32768, 32767) - 1;
+      const int sy = std::clamp(Y >> TAB_BITS, -32768, 32767) - 1;
+      const int e = (Y & (TAB - 1)) * TAB + (X & (TAB - 1));
+      u32 c;
+#if defined(__SSE2__)
+      if ((unsigned)sx < innerW && (unsigned)sy < innerH) {
+        const u8* p = pixels + (size_t)sy * pitch + (size_t)sx * 4;
+        const u8* a = Alpha ? in.alpha + (size_t)sy * apitch + sx : nullptr;
+        if constexpr (Wide)
+          c = CubicInnerPixelAvx2<Alpha>(p, pitch, a, apitch, wide->w[e][0]);
+        else
+          c = CubicInnerPixel<Alpha>(p, pitch, a, apitch, tab.w[e]);
+      } else
+#endif
+        c = CubicEdgePixel(in, sx, sy, tab.w[e]);
+      StoreWord((u8*)(d + i), c & COLOUR_BITS);
+      if (da) da[i] = Alpha ? (u8)(c >> FOURTH_SHIFT) : 0;
+    }
+  }
+}
+
+// The row loop for each kernel: the AVX2 one compiled for that instruction set alone.
+#define FX_CUBIC_ROWS_ARGS                                                                                    \
+  const double m[6], const int *adelta, const int *bdelta, const WarpSource &in, GfxSurface *dst, u8 *dstAlpha, \
+      i64 left, i64 top, i64 x0, i64 n, i64 r0, i64 r1
+template <bool Alpha>
+void CubicRowsSse2(FX_CUBIC_ROWS_ARGS) {
+  CubicRows<Alpha, false>(m, adelta, bdelta, in, dst, dstAlpha, left, top, x0, n, r0, r1);
+}
+#if defined(__SSE2__)
+template <bool Alpha>
+FX_AVX2 void CubicRowsAvx2(FX_CUBIC_ROWS_ARGS) {
+  CubicRows<Alpha, true>(m, adelta, bdelta, in, dst, dstAlpha, left, top, x0, n, r0, r1);
+}
+#endif
+#undef FX_CUBIC_ROWS_ARGS
+
+// Draws the visible part [x0, x1) x [y0, y1) of a rectangle at (left, top) of dst: each
+// pixel the cubic sample of the source at the inverse map, colour with a zero fourth
+// byte, its fourth channel into the alpha plane when the source has one, else 0 there.
+void CubicWarp(const double m[6], const WarpSource& in, GfxSurface* dst, u8* dstAlpha, i64 left, i64 top, i64 x0,
+               i64 y0, i64 x1, i64 y1) {
+  constexpr int AB_SCALE = 1 << 10;
+  const i64 n = x1 - x0;
+  std::vector<int> delta((size_t)(2 * n));
+  for (i64 x = x0; x < x1; ++x) {
+    delta[(size_t)(x - x0)] = RoundToInt(m[0] * (double)x * AB_SCALE);
+    delta[(size_t)(n + x - x0)] = RoundToInt(m[3] * (double)x * AB_SCALE);
+  }
+  // Instructions beyond SSE2 only where the processor has them; both give the same bytes.
+  auto rows = in.alpha ? CubicRowsSse2<true> : CubicRowsSse2<false>;
+#if defined(__SSE2__)
+  if (g_CpuHasAvx2) rows = in.alpha ? CubicRowsAvx2<true> : CubicRowsAvx2<false>;
+#endif
+  ForRows(y1 - y0, n * (y1 - y0), [&](i64 r0, i64 r1) {
+    rows(m, delta.data(), delta.data() + n, in, dst, dstAlpha, left, top, x0, n, y0 + r0, y0 + r1);
+  });
+}
+
+// Whether the inverse map keeps every coordinate of an rw x rh rectangle within the
+// fixed-point range (the same bound as SourceReach's).
+bool WarpInRange(const double m[6], i64 rw, i64 rh) {
+  constexpr double LIMIT = (double)(1 << 20);
+  for (const double* r : {m, m + 3})
+    if (!(std::abs(r[0]) * (double)rw + std::abs(r[1]) * (double)rh + std::abs(r[2]) < LIMIT)) return false;
+  return true;
+}
+
 }  // namespace
 
 int FxCv_Stretch(const GfxRect& sr, GfxSurface* dst, const GfxSurface* src, const GfxRect& dr, u8* dstAlpha,
@@ -304,6 +611,14 @@ int FxCv_RotateZoom(const GfxRect& rect, GfxSurface* dst, const GfxSurface* src,
     const i64 x0 = std::max<i64>(0, -(i64)rect.left), x1 = std::min<i64>(rw, (i64)dst->width - rect.left);
     const i64 y0 = std::max<i64>(0, -(i64)rect.top), y1 = std::min<i64>(rh, (i64)dst->height - rect.top);
     if (x0 >= x1 || y0 >= y1) return 1;
+    if (flags == cv::INTER_CUBIC) {
+      double m[6];
+      InvertMap(map, m);
+      if (WarpInRange(m, rw, rh)) {
+        CubicWarp(m, WarpSource{src, srcAlpha}, dst, dstAlpha, rect.left, rect.top, x0, y0, x1, y1);
+        return 1;
+      }
+    }
     cv::Mat in;
     if (withAlpha) {
       // A picture of the whole source, as the map expects, in which only the part the
