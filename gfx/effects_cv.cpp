@@ -361,25 +361,24 @@ struct WarpSource {
   }
 };
 
-// One output pixel whose kernel may reach past the source: taps outside read 0.
-u32 CubicEdgePixel(const WarpSource& in, int sx, int sy, const i16* w) {
+// The 4 x 4 block at (sx, sy) with the pixels outside the source as 0 (colour, and the
+// alpha plane's bytes apart when there is one); false when no pixel of it is inside.
+bool EdgeBlock(const WarpSource& in, int sx, int sy, u8 block[4][16], u8 alpha[4][4]) {
   const int W = in.s->width, H = in.s->height;
-  if (sx >= W || sx + 4 <= 0 || sy >= H || sy + 4 <= 0) return 0;
-  int sum[4] = {0, 0, 0, 0};
+  if (sx >= W || sx + 4 <= 0 || sy >= H || sy + 4 <= 0) return false;
+  std::memset(block, 0, 64);
+  std::memset(alpha, 0, 16);
   for (int r = 0; r < 4; ++r) {
     const int y = sy + r;
     if (y < 0 || y >= H) continue;
     for (int c = 0; c < 4; ++c) {
       const int x = sx + c;
       if (x < 0 || x >= W) continue;
-      u8 p[4];
-      StoreWord(p, in.At(x, y));
-      for (int k = 0; k < 4; ++k) sum[k] += p[k] * w[r * 4 + c];
+      StoreWord(block[r] + 4 * c, LoadWord(in.s->pixels + (size_t)y * in.s->pitch + (size_t)x * 4));
+      if (in.alpha) alpha[r][c] = in.alpha[(size_t)y * in.s->width + x];
     }
   }
-  u8 out[4];
-  for (int k = 0; k < 4; ++k) out[k] = Descale(sum[k]);
-  return LoadWord(out);
+  return true;
 }
 
 #if defined(__SSE2__)
@@ -479,43 +478,98 @@ FX_AVX2 inline u32 CubicInnerPixelAvx2(const u8* p, size_t pitch, const u8* a, s
 }
 #endif
 
+#if !defined(__SSE2__)
+// The sums of one 4 x 4 block without vector instructions.
+template <bool Alpha>
+u32 CubicBlockScalar(const u8* p, size_t pitch, const u8* a, size_t apitch, const i16* w) {
+  int sum[4] = {0, 0, 0, 0};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
+      for (int k = 0; k < 4; ++k) {
+        const int v = k == 3 ? (Alpha ? a[r * apitch + c] : 0) : p[r * pitch + 4 * c + k];
+        sum[k] += v * w[r * 4 + c];
+      }
+  u8 out[4];
+  for (int k = 0; k < 4; ++k) out[k] = Descale(sum[k]);
+  return LoadWord(out);
+}
+#endif
+
+// One output pixel from the 4 x 4 block at p (rows pitch apart; its alpha bytes at a,
+// rows apitch apart, for Alpha) with the weights w, by the chosen kernel.
+template <bool Alpha, bool Wide>
+[[gnu::always_inline]] inline u32 CubicPixel(const u8* p, size_t pitch, const u8* a, size_t apitch, const i16* w) {
+#if defined(__SSE2__)
+  if constexpr (Wide)
+    return CubicInnerPixelAvx2<Alpha>(p, pitch, a, apitch, w);
+  else
+    return CubicInnerPixel<Alpha>(p, pitch, a, apitch, w);
+#else
+  return CubicBlockScalar<Alpha>(p, pitch, a, apitch, w);
+#endif
+}
+
+// The weights of table entry e for the kernel.
+template <bool Wide>
+const i16* CubicWeights() {
+#if defined(__SSE2__)
+  if constexpr (Wide) return CubicWide().w[0][0];
+#endif
+  return Cubic().w[0];
+}
+
 // The visible rows [r0, r1) of the warp (see CubicWarp).
 template <bool Alpha, bool Wide>
-[[gnu::always_inline]] inline void CubicRows(const double m[6], const int* adelta, const int* bdelta, const WarpSource& in, GfxSurface* dst,
-               u8* dstAlpha, i64 left, i64 top, i64 x0, i64 n, i64 r0, i64 r1) {
+[[gnu::always_inline]] inline void CubicRows(const double m[6], const int* adelta, const int* bdelta,
+                                             const WarpSource& in, GfxSurface* dst, u8* dstAlpha, i64 left, i64 top,
+                                             i64 x0, i64 n, i64 r0, i64 r1) {
   constexpr int AB_BITS = 10, AB_SCALE = 1 << AB_BITS, ROUND = AB_SCALE / TAB / 2;
-  const CubicTable& tab = Cubic();
-#if defined(__SSE2__)
-  const CubicWideTable* wide = Wide ? &CubicWide() : nullptr;
-#endif
+  // Pixels go in runs: first each one's block and weights (a loop the compiler can
+  // vectorise), then the sums. A pixel whose block leaves the source is marked.
+  constexpr i64 RUN = 256;
+  constexpr u32 EDGE = 0x8000;
   const unsigned innerW = (unsigned)std::max(in.s->width - 3, 0), innerH = (unsigned)std::max(in.s->height - 3, 0);
   const u8* pixels = in.s->pixels;
   const size_t pitch = (size_t)in.s->pitch, apitch = (size_t)in.s->width;
+  const i16* weights = CubicWeights<Wide>();
+  constexpr int ENTRY = Wide ? 64 : 16;  // weights an entry
+  const u32 pitch32 = (u32)pitch, apitch32 = (u32)apitch;
+  u32 at[RUN], aat[RUN], code[RUN];
   for (i64 y = r0; y < r1; ++y) {
     const int X0 = RoundToInt((m[1] * (double)y + m[2]) * AB_SCALE) + ROUND;
     const int Y0 = RoundToInt((m[4] * (double)y + m[5]) * AB_SCALE) + ROUND;
     u32* d = (u32*)(void*)(dst->pixels + (size_t)(top + y) * dst->pitch + (size_t)(left + x0) * 4);
     u8* da = dstAlpha ? dstAlpha + (size_t)(top + y) * dst->width + (left + x0) : nullptr;
-    for (i64 i = 0; i < n; ++i) {
-      const int X = (X0 + adelta[i]) >> (AB_BITS - TAB_BITS);
-      const int Y = (Y0 + bdelta[i]) >> (AB_BITS - TAB_BITS);
-      const int sx = std::clamp(X >> TAB_BITS, -32768, 32767) - 1;
-      const int sy = std::clamp(Y >> TAB_BITS, -32768, 32767) - 1;
-      const int e = (Y & (TAB - 1)) * TAB + (X & (TAB - 1));
-      u32 c;
-#if defined(__SSE2__)
-      if ((unsigned)sx < innerW && (unsigned)sy < innerH) {
-        const u8* p = pixels + (size_t)sy * pitch + (size_t)sx * 4;
-        const u8* a = Alpha ? in.alpha + (size_t)sy * apitch + sx : nullptr;
-        if constexpr (Wide)
-          c = CubicInnerPixelAvx2<Alpha>(p, pitch, a, apitch, wide->w[e][0]);
-        else
-          c = CubicInnerPixel<Alpha>(p, pitch, a, apitch, tab.w[e]);
-      } else
-#endif
-        c = CubicEdgePixel(in, sx, sy, tab.w[e]);
-      StoreWord((u8*)(d + i), c & COLOUR_BITS);
-      if (da) da[i] = Alpha ? (u8)(c >> FOURTH_SHIFT) : 0;
+    for (i64 i0 = 0; i0 < n; i0 += RUN) {
+      const i64 k = std::min(RUN, n - i0);
+      const int* ad = adelta + i0;
+      const int* bd = bdelta + i0;
+      // The coordinates stay within the 16-bit range the library saturates to (see
+      // WarpInRange), and offsets are taken modulo 2^32: they are used only inside.
+      for (i64 j = 0; j < k; ++j) {
+        const int X = (X0 + ad[j]) >> (AB_BITS - TAB_BITS), Y = (Y0 + bd[j]) >> (AB_BITS - TAB_BITS);
+        const u32 sx = (u32)((X >> TAB_BITS) - 1), sy = (u32)((Y >> TAB_BITS) - 1);
+        at[j] = sy * pitch32 + sx * 4;
+        aat[j] = sy * apitch32 + sx;
+        code[j] = (u32)((Y & (TAB - 1)) * TAB + (X & (TAB - 1))) | (sx < innerW && sy < innerH ? 0 : EDGE);
+      }
+      for (i64 j = 0; j < k; ++j) {
+        const int e = (int)(code[j] & (EDGE - 1));
+        u32 c = 0;
+        if (!(code[j] & EDGE)) {
+          c = CubicPixel<Alpha, Wide>(pixels + at[j], pitch, Alpha ? in.alpha + aat[j] : nullptr, apitch,
+                                     weights + e * ENTRY);
+        } else {
+          // The block with the taps outside the source as 0, through the same kernel.
+          const int X = (X0 + ad[j]) >> (AB_BITS - TAB_BITS), Y = (Y0 + bd[j]) >> (AB_BITS - TAB_BITS);
+          alignas(16) u8 block[4][16];
+          alignas(4) u8 blockAlpha[4][4];
+          if (EdgeBlock(in, (X >> TAB_BITS) - 1, (Y >> TAB_BITS) - 1, block, blockAlpha))
+            c = CubicPixel<Alpha, Wide>(block[0], 16, blockAlpha[0], 4, weights + e * ENTRY);
+        }
+        d[i0 + j] = c & COLOUR_BITS;
+        if (da) da[i0 + j] = Alpha ? (u8)(c >> FOURTH_SHIFT) : 0;
+      }
     }
   }
 }
@@ -558,10 +612,11 @@ void CubicWarp(const double m[6], const WarpSource& in, GfxSurface* dst, u8* dst
   });
 }
 
-// Whether the inverse map keeps every coordinate of an rw x rh rectangle within the
-// fixed-point range (the same bound as SourceReach's).
+// Whether the inverse map keeps every source coordinate of an rw x rh rectangle well
+// inside the 16-bit range in which the library keeps them (a steeper map is left to the
+// library).
 bool WarpInRange(const double m[6], i64 rw, i64 rh) {
-  constexpr double LIMIT = (double)(1 << 20);
+  constexpr double LIMIT = 30000.0;
   for (const double* r : {m, m + 3})
     if (!(std::abs(r[0]) * (double)rw + std::abs(r[1]) * (double)rh + std::abs(r[2]) < LIMIT)) return false;
   return true;
