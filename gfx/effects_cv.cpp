@@ -350,75 +350,53 @@ inline int RoundToInt(double v) { return (int)std::lrint(v); }
 
 inline u8 Descale(int sum) { return (u8)std::clamp((sum + (COEF_ONE >> 1)) >> COEF_BITS, 0, 255); }
 
-// Reads the source: colour from the surface, the fourth channel from the alpha plane (or
-// 0 without one). Only pixels inside the surface are asked for.
+// The picture the warp reads: four channels a pixel, rows pitch bytes apart. The fourth
+// channel is the alpha when the source has an alpha plane (merged in first: every source
+// pixel is read by many output pixels), else whatever the slot holds there.
 struct WarpSource {
-  const GfxSurface* s;
-  const u8* alpha;
-  u32 At(int x, int y) const {
-    const u32 c = LoadWord(s->pixels + (size_t)y * s->pitch + (size_t)x * 4) & COLOUR_BITS;
-    return alpha ? c | (u32)alpha[(size_t)y * s->width + x] << FOURTH_SHIFT : c;
-  }
+  const u8* pixels;
+  size_t pitch;
+  int width, height;
 };
 
-// The 4 x 4 block at (sx, sy) with the pixels outside the source as 0 (colour, and the
-// alpha plane's bytes apart when there is one); false when no pixel of it is inside.
-bool EdgeBlock(const WarpSource& in, int sx, int sy, u8 block[4][16], u8 alpha[4][4]) {
-  const int W = in.s->width, H = in.s->height;
-  if (sx >= W || sx + 4 <= 0 || sy >= H || sy + 4 <= 0) return false;
+// The 4 x 4 block at (sx, sy) with the pixels outside the source as 0; false when no
+// pixel of it is inside.
+bool EdgeBlock(const WarpSource& in, int sx, int sy, u8 block[4][16]) {
+  if (sx >= in.width || sx + 4 <= 0 || sy >= in.height || sy + 4 <= 0) return false;
   std::memset(block, 0, 64);
-  std::memset(alpha, 0, 16);
   for (int r = 0; r < 4; ++r) {
     const int y = sy + r;
-    if (y < 0 || y >= H) continue;
+    if (y < 0 || y >= in.height) continue;
     for (int c = 0; c < 4; ++c) {
       const int x = sx + c;
-      if (x < 0 || x >= W) continue;
-      StoreWord(block[r] + 4 * c, LoadWord(in.s->pixels + (size_t)y * in.s->pitch + (size_t)x * 4));
-      if (in.alpha) alpha[r][c] = in.alpha[(size_t)y * in.s->width + x];
+      if (x >= 0 && x < in.width) StoreWord(block[r] + 4 * c, LoadWord(in.pixels + (size_t)y * in.pitch + (size_t)x * 4));
     }
   }
   return true;
 }
 
 #if defined(__SSE2__)
-// One row of a 4 x 4 block: four pixels (their fourth bytes from the alpha plane when
-// there is one) against the row's weights, as four channel sums.
-template <bool Alpha>
-inline __m128i CubicRow(const u8* p, const u8* a, __m128i wa, __m128i wb) {
-  const __m128i zero = _mm_setzero_si128();
-  __m128i px = _mm_loadu_si128((const __m128i*)p);
-  if (Alpha) {
-    int four;
-    std::memcpy(&four, a, 4);
-    const __m128i s = _mm_unpacklo_epi16(zero, _mm_unpacklo_epi8(zero, _mm_cvtsi32_si128(four)));
-    px = _mm_or_si128(_mm_and_si128(px, _mm_set1_epi32((int)COLOUR_BITS)), s);
-  }
-  // Pixels 0 and 1, then 2 and 3, as 16-bit pairs of one channel, against weight pairs.
+// One row of a 4 x 4 block: pixels 0 and 1, then 2 and 3, as 16-bit pairs of one
+// channel, against the row's weight pairs, as four channel sums.
+inline __m128i CubicRow(const u8* p, __m128i wa, __m128i wb) {
+  const __m128i zero = _mm_setzero_si128(), px = _mm_loadu_si128((const __m128i*)p);
   __m128i lo = _mm_unpacklo_epi8(px, zero), hi = _mm_unpackhi_epi8(px, zero);
   lo = _mm_unpacklo_epi16(lo, _mm_srli_si128(lo, 8));
   hi = _mm_unpacklo_epi16(hi, _mm_srli_si128(hi, 8));
   return _mm_add_epi32(_mm_madd_epi16(lo, wa), _mm_madd_epi16(hi, wb));
 }
 
-// One output pixel whose 4 x 4 source block lies inside the source: p its top left
-// pixel, a the alpha byte under it (Alpha only).
-template <bool Alpha>
-inline u32 CubicInnerPixel(const u8* p, size_t pitch, const u8* a, size_t apitch, const i16* w) {
+// One output pixel from the 4 x 4 block whose top left pixel is p.
+inline u32 CubicPixelSse2(const u8* p, size_t pitch, const i16* w) {
   const __m128i w0 = _mm_load_si128((const __m128i*)w), w1 = _mm_load_si128((const __m128i*)w + 1);
-  __m128i acc = CubicRow<Alpha>(p, a, _mm_shuffle_epi32(w0, 0x00), _mm_shuffle_epi32(w0, 0x55));
-  acc = _mm_add_epi32(acc, CubicRow<Alpha>(p + pitch, a + apitch, _mm_shuffle_epi32(w0, 0xAA),
-                                           _mm_shuffle_epi32(w0, 0xFF)));
-  acc = _mm_add_epi32(acc, CubicRow<Alpha>(p + 2 * pitch, a + 2 * apitch, _mm_shuffle_epi32(w1, 0x00),
-                                           _mm_shuffle_epi32(w1, 0x55)));
-  acc = _mm_add_epi32(acc, CubicRow<Alpha>(p + 3 * pitch, a + 3 * apitch, _mm_shuffle_epi32(w1, 0xAA),
-                                           _mm_shuffle_epi32(w1, 0xFF)));
+  __m128i acc = CubicRow(p, _mm_shuffle_epi32(w0, 0x00), _mm_shuffle_epi32(w0, 0x55));
+  acc = _mm_add_epi32(acc, CubicRow(p + pitch, _mm_shuffle_epi32(w0, 0xAA), _mm_shuffle_epi32(w0, 0xFF)));
+  acc = _mm_add_epi32(acc, CubicRow(p + 2 * pitch, _mm_shuffle_epi32(w1, 0x00), _mm_shuffle_epi32(w1, 0x55)));
+  acc = _mm_add_epi32(acc, CubicRow(p + 3 * pitch, _mm_shuffle_epi32(w1, 0xAA), _mm_shuffle_epi32(w1, 0xFF)));
   acc = _mm_srai_epi32(_mm_add_epi32(acc, _mm_set1_epi32(COEF_ONE >> 1)), COEF_BITS);
   return (u32)_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(acc, acc), acc));
 }
-#endif
 
-#if defined(__SSE2__)
 // The AVX2 kernel works on two rows of the 4 x 4 block at once (one in each half of a
 // register), with the table's weights laid out for that: per entry, rows 0 and 1 of the
 // first and of the second weight pairs, then rows 2 and 3 alike.
@@ -444,72 +422,51 @@ const CubicWideTable& CubicWide() {
 
 #define FX_AVX2 __attribute__((target("avx2")))
 
-// Two rows of four pixels (their fourth bytes from the alpha plane for Alpha) against
-// their weights, as four channel sums in each half.
-template <bool Alpha>
-FX_AVX2 inline __m256i CubicRowPair(const u8* p, size_t pitch, const u8* a, size_t apitch, const i16* w) {
+// Two rows of four pixels against their weights, as four channel sums in each half.
+FX_AVX2 inline __m256i CubicRowPair(const u8* p, size_t pitch, const i16* w) {
   const __m256i pairA = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1, 0, -1, 4, -1, 1, -1,
                                          5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
   const __m256i pairB = _mm256_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1, 8, -1, 12, -1, 9,
                                          -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
-  __m256i px = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128((const __m128i*)p)),
-                                       _mm_loadu_si128((const __m128i*)(p + pitch)), 1);
-  if (Alpha) {
-    const __m256i spread = _mm256_setr_epi8(-1, -1, -1, 0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3, -1, -1, -1, 0,
-                                            -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3);
-    int a0, a1;
-    std::memcpy(&a0, a, 4);
-    std::memcpy(&a1, a + apitch, 4);
-    const __m256i av = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_cvtsi32_si128(a0)), _mm_cvtsi32_si128(a1), 1);
-    px = _mm256_or_si256(_mm256_and_si256(px, _mm256_set1_epi32((int)COLOUR_BITS)), _mm256_shuffle_epi8(av, spread));
-  }
-  const __m256i lo = _mm256_shuffle_epi8(px, pairA), hi = _mm256_shuffle_epi8(px, pairB);
-  return _mm256_add_epi32(_mm256_madd_epi16(lo, _mm256_load_si256((const __m256i*)w)),
-                          _mm256_madd_epi16(hi, _mm256_load_si256((const __m256i*)w + 1)));
+  const __m256i px = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128((const __m128i*)p)),
+                                             _mm_loadu_si128((const __m128i*)(p + pitch)), 1);
+  return _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(px, pairA), _mm256_load_si256((const __m256i*)w)),
+                          _mm256_madd_epi16(_mm256_shuffle_epi8(px, pairB), _mm256_load_si256((const __m256i*)w + 1)));
 }
 
-template <bool Alpha>
-FX_AVX2 inline u32 CubicInnerPixelAvx2(const u8* p, size_t pitch, const u8* a, size_t apitch, const i16* w) {
-  const __m256i acc = _mm256_add_epi32(CubicRowPair<Alpha>(p, pitch, a, apitch, w),
-                                       CubicRowPair<Alpha>(p + 2 * pitch, pitch, a + 2 * apitch, apitch, w + 32));
+FX_AVX2 inline u32 CubicPixelAvx2(const u8* p, size_t pitch, const i16* w) {
+  const __m256i acc = _mm256_add_epi32(CubicRowPair(p, pitch, w), CubicRowPair(p + 2 * pitch, pitch, w + 32));
   __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1));
   sum = _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(COEF_ONE >> 1)), COEF_BITS);
   return (u32)_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(sum, sum), sum));
 }
-#endif
-
-#if !defined(__SSE2__)
+#else
 // The sums of one 4 x 4 block without vector instructions.
-template <bool Alpha>
-u32 CubicBlockScalar(const u8* p, size_t pitch, const u8* a, size_t apitch, const i16* w) {
+u32 CubicPixelScalar(const u8* p, size_t pitch, const i16* w) {
   int sum[4] = {0, 0, 0, 0};
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c)
-      for (int k = 0; k < 4; ++k) {
-        const int v = k == 3 ? (Alpha ? a[r * apitch + c] : 0) : p[r * pitch + 4 * c + k];
-        sum[k] += v * w[r * 4 + c];
-      }
+      for (int k = 0; k < 4; ++k) sum[k] += p[r * pitch + 4 * c + k] * w[r * 4 + c];
   u8 out[4];
   for (int k = 0; k < 4; ++k) out[k] = Descale(sum[k]);
   return LoadWord(out);
 }
 #endif
 
-// One output pixel from the 4 x 4 block at p (rows pitch apart; its alpha bytes at a,
-// rows apitch apart, for Alpha) with the weights w, by the chosen kernel.
-template <bool Alpha, bool Wide>
-[[gnu::always_inline]] inline u32 CubicPixel(const u8* p, size_t pitch, const u8* a, size_t apitch, const i16* w) {
+// One output pixel from the 4 x 4 block at p with the weights w, by the chosen kernel.
+template <bool Wide>
+[[gnu::always_inline]] inline u32 CubicPixel(const u8* p, size_t pitch, const i16* w) {
 #if defined(__SSE2__)
   if constexpr (Wide)
-    return CubicInnerPixelAvx2<Alpha>(p, pitch, a, apitch, w);
+    return CubicPixelAvx2(p, pitch, w);
   else
-    return CubicInnerPixel<Alpha>(p, pitch, a, apitch, w);
+    return CubicPixelSse2(p, pitch, w);
 #else
-  return CubicBlockScalar<Alpha>(p, pitch, a, apitch, w);
+  return CubicPixelScalar(p, pitch, w);
 #endif
 }
 
-// The weights of table entry e for the kernel.
+// The weights of the table for the kernel, an entry each ENTRY weights.
 template <bool Wide>
 const i16* CubicWeights() {
 #if defined(__SSE2__)
@@ -528,13 +485,11 @@ template <bool Alpha, bool Wide>
   // vectorise), then the sums. A pixel whose block leaves the source is marked.
   constexpr i64 RUN = 256;
   constexpr u32 EDGE = 0x8000;
-  const unsigned innerW = (unsigned)std::max(in.s->width - 3, 0), innerH = (unsigned)std::max(in.s->height - 3, 0);
-  const u8* pixels = in.s->pixels;
-  const size_t pitch = (size_t)in.s->pitch, apitch = (size_t)in.s->width;
+  constexpr int ENTRY = Wide ? 64 : 16;
   const i16* weights = CubicWeights<Wide>();
-  constexpr int ENTRY = Wide ? 64 : 16;  // weights an entry
-  const u32 pitch32 = (u32)pitch, apitch32 = (u32)apitch;
-  u32 at[RUN], aat[RUN], code[RUN];
+  const unsigned innerW = (unsigned)std::max(in.width - 3, 0), innerH = (unsigned)std::max(in.height - 3, 0);
+  const u32 pitch32 = (u32)in.pitch;
+  u32 at[RUN], code[RUN];
   for (i64 y = r0; y < r1; ++y) {
     const int X0 = RoundToInt((m[1] * (double)y + m[2]) * AB_SCALE) + ROUND;
     const int Y0 = RoundToInt((m[4] * (double)y + m[5]) * AB_SCALE) + ROUND;
@@ -550,22 +505,18 @@ template <bool Alpha, bool Wide>
         const int X = (X0 + ad[j]) >> (AB_BITS - TAB_BITS), Y = (Y0 + bd[j]) >> (AB_BITS - TAB_BITS);
         const u32 sx = (u32)((X >> TAB_BITS) - 1), sy = (u32)((Y >> TAB_BITS) - 1);
         at[j] = sy * pitch32 + sx * 4;
-        aat[j] = sy * apitch32 + sx;
         code[j] = (u32)((Y & (TAB - 1)) * TAB + (X & (TAB - 1))) | (sx < innerW && sy < innerH ? 0 : EDGE);
       }
       for (i64 j = 0; j < k; ++j) {
-        const int e = (int)(code[j] & (EDGE - 1));
+        const i16* w = weights + (code[j] & (EDGE - 1)) * ENTRY;
         u32 c = 0;
         if (!(code[j] & EDGE)) {
-          c = CubicPixel<Alpha, Wide>(pixels + at[j], pitch, Alpha ? in.alpha + aat[j] : nullptr, apitch,
-                                     weights + e * ENTRY);
+          c = CubicPixel<Wide>(in.pixels + at[j], in.pitch, w);
         } else {
           // The block with the taps outside the source as 0, through the same kernel.
           const int X = (X0 + ad[j]) >> (AB_BITS - TAB_BITS), Y = (Y0 + bd[j]) >> (AB_BITS - TAB_BITS);
           alignas(16) u8 block[4][16];
-          alignas(4) u8 blockAlpha[4][4];
-          if (EdgeBlock(in, (X >> TAB_BITS) - 1, (Y >> TAB_BITS) - 1, block, blockAlpha))
-            c = CubicPixel<Alpha, Wide>(block[0], 16, blockAlpha[0], 4, weights + e * ENTRY);
+          if (EdgeBlock(in, (X >> TAB_BITS) - 1, (Y >> TAB_BITS) - 1, block)) c = CubicPixel<Wide>(block[0], 16, w);
         }
         d[i0 + j] = c & COLOUR_BITS;
         if (da) da[i0 + j] = Alpha ? (u8)(c >> FOURTH_SHIFT) : 0;
@@ -592,9 +543,9 @@ FX_AVX2 void CubicRowsAvx2(FX_CUBIC_ROWS_ARGS) {
 
 // Draws the visible part [x0, x1) x [y0, y1) of a rectangle at (left, top) of dst: each
 // pixel the cubic sample of the source at the inverse map, colour with a zero fourth
-// byte, its fourth channel into the alpha plane when the source has one, else 0 there.
-void CubicWarp(const double m[6], const WarpSource& in, GfxSurface* dst, u8* dstAlpha, i64 left, i64 top, i64 x0,
-               i64 y0, i64 x1, i64 y1) {
+// byte, its fourth channel into the alpha plane (withAlpha) or 0 there.
+void CubicWarp(const double m[6], const WarpSource& in, bool withAlpha, GfxSurface* dst, u8* dstAlpha, i64 left,
+               i64 top, i64 x0, i64 y0, i64 x1, i64 y1) {
   constexpr int AB_SCALE = 1 << 10;
   const i64 n = x1 - x0;
   std::vector<int> delta((size_t)(2 * n));
@@ -603,9 +554,9 @@ void CubicWarp(const double m[6], const WarpSource& in, GfxSurface* dst, u8* dst
     delta[(size_t)(n + x - x0)] = RoundToInt(m[3] * (double)x * AB_SCALE);
   }
   // Instructions beyond SSE2 only where the processor has them; both give the same bytes.
-  auto rows = in.alpha ? CubicRowsSse2<true> : CubicRowsSse2<false>;
+  auto rows = withAlpha ? CubicRowsSse2<true> : CubicRowsSse2<false>;
 #if defined(__SSE2__)
-  if (g_CpuHasAvx2) rows = in.alpha ? CubicRowsAvx2<true> : CubicRowsAvx2<false>;
+  if (g_CpuHasAvx2) rows = withAlpha ? CubicRowsAvx2<true> : CubicRowsAvx2<false>;
 #endif
   ForRows(y1 - y0, n * (y1 - y0), [&](i64 r0, i64 r1) {
     rows(m, delta.data(), delta.data() + n, in, dst, dstAlpha, left, top, x0, n, y0 + r0, y0 + r1);
@@ -670,7 +621,17 @@ int FxCv_RotateZoom(const GfxRect& rect, GfxSurface* dst, const GfxSurface* src,
       double m[6];
       InvertMap(map, m);
       if (WarpInRange(m, rw, rh)) {
-        CubicWarp(m, WarpSource{src, srcAlpha}, dst, dstAlpha, rect.left, rect.top, x0, y0, x1, y1);
+        WarpSource in{src->pixels, (size_t)src->pitch, src->width, src->height};
+        if (withAlpha) {
+          // The part of the source the visible pixels can read, with its alpha.
+          cv::Mat merged = t_In.Picture(src->width, src->height);
+          const Box b = SourceReach(map, rw, rh, x0, y0, x1, y1, src->width, src->height);
+          if (b.left < b.right)
+            CopyInto(src, srcAlpha, b.left, b.top, b.right - b.left, b.bottom - b.top, merged, b.left, b.top);
+          in.pixels = merged.data;
+          in.pitch = merged.step;
+        }
+        CubicWarp(m, in, withAlpha, dst, dstAlpha, rect.left, rect.top, x0, y0, x1, y1);
         return 1;
       }
     }
