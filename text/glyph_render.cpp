@@ -163,8 +163,17 @@ class EdgeWork {
   }
   bool Ready(i32 w, i32 h, u32 colour) {
     if (made_ && w <= w_ && h <= h_ && colour == colour_) return true;
-    const i32 nw = keep_ ? std::max(w, w_) : w, nh = keep_ ? std::max(h, h_) : h;
-    if (!Gfx_CreateSurface(SLOT_GLYPH_WORK, nw, nh)) return false;
+    i32 nw = keep_ ? std::max(w, w_) : w, nh = keep_ ? std::max(h, h_) : h;
+    if (!Gfx_CreateSurface(SLOT_GLYPH_WORK, nw, nh)) {
+      // No room for the grown picture: the glyph's own size, as before.
+      nw = w;
+      nh = h;
+      if (!Gfx_CreateSurface(SLOT_GLYPH_WORK, nw, nh)) {
+        made_ = false;
+        w_ = h_ = 0;
+        return false;
+      }
+    }
     made_ = true;
     w_ = nw;
     h_ = nh;
