@@ -376,69 +376,66 @@ bool EdgeBlock(const WarpSource& in, int sx, int sy, u8 block[4][16]) {
 }
 
 #if defined(__SSE2__)
-// One row of a 4 x 4 block: pixels 0 and 1, then 2 and 3, as 16-bit pairs of one
-// channel, against the row's weight pairs, as four channel sums.
-inline __m128i CubicRow(const u8* p, __m128i wa, __m128i wb) {
-  const __m128i zero = _mm_setzero_si128(), px = _mm_loadu_si128((const __m128i*)p);
-  __m128i lo = _mm_unpacklo_epi8(px, zero), hi = _mm_unpackhi_epi8(px, zero);
-  lo = _mm_unpacklo_epi16(lo, _mm_srli_si128(lo, 8));
-  hi = _mm_unpacklo_epi16(hi, _mm_srli_si128(hi, 8));
-  return _mm_add_epi32(_mm_madd_epi16(lo, wa), _mm_madd_epi16(hi, wb));
-}
-
-// One output pixel from the 4 x 4 block whose top left pixel is p.
-inline u32 CubicPixelSse2(const u8* p, size_t pitch, const i16* w) {
-  const __m128i w0 = _mm_load_si128((const __m128i*)w), w1 = _mm_load_si128((const __m128i*)w + 1);
-  __m128i acc = CubicRow(p, _mm_shuffle_epi32(w0, 0x00), _mm_shuffle_epi32(w0, 0x55));
-  acc = _mm_add_epi32(acc, CubicRow(p + pitch, _mm_shuffle_epi32(w0, 0xAA), _mm_shuffle_epi32(w0, 0xFF)));
-  acc = _mm_add_epi32(acc, CubicRow(p + 2 * pitch, _mm_shuffle_epi32(w1, 0x00), _mm_shuffle_epi32(w1, 0x55)));
-  acc = _mm_add_epi32(acc, CubicRow(p + 3 * pitch, _mm_shuffle_epi32(w1, 0xAA), _mm_shuffle_epi32(w1, 0xFF)));
-  acc = _mm_srai_epi32(_mm_add_epi32(acc, _mm_set1_epi32(COEF_ONE >> 1)), COEF_BITS);
-  return (u32)_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(acc, acc), acc));
-}
-
-// The AVX2 kernel works on two rows of the 4 x 4 block at once (one in each half of a
-// register), with the table's weights laid out for that: per entry, rows 0 and 1 of the
-// first and of the second weight pairs, then rows 2 and 3 alike.
-struct CubicWideTable {
+// The vector kernels take rows in pairs (0 and 1, 2 and 3) and interleave a pair's bytes,
+// so that each 16-bit pair holds one channel of one pixel from both rows; the weights
+// are laid out to match: per entry and column j, the weight pair of rows 0 and 1
+// repeated four times, then that of rows 2 and 3.
+struct CubicPairTable {
   alignas(32) i16 w[TAB * TAB][4][16];
 };
 
-const CubicWideTable& CubicWide() {
-  static CubicWideTable t;
+const CubicPairTable& CubicPairs() {
+  static CubicPairTable t;
   static const bool filled = [] {
     const CubicTable& n = Cubic();
     for (int e = 0; e < TAB * TAB; ++e)
-      for (int v = 0; v < 4; ++v)
-        for (int k = 0; k < 16; ++k) {
-          const int row = (v >> 1) * 2 + k / 8, pair = v & 1;
-          t.w[e][v][k] = n.w[e][row * 4 + pair * 2 + (k & 1)];
-        }
+      for (int j = 0; j < 4; ++j)
+        for (int k = 0; k < 16; ++k) t.w[e][j][k] = n.w[e][((k / 8) * 2 + (k & 1)) * 4 + j];
     return true;
   }();
   (void)filled;
   return t;
 }
 
-#define FX_AVX2 __attribute__((target("avx2")))
-
-// Two rows of four pixels against their weights, as four channel sums in each half.
-FX_AVX2 inline __m256i CubicRowPair(const u8* p, size_t pitch, const i16* w) {
-  const __m256i pairA = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1, 0, -1, 4, -1, 1, -1,
-                                         5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
-  const __m256i pairB = _mm256_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1, 8, -1, 12, -1, 9,
-                                         -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
-  const __m256i px = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128((const __m128i*)p)),
-                                             _mm_loadu_si128((const __m128i*)(p + pitch)), 1);
-  return _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(px, pairA), _mm256_load_si256((const __m256i*)w)),
-                          _mm256_madd_epi16(_mm256_shuffle_epi8(px, pairB), _mm256_load_si256((const __m256i*)w + 1)));
-}
-
-FX_AVX2 inline u32 CubicPixelAvx2(const u8* p, size_t pitch, const i16* w) {
-  const __m256i acc = _mm256_add_epi32(CubicRowPair(p, pitch, w), CubicRowPair(p + 2 * pitch, pitch, w + 32));
-  __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1));
+// Four channel sums to the pixel's bytes: the rounded shift and the saturation.
+inline u32 CubicDescale(__m128i sum) {
   sum = _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(COEF_ONE >> 1)), COEF_BITS);
   return (u32)_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(sum, sum), sum));
+}
+
+// One output pixel from the 4 x 4 block whose top left pixel is p.
+inline u32 CubicPixelSse2(const u8* p, size_t pitch, const i16* w) {
+  const __m128i z = _mm_setzero_si128();
+  __m128i acc = z;
+  for (int pair = 0; pair < 2; ++pair, p += 2 * pitch) {
+    const __m128i a = _mm_loadu_si128((const __m128i*)p), b = _mm_loadu_si128((const __m128i*)(p + pitch));
+    const __m128i p01 = _mm_unpacklo_epi8(a, b), p23 = _mm_unpackhi_epi8(a, b);
+    const __m128i* v = (const __m128i*)w + pair;  // column j at v[2 * j]
+    acc = _mm_add_epi32(acc, _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(p01, z), _mm_load_si128(v)),
+                                           _mm_madd_epi16(_mm_unpackhi_epi8(p01, z), _mm_load_si128(v + 2))));
+    acc = _mm_add_epi32(acc, _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(p23, z), _mm_load_si128(v + 4)),
+                                           _mm_madd_epi16(_mm_unpackhi_epi8(p23, z), _mm_load_si128(v + 6))));
+  }
+  return CubicDescale(acc);
+}
+
+#define FX_AVX2 __attribute__((target("avx2")))
+
+// The same with both row pairs at once, one in each half of the registers.
+FX_AVX2 inline u32 CubicPixelAvx2(const u8* p, size_t pitch, const i16* w) {
+  const __m256i z = _mm256_setzero_si256();
+  const __m256i a = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128((const __m128i*)p)),
+                                            _mm_loadu_si128((const __m128i*)(p + 2 * pitch)), 1);
+  const __m256i b = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128((const __m128i*)(p + pitch))),
+                                            _mm_loadu_si128((const __m128i*)(p + 3 * pitch)), 1);
+  const __m256i p01 = _mm256_unpacklo_epi8(a, b), p23 = _mm256_unpackhi_epi8(a, b);
+  const __m256i* v = (const __m256i*)w;  // column j at v[j]
+  const __m256i acc = _mm256_add_epi32(
+      _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(p01, z), _mm256_load_si256(v)),
+                       _mm256_madd_epi16(_mm256_unpackhi_epi8(p01, z), _mm256_load_si256(v + 1))),
+      _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(p23, z), _mm256_load_si256(v + 2)),
+                       _mm256_madd_epi16(_mm256_unpackhi_epi8(p23, z), _mm256_load_si256(v + 3))));
+  return CubicDescale(_mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1)));
 }
 #else
 // The sums of one 4 x 4 block without vector instructions.
@@ -466,14 +463,14 @@ template <bool Wide>
 #endif
 }
 
-// The weights of the table for the kernel, an entry each ENTRY weights.
-template <bool Wide>
-const i16* CubicWeights() {
+// The weights of the table for the kernels, an entry each ENTRY weights.
 #if defined(__SSE2__)
-  if constexpr (Wide) return CubicWide().w[0][0];
+constexpr int ENTRY = 64;
+const i16* CubicWeights() { return CubicPairs().w[0][0]; }
+#else
+constexpr int ENTRY = 16;
+const i16* CubicWeights() { return Cubic().w[0]; }
 #endif
-  return Cubic().w[0];
-}
 
 // The visible rows [r0, r1) of the warp (see CubicWarp).
 template <bool Alpha, bool Wide>
@@ -485,8 +482,7 @@ template <bool Alpha, bool Wide>
   // vectorise), then the sums. A pixel whose block leaves the source is marked.
   constexpr i64 RUN = 256;
   constexpr u32 EDGE = 0x8000;
-  constexpr int ENTRY = Wide ? 64 : 16;
-  const i16* weights = CubicWeights<Wide>();
+  const i16* weights = CubicWeights();
   const unsigned innerW = (unsigned)std::max(in.width - 3, 0), innerH = (unsigned)std::max(in.height - 3, 0);
   const u32 pitch32 = (u32)in.pitch;
   u32 at[RUN], code[RUN];
