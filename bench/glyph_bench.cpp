@@ -1,7 +1,9 @@
 // Cost of drawing a full three-line message with the real font back-end (IPAGothic):
-// at 100 % from the glyph cache, at 150 % rendered glyph by glyph (no record holds that
-// size), each with and without the outline. Prints the time per message and its share
-// of the 15 ms frame after Google Benchmark's own report.
+// at 100 % from the glyph cache, at 150 % rendered glyph by glyph (no record of the
+// engine's glyph cache holds that size: the glyphs come from the font back-end, which
+// keeps a bounded store of what FreeType rendered), each with and without the outline.
+// Prints the time per message (the median of five repetitions) and its share of the
+// 15 ms frame after Google Benchmark's own report.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -75,12 +77,12 @@ class FrameReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> nsPerMessage;
   void ReportRuns(const std::vector<Run>& runs) override {
-    // A single run, or the mean of repetitions.
+    // A single run, or the median of repetitions.
     for (const Run& r : runs) {
-      const bool single = r.run_type == Run::RT_Iteration && r.iterations > 0;
-      const bool mean = r.run_type == Run::RT_Aggregate && r.aggregate_name == "mean";
-      if (single || mean)
-        nsPerMessage[r.run_name.str()] = r.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+      const bool single = r.run_type == Run::RT_Iteration && r.iterations > 0 && r.repetitions <= 1;
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (single || median)
+        nsPerMessage[r.run_name.function_name] = r.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(r.time_unit);
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -103,7 +105,7 @@ int main(int argc, char** argv) {
                         {"message/100%/cached/edge", 11, 22, 1},
                         {"message/150%/uncached", 16, 33, 0},
                         {"message/150%/uncached/edge", 16, 33, 1}};
-  for (const Case& c : cases) benchmark::RegisterBenchmark(c.name, BM_Message, c)->Unit(benchmark::kMicrosecond);
+  for (const Case& c : cases) benchmark::RegisterBenchmark(c.name, BM_Message, c)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
   benchmark::Initialize(&argc, argv);
   FrameReporter reporter;

@@ -3,8 +3,8 @@
 // shapes, fine stripes and a band of noise.
 //
 //   LzssDecode     Kel_LzssDecode of the frame's packed planes
-//   ZlibInflate    zlib's inflate of the same planes (level 6): the reference; the time
-//                  ratio of the two is printed after the run
+//   ZlibInflate    zlib's inflate of the same planes (level 6): the reference; the ratio
+//                  of the two medians of five runs is printed after the run
 //   KelDecodeTone  Kel_DecodeFrameRgb of the frame from an archive, with no tone (0) and
 //                  with a gamma and offset tone (3), as a background load does
 //   PngDecode      the engine's PNG path (Png_Decode and Png_SplitPlanes) on the same
@@ -198,7 +198,7 @@ void LzssDecode(benchmark::State& state) {
   state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)FRAME);
   state.counters["packed_%"] = 100.0 * (double)fx.lzss.size() / (double)FRAME;
 }
-BENCHMARK(LzssDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(LzssDecode)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void ZlibInflate(benchmark::State& state) {
   const Fixture& fx = Fx();
@@ -213,7 +213,7 @@ void ZlibInflate(benchmark::State& state) {
   state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)FRAME);
   state.counters["packed_%"] = 100.0 * (double)fx.zlib.size() / (double)FRAME;
 }
-BENCHMARK(ZlibInflate)->Unit(benchmark::kMillisecond);
+BENCHMARK(ZlibInflate)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void KelDecodeTone(benchmark::State& state) {
   Fx();

@@ -3,9 +3,10 @@
 // scene zoom and turn at once (the group step, each layer's new zoom surface and the
 // composition). Each is printed as time per frame and as its share of the 15 ms frame,
 // beside a memcpy of one screen page measured in the same run. The single layer is also
-// drawn by the plain route (whole copies into fresh pictures), the yardstick of the work
-// the fast route saves. Times are wall-clock: the warp and the copies run over OpenCV's
-// threads, which the calling thread's processor time would not count.
+// drawn by the plain route (whole copies into fresh pictures and the library's warp), the
+// yardstick of the work the fast route saves. Each figure is the median of five runs.
+// Times are wall-clock: the warp and the copies run over OpenCV's threads, which the
+// calling thread's processor time would not count.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -28,6 +29,9 @@ using namespace bench_scene;
 
 constexpr double kFrameMs = 15.0;
 constexpr int kLayer = 1;
+// Each figure is the median of this many runs: the machine is shared and one run swings.
+constexpr int kRepetitions = 5;
+const std::string kKeySuffix = "/repeats:" + std::to_string(kRepetitions) + "/real_time";
 
 // One layer turned by 12 degrees at 1.3 times its size, as its zoom mapping places it.
 template <bool Plain>
@@ -109,23 +113,29 @@ int main(int argc, char** argv) {
   }
   benchmark::RegisterBenchmark("motion/rotate_zoom/600x720", BM_RotateZoom<false>)
       ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
+      ->UseRealTime()
+      ->Repetitions(kRepetitions);
   benchmark::RegisterBenchmark("motion/rotate_zoom_plain/600x720", BM_RotateZoom<true>)
       ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
+      ->UseRealTime()
+      ->Repetitions(kRepetitions);
   benchmark::RegisterBenchmark("motion/six_layers_zooming", BM_SixLayersZooming)
       ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
-  benchmark::RegisterBenchmark("motion/page_copy", BM_PageCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+      ->UseRealTime()
+      ->Repetitions(kRepetitions);
+  benchmark::RegisterBenchmark("motion/page_copy", BM_PageCopy)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Repetitions(kRepetitions);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  const double page = reporter.rate["motion/page_copy/real_time"];
+  const double page = reporter.rate[std::string("motion/page_copy") + kKeySuffix];
   std::printf("\n%-34s %10s %12s %12s\n", "", "ms/frame", "of 15 ms", "x page copy");
   for (const char* name : {"motion/rotate_zoom/600x720", "motion/rotate_zoom_plain/600x720",
                            "motion/six_layers_zooming", "motion/page_copy"}) {
-    const double rate = reporter.rate[std::string(name) + "/real_time"];
+    const double rate = reporter.rate[std::string(name) + kKeySuffix];
     if (rate <= 0) continue;
     const double ms = 1000.0 / rate;
     std::printf("%-34s %10.3f %11.1f%% %12.2f\n", name, ms, ms / kFrameMs * 100.0, page > 0 ? page / rate : 0.0);

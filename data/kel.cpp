@@ -172,54 +172,131 @@ int Kel_FrameSizeOk(u32 width, u32 height) {
 
 // ---- LZSS -----------------------------------------------------------------------------
 
+namespace {
+
+// The window holds the last 4096 bytes written, so a match from window position pos,
+// with the next write at output index w, copies from w - dist (dist = 1 + ((w - pos) mod
+// 4096), 1..4096) of the output itself; a window byte not yet written reads as 0, the
+// window's initial value. Matches are copied in whole words where the distance allows,
+// each word within the match's own bytes, so nothing past them is touched.
+
+inline u64 Load8(const u8* p) {
+  u64 v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+inline void Store8(u8* p, u64 v) { std::memcpy(p, &v, 8); }
+inline u32 Load4(const u8* p) {
+  u32 v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+inline void Store4(u8* p, u32 v) { std::memcpy(p, &v, 4); }
+inline u16 Load2(const u8* p) {
+  u16 v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+inline void Store2(u8* p, u16 v) { std::memcpy(p, &v, 2); }
+
+// A match: a 12-bit window position (0 is the end marker) and a length of 2..17.
+struct MatchWord {
+  u32 pos, len;
+};
+inline MatchWord ReadMatch(const u8** ip) {
+  const u32 b0 = (*ip)[0], b1 = (*ip)[1];
+  *ip += 2;
+  return MatchWord{(b0 << 4) | (b1 >> 4), (b1 & 0x0F) + 2};
+}
+
+// Copies len (2..17) bytes to d from d - dist, byte after byte in effect: a word is read
+// only once every byte in it has been written.
+inline void CopyMatch(u8* d, size_t dist, u32 len) {
+  const u8* s = d - dist;
+  if (dist >= 8) {
+    if (len >= 8) {
+      Store8(d, Load8(s));
+      if (len > 16) Store8(d + 8, Load8(s + 8));
+      Store8(d + len - 8, Load8(s + len - 8));
+    } else if (len >= 4) {
+      Store4(d, Load4(s));
+      Store4(d + len - 4, Load4(s + len - 4));
+    } else {
+      Store2(d, Load2(s));
+      Store2(d + len - 2, Load2(s + len - 2));
+    }
+  } else if (dist == 1) {
+    std::memset(d, s[0], len);
+  } else {
+    for (u32 k = 0; k < len; ++k) d[k] = s[k];
+  }
+}
+
+}  // namespace
+
 size_t Kel_LzssDecode(const u8* packed, size_t packedSize, u8* out, size_t outCapacity, KelLzssStop* outStop) {
-  u8 window[LZSS_WINDOW_SIZE] = {};
   const u32 mask = LZSS_WINDOW_SIZE - 1;
-  u32 r = 1;
-  size_t in = 0, written = 0;
+  // A whole group of eight items reads at most 17 bytes and writes at most 8 x 17.
+  constexpr size_t GROUP_IN = 1 + 8 * 2, GROUP_OUT = 8 * LZSS_MAX_MATCH;
+  const u8* ip = packed;
+  const u8* const end = packed + packedSize;
+  size_t w = 0;
   KelLzssStop stop = KEL_LZSS_INPUT_END;
-  for (;;) {
-    if (in >= packedSize) break;
-    u32 flags = packed[in++];
-    for (int bit = 0; bit < 8; ++bit, flags >>= 1) {
-      if (flags & 1) {
-        if (in >= packedSize) goto done;
-        if (written >= outCapacity) {
-          stop = KEL_LZSS_OUTPUT_FULL;
-          goto done;
+  while (ip < end) {
+    u32 flags = *ip++;
+    if ((size_t)(end - ip) >= GROUP_IN - 1 && outCapacity - w >= GROUP_OUT && w >= LZSS_WINDOW_SIZE) {
+      // Room for the whole group, and every window byte comes from the output.
+      if (flags == 0xFF) {
+        std::memcpy(out + w, ip, 8);
+        ip += 8;
+        w += 8;
+        continue;
+      }
+      for (int bit = 0; bit < 8; ++bit, flags >>= 1) {
+        if (flags & 1) {
+          out[w++] = *ip++;
+          continue;
         }
-        u8 c = packed[in++];
-        out[written++] = c;
-        window[r] = c;
-        r = (r + 1) & mask;
-      } else {
-        if (packedSize - in < 2) goto done;
-        u32 b0 = packed[in], b1 = packed[in + 1];
-        in += 2;
-        u32 pos = ((b0 << 8) | b1) >> 4;
-        if (pos == 0) {
+        const MatchWord m = ReadMatch(&ip);
+        if (m.pos == 0) {
           stop = KEL_LZSS_END_MARKER;
           goto done;
         }
-        u32 len = (b1 & 0x0F) + 2;
-        // Byte by byte: a match may overlap the bytes it is writing.
-        for (u32 k = 0; k < len; ++k) {
-          if (written >= outCapacity) {
-            stop = KEL_LZSS_OUTPUT_FULL;
-            goto done;
-          }
-          u8 c = window[pos];
-          out[written++] = c;
-          window[r] = c;
-          r = (r + 1) & mask;
-          pos = (pos + 1) & mask;
+        CopyMatch(out + w, 1 + ((w - m.pos) & mask), m.len);
+        w += m.len;
+      }
+      continue;
+    }
+    // Near either end: every item checked on its own.
+    for (int bit = 0; bit < 8; ++bit, flags >>= 1) {
+      if (flags & 1) {
+        if (ip >= end) goto done;
+        if (w >= outCapacity) {
+          stop = KEL_LZSS_OUTPUT_FULL;
+          goto done;
         }
+        out[w++] = *ip++;
+        continue;
+      }
+      if (end - ip < 2) goto done;
+      const MatchWord m = ReadMatch(&ip);
+      if (m.pos == 0) {
+        stop = KEL_LZSS_END_MARKER;
+        goto done;
+      }
+      const size_t dist = 1 + ((w - m.pos) & mask);
+      for (u32 k = 0; k < m.len; ++k, ++w) {
+        if (w >= outCapacity) {
+          stop = KEL_LZSS_OUTPUT_FULL;
+          goto done;
+        }
+        out[w] = w >= dist ? out[w - dist] : 0;
       }
     }
   }
 done:
   if (outStop) *outStop = stop;
-  return written;
+  return w;
 }
 
 // ---- colour tones -------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 u32 g_CpuHasMmx;
 u32 g_CpuHasSse;
+u32 g_CpuHasAvx2;
 u32 g_HardwareBlt;
 u32 g_FlipChain;
 u32 g_DisplayWindowed;
@@ -34,7 +35,7 @@ void ReleaseSurfaces() {
 // shutdown before it) are freed rather than forgotten.
 void ClearDeviceState() {
   ReleaseSurfaces();
-  g_CpuHasMmx = g_CpuHasSse = 0;
+  g_CpuHasMmx = g_CpuHasSse = g_CpuHasAvx2 = 0;
   g_HardwareBlt = g_FlipChain = g_DisplayWindowed = g_DisplayReady = g_VSyncWait = 0;
   g_DisplayOpen = 0;
   g_ScreenBpp = 0;
@@ -57,6 +58,7 @@ void SetSimdFlags() {
   __builtin_cpu_init();
   g_CpuHasMmx = __builtin_cpu_supports("sse2") ? 1 : 0;
   g_CpuHasSse = __builtin_cpu_supports("sse") ? 1 : 0;
+  g_CpuHasAvx2 = __builtin_cpu_supports("avx2") ? 1 : 0;
   if (g_CpuHasMmx) Blt_InitMmxMasks();
 }
 

@@ -8,6 +8,7 @@
 // ---- display device state: cleared at the start of every initialisation --------------
 extern u32 g_CpuHasMmx;       // the SIMD (SSE2) blend kernels may be used
 extern u32 g_CpuHasSse;       // the single-precision path of the bilinear mix is used
+extern u32 g_CpuHasAvx2;      // the AVX2 warp kernel may be used (same bytes as SSE2)
 extern u32 g_HardwareBlt;     // 0: our copies are all in software
 extern u32 g_FlipChain;       // 0: presenting always copies the back buffer
 extern u32 g_DisplayWindowed;

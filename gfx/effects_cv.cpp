@@ -15,7 +15,12 @@
 #include <new>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <vector>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
+#include "gfx/device.h"
 #include "gfx/surface.h"
 
 namespace {
@@ -260,6 +265,310 @@ Box SourceReach(const cv::Mat& map, i64 rw, i64 rh, i64 x0, i64 y0, i64 x1, i64 
   return box;
 }
 
+// ---- our own cubic warp ----------------------------------------------------------------
+//
+// The library's cubic warp of four 8-bit channels runs one channel at a time with no
+// vector code; this one gives the same bytes several times faster. It follows the same
+// arithmetic step for step: the map inverted in doubles, source coordinates in 1/32
+// pixel steps from 1/1024 pixel fixed point, 16 weights of 15 bits from a 32 x 32 table
+// made in single precision, sums in integers, a rounded shift, and transparent black
+// where the kernel leaves the source. Tests hold it against the library on a table of
+// zooms, angles and placements.
+
+constexpr int TAB_BITS = 5, TAB = 1 << TAB_BITS;
+constexpr int COEF_BITS = 15, COEF_ONE = 1 << COEF_BITS;
+
+struct CubicTable {
+  alignas(16) i16 w[TAB * TAB][16];  // [y fraction * 32 + x fraction][row * 4 + column]
+};
+
+inline i16 RoundToShort(float v) {
+  const long r = std::lrintf(v);
+  return (i16)std::clamp<long>(r, -32768, 32767);
+}
+
+CubicTable MakeCubicTable() {
+  float k[TAB][4];
+  const float scale = 1.f / TAB;
+  for (int i = 0; i < TAB; ++i) {
+    const float x = (float)i * scale, A = -0.75f;
+    k[i][0] = ((A * (x + 1) - 5 * A) * (x + 1) + 8 * A) * (x + 1) - 4 * A;
+    k[i][1] = ((A + 2) * x - (A + 3)) * x * x + 1;
+    k[i][2] = ((A + 2) * (1 - x) - (A + 3)) * (1 - x) * (1 - x) + 1;
+    k[i][3] = 1.f - k[i][0] - k[i][1] - k[i][2];
+  }
+  CubicTable t;
+  for (int i = 0; i < TAB; ++i)
+    for (int j = 0; j < TAB; ++j) {
+      i16* w = t.w[i * TAB + j];
+      int sum = 0;
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) sum += w[r * 4 + c] = RoundToShort(k[i][r] * k[j][c] * (float)COEF_ONE);
+      if (sum == COEF_ONE) continue;
+      // The rounding error goes to the largest (or smallest) of the lower right middle
+      // taps, as the library's table has it.
+      int lo = 2 * 4 + 2, hi = lo;
+      for (int r = 2; r < 4; ++r)
+        for (int c = 2; c < 4; ++c) {
+          const int at = r * 4 + c;
+          if (w[at] < w[lo])
+            lo = at;
+          else if (w[at] > w[hi])
+            hi = at;
+        }
+      const int diff = sum - COEF_ONE;
+      if (diff < 0)
+        w[hi] = (i16)(w[hi] - diff);
+      else
+        w[lo] = (i16)(w[lo] - diff);
+    }
+  return t;
+}
+
+const CubicTable& Cubic() {
+  static const CubicTable table = MakeCubicTable();
+  return table;
+}
+
+// The inverse of a 2 x 3 map, as the library inverts it before warping.
+void InvertMap(const cv::Mat& map, double m[6]) {
+  for (int i = 0; i < 6; ++i) m[i] = (double)map.ptr<float>(i / 3)[i % 3];
+  double d = m[0] * m[4] - m[1] * m[3];
+  d = d != 0 ? 1. / d : 0;
+  const double a11 = m[4] * d, a22 = m[0] * d;
+  m[0] = a11;
+  m[1] *= -d;
+  m[3] *= -d;
+  m[4] = a22;
+  const double b1 = -m[0] * m[2] - m[1] * m[5];
+  const double b2 = -m[3] * m[2] - m[4] * m[5];
+  m[2] = b1;
+  m[5] = b2;
+}
+
+inline int RoundToInt(double v) { return (int)std::lrint(v); }
+
+inline u8 Descale(int sum) { return (u8)std::clamp((sum + (COEF_ONE >> 1)) >> COEF_BITS, 0, 255); }
+
+// The picture the warp reads: four channels a pixel, rows pitch bytes apart. The fourth
+// channel is the alpha when the source has an alpha plane (merged in first: every source
+// pixel is read by many output pixels), else whatever the slot holds there.
+struct WarpSource {
+  const u8* pixels;
+  size_t pitch;
+  int width, height;
+};
+
+// The 4 x 4 block at (sx, sy) with the pixels outside the source as 0; false when no
+// pixel of it is inside.
+bool EdgeBlock(const WarpSource& in, int sx, int sy, u8 block[4][16]) {
+  if (sx >= in.width || sx + 4 <= 0 || sy >= in.height || sy + 4 <= 0) return false;
+  std::memset(block, 0, 64);
+  for (int r = 0; r < 4; ++r) {
+    const int y = sy + r;
+    if (y < 0 || y >= in.height) continue;
+    for (int c = 0; c < 4; ++c) {
+      const int x = sx + c;
+      if (x >= 0 && x < in.width) StoreWord(block[r] + 4 * c, LoadWord(in.pixels + (size_t)y * in.pitch + (size_t)x * 4));
+    }
+  }
+  return true;
+}
+
+#if defined(__SSE2__)
+// The vector kernels take rows in pairs (0 and 1, 2 and 3) and interleave a pair's bytes,
+// so that each 16-bit pair holds one channel of one pixel from both rows; the weights
+// are laid out to match: per entry and column j, the weight pair of rows 0 and 1
+// repeated four times, then that of rows 2 and 3.
+struct CubicPairTable {
+  alignas(32) i16 w[TAB * TAB][4][16];
+};
+
+const CubicPairTable& CubicPairs() {
+  static CubicPairTable t;
+  static const bool filled = [] {
+    const CubicTable& n = Cubic();
+    for (int e = 0; e < TAB * TAB; ++e)
+      for (int j = 0; j < 4; ++j)
+        for (int k = 0; k < 16; ++k) t.w[e][j][k] = n.w[e][((k / 8) * 2 + (k & 1)) * 4 + j];
+    return true;
+  }();
+  (void)filled;
+  return t;
+}
+
+// Four channel sums to the pixel's bytes: the rounded shift and the saturation.
+inline u32 CubicDescale(__m128i sum) {
+  sum = _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(COEF_ONE >> 1)), COEF_BITS);
+  return (u32)_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(sum, sum), sum));
+}
+
+// One output pixel from the 4 x 4 block whose top left pixel is p.
+inline u32 CubicPixelSse2(const u8* p, size_t pitch, const i16* w) {
+  const __m128i z = _mm_setzero_si128();
+  __m128i acc = z;
+  for (int pair = 0; pair < 2; ++pair, p += 2 * pitch) {
+    const __m128i a = _mm_loadu_si128((const __m128i*)p), b = _mm_loadu_si128((const __m128i*)(p + pitch));
+    const __m128i p01 = _mm_unpacklo_epi8(a, b), p23 = _mm_unpackhi_epi8(a, b);
+    const __m128i* v = (const __m128i*)w + pair;  // column j at v[2 * j]
+    acc = _mm_add_epi32(acc, _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(p01, z), _mm_load_si128(v)),
+                                           _mm_madd_epi16(_mm_unpackhi_epi8(p01, z), _mm_load_si128(v + 2))));
+    acc = _mm_add_epi32(acc, _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(p23, z), _mm_load_si128(v + 4)),
+                                           _mm_madd_epi16(_mm_unpackhi_epi8(p23, z), _mm_load_si128(v + 6))));
+  }
+  return CubicDescale(acc);
+}
+
+#define FX_AVX2 __attribute__((target("avx2")))
+
+// The same with both row pairs at once, one in each half of the registers.
+FX_AVX2 inline u32 CubicPixelAvx2(const u8* p, size_t pitch, const i16* w) {
+  const __m256i z = _mm256_setzero_si256();
+  const __m256i a = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128((const __m128i*)p)),
+                                            _mm_loadu_si128((const __m128i*)(p + 2 * pitch)), 1);
+  const __m256i b = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128((const __m128i*)(p + pitch))),
+                                            _mm_loadu_si128((const __m128i*)(p + 3 * pitch)), 1);
+  const __m256i p01 = _mm256_unpacklo_epi8(a, b), p23 = _mm256_unpackhi_epi8(a, b);
+  const __m256i* v = (const __m256i*)w;  // column j at v[j]
+  const __m256i acc = _mm256_add_epi32(
+      _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(p01, z), _mm256_load_si256(v)),
+                       _mm256_madd_epi16(_mm256_unpackhi_epi8(p01, z), _mm256_load_si256(v + 1))),
+      _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(p23, z), _mm256_load_si256(v + 2)),
+                       _mm256_madd_epi16(_mm256_unpackhi_epi8(p23, z), _mm256_load_si256(v + 3))));
+  return CubicDescale(_mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1)));
+}
+#else
+// The sums of one 4 x 4 block without vector instructions.
+u32 CubicPixelScalar(const u8* p, size_t pitch, const i16* w) {
+  int sum[4] = {0, 0, 0, 0};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
+      for (int k = 0; k < 4; ++k) sum[k] += p[r * pitch + 4 * c + k] * w[r * 4 + c];
+  u8 out[4];
+  for (int k = 0; k < 4; ++k) out[k] = Descale(sum[k]);
+  return LoadWord(out);
+}
+#endif
+
+// One output pixel from the 4 x 4 block at p with the weights w, by the chosen kernel.
+template <bool Wide>
+[[gnu::always_inline]] inline u32 CubicPixel(const u8* p, size_t pitch, const i16* w) {
+#if defined(__SSE2__)
+  if constexpr (Wide)
+    return CubicPixelAvx2(p, pitch, w);
+  else
+    return CubicPixelSse2(p, pitch, w);
+#else
+  return CubicPixelScalar(p, pitch, w);
+#endif
+}
+
+// The weights of the table for the kernels, an entry each ENTRY weights.
+#if defined(__SSE2__)
+constexpr int ENTRY = 64;
+const i16* CubicWeights() { return CubicPairs().w[0][0]; }
+#else
+constexpr int ENTRY = 16;
+const i16* CubicWeights() { return Cubic().w[0]; }
+#endif
+
+// The visible rows [r0, r1) of the warp (see CubicWarp).
+template <bool Alpha, bool Wide>
+[[gnu::always_inline]] inline void CubicRows(const double m[6], const int* adelta, const int* bdelta,
+                                             const WarpSource& in, GfxSurface* dst, u8* dstAlpha, i64 left, i64 top,
+                                             i64 x0, i64 n, i64 r0, i64 r1) {
+  constexpr int AB_BITS = 10, AB_SCALE = 1 << AB_BITS, ROUND = AB_SCALE / TAB / 2;
+  // Pixels go in runs: first each one's block and weights (a loop the compiler can
+  // vectorise), then the sums. A pixel whose block leaves the source is marked.
+  constexpr i64 RUN = 256;
+  constexpr u32 EDGE = 0x8000;
+  const i16* weights = CubicWeights();
+  const unsigned innerW = (unsigned)std::max(in.width - 3, 0), innerH = (unsigned)std::max(in.height - 3, 0);
+  const u32 pitch32 = (u32)in.pitch;
+  u32 at[RUN], code[RUN];
+  for (i64 y = r0; y < r1; ++y) {
+    const int X0 = RoundToInt((m[1] * (double)y + m[2]) * AB_SCALE) + ROUND;
+    const int Y0 = RoundToInt((m[4] * (double)y + m[5]) * AB_SCALE) + ROUND;
+    u32* d = (u32*)(void*)(dst->pixels + (size_t)(top + y) * dst->pitch + (size_t)(left + x0) * 4);
+    u8* da = dstAlpha ? dstAlpha + (size_t)(top + y) * dst->width + (left + x0) : nullptr;
+    for (i64 i0 = 0; i0 < n; i0 += RUN) {
+      const i64 k = std::min(RUN, n - i0);
+      const int* ad = adelta + i0;
+      const int* bd = bdelta + i0;
+      // The coordinates stay within the 16-bit range the library saturates to (see
+      // WarpInRange), and offsets are taken modulo 2^32: they are used only inside.
+      for (i64 j = 0; j < k; ++j) {
+        const int X = (X0 + ad[j]) >> (AB_BITS - TAB_BITS), Y = (Y0 + bd[j]) >> (AB_BITS - TAB_BITS);
+        const u32 sx = (u32)((X >> TAB_BITS) - 1), sy = (u32)((Y >> TAB_BITS) - 1);
+        at[j] = sy * pitch32 + sx * 4;
+        code[j] = (u32)((Y & (TAB - 1)) * TAB + (X & (TAB - 1))) | (sx < innerW && sy < innerH ? 0 : EDGE);
+      }
+      for (i64 j = 0; j < k; ++j) {
+        const i16* w = weights + (code[j] & (EDGE - 1)) * ENTRY;
+        u32 c = 0;
+        if (!(code[j] & EDGE)) {
+          c = CubicPixel<Wide>(in.pixels + at[j], in.pitch, w);
+        } else {
+          // The block with the taps outside the source as 0, through the same kernel.
+          const int X = (X0 + ad[j]) >> (AB_BITS - TAB_BITS), Y = (Y0 + bd[j]) >> (AB_BITS - TAB_BITS);
+          alignas(16) u8 block[4][16];
+          if (EdgeBlock(in, (X >> TAB_BITS) - 1, (Y >> TAB_BITS) - 1, block)) c = CubicPixel<Wide>(block[0], 16, w);
+        }
+        d[i0 + j] = c & COLOUR_BITS;
+        if (da) da[i0 + j] = Alpha ? (u8)(c >> FOURTH_SHIFT) : 0;
+      }
+    }
+  }
+}
+
+// The row loop for each kernel: the AVX2 one compiled for that instruction set alone.
+#define FX_CUBIC_ROWS_ARGS                                                                                    \
+  const double m[6], const int *adelta, const int *bdelta, const WarpSource &in, GfxSurface *dst, u8 *dstAlpha, \
+      i64 left, i64 top, i64 x0, i64 n, i64 r0, i64 r1
+template <bool Alpha>
+void CubicRowsSse2(FX_CUBIC_ROWS_ARGS) {
+  CubicRows<Alpha, false>(m, adelta, bdelta, in, dst, dstAlpha, left, top, x0, n, r0, r1);
+}
+#if defined(__SSE2__)
+template <bool Alpha>
+FX_AVX2 void CubicRowsAvx2(FX_CUBIC_ROWS_ARGS) {
+  CubicRows<Alpha, true>(m, adelta, bdelta, in, dst, dstAlpha, left, top, x0, n, r0, r1);
+}
+#endif
+#undef FX_CUBIC_ROWS_ARGS
+
+// Draws the visible part [x0, x1) x [y0, y1) of a rectangle at (left, top) of dst: each
+// pixel the cubic sample of the source at the inverse map, colour with a zero fourth
+// byte, its fourth channel into the alpha plane (withAlpha) or 0 there.
+void CubicWarp(const double m[6], const WarpSource& in, bool withAlpha, GfxSurface* dst, u8* dstAlpha, i64 left,
+               i64 top, i64 x0, i64 y0, i64 x1, i64 y1) {
+  constexpr int AB_SCALE = 1 << 10;
+  const i64 n = x1 - x0;
+  std::vector<int> delta((size_t)(2 * n));
+  for (i64 x = x0; x < x1; ++x) {
+    delta[(size_t)(x - x0)] = RoundToInt(m[0] * (double)x * AB_SCALE);
+    delta[(size_t)(n + x - x0)] = RoundToInt(m[3] * (double)x * AB_SCALE);
+  }
+  // Instructions beyond SSE2 only where the processor has them; both give the same bytes.
+  auto rows = withAlpha ? CubicRowsSse2<true> : CubicRowsSse2<false>;
+#if defined(__SSE2__)
+  if (g_CpuHasAvx2) rows = withAlpha ? CubicRowsAvx2<true> : CubicRowsAvx2<false>;
+#endif
+  ForRows(y1 - y0, n * (y1 - y0), [&](i64 r0, i64 r1) {
+    rows(m, delta.data(), delta.data() + n, in, dst, dstAlpha, left, top, x0, n, y0 + r0, y0 + r1);
+  });
+}
+
+// Whether the inverse map keeps every source coordinate of an rw x rh rectangle well
+// inside the 16-bit range in which the library keeps them (a steeper map is left to the
+// library).
+bool WarpInRange(const double m[6], i64 rw, i64 rh) {
+  constexpr double LIMIT = 30000.0;
+  for (const double* r : {m, m + 3})
+    if (!(std::abs(r[0]) * (double)rw + std::abs(r[1]) * (double)rh + std::abs(r[2]) < LIMIT)) return false;
+  return true;
+}
+
 }  // namespace
 
 int FxCv_Stretch(const GfxRect& sr, GfxSurface* dst, const GfxSurface* src, const GfxRect& dr, u8* dstAlpha,
@@ -304,6 +613,24 @@ int FxCv_RotateZoom(const GfxRect& rect, GfxSurface* dst, const GfxSurface* src,
     const i64 x0 = std::max<i64>(0, -(i64)rect.left), x1 = std::min<i64>(rw, (i64)dst->width - rect.left);
     const i64 y0 = std::max<i64>(0, -(i64)rect.top), y1 = std::min<i64>(rh, (i64)dst->height - rect.top);
     if (x0 >= x1 || y0 >= y1) return 1;
+    if (flags == cv::INTER_CUBIC) {
+      double m[6];
+      InvertMap(map, m);
+      if (WarpInRange(m, rw, rh)) {
+        WarpSource in{src->pixels, (size_t)src->pitch, src->width, src->height};
+        if (withAlpha) {
+          // The part of the source the visible pixels can read, with its alpha.
+          cv::Mat merged = t_In.Picture(src->width, src->height);
+          const Box b = SourceReach(map, rw, rh, x0, y0, x1, y1, src->width, src->height);
+          if (b.left < b.right)
+            CopyInto(src, srcAlpha, b.left, b.top, b.right - b.left, b.bottom - b.top, merged, b.left, b.top);
+          in.pixels = merged.data;
+          in.pitch = merged.step;
+        }
+        CubicWarp(m, in, withAlpha, dst, dstAlpha, rect.left, rect.top, x0, y0, x1, y1);
+        return 1;
+      }
+    }
     cv::Mat in;
     if (withAlpha) {
       // A picture of the whole source, as the map expects, in which only the part the

@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 #include "platform/plat.h"
 
@@ -237,6 +239,79 @@ void RenderInto(PlatFont* f, u32 cp) {
   f->lastResult = (i32)f->lastBits.size();
 }
 
+// Rendered glyphs by face, size and code point, the least recently used given up first
+// past a count and a byte total. Text at a size the engine's own glyph records do not
+// hold (a zoomed message window) is drawn again and again; this keeps FreeType out of
+// all but its first drawing. Every input of a rendering is in the key, so a glyph from
+// here is the one FreeType would give.
+class RenderedGlyphs {
+ public:
+  struct Glyph {
+    i32 result;
+    PlatGlyphMetrics metrics;
+    std::vector<u8> bits;
+  };
+  const Glyph* Find(const PlatFont* f, u32 cp) {
+    auto it = index_.find(KeyOf(f, cp));
+    if (it == index_.end()) return nullptr;
+    order_.splice(order_.begin(), order_, it->second);
+    return &it->second->glyph;
+  }
+  void Put(const PlatFont* f, u32 cp, const Glyph& g) {
+    if (g.bits.size() > MAX_BYTES / 16) return;
+    const Key key = KeyOf(f, cp);
+    if (index_.count(key)) return;
+    order_.push_front(Entry{key, g});
+    index_.emplace(key, order_.begin());
+    bytes_ += g.bits.size();
+    while (order_.size() > MAX_GLYPHS || bytes_ > MAX_BYTES) {
+      bytes_ -= order_.back().glyph.bits.size();
+      index_.erase(order_.back().key);
+      order_.pop_back();
+    }
+  }
+
+ private:
+  static constexpr size_t MAX_GLYPHS = 4096, MAX_BYTES = (size_t)8 << 20;
+  struct Key {
+    const FaceEntry* face;
+    i32 width, height, mono;
+    u32 cp;
+    bool operator==(const Key&) const = default;
+  };
+  struct Hash {
+    size_t operator()(const Key& k) const {
+      size_t h = std::hash<const void*>()(k.face);
+      for (u64 v : {(u64)(u32)k.width, (u64)(u32)k.height, (u64)k.mono, (u64)k.cp}) h = h * 1000003u ^ (size_t)v;
+      return h;
+    }
+  };
+  struct Entry {
+    Key key;
+    Glyph glyph;
+  };
+  static Key KeyOf(const PlatFont* f, u32 cp) { return Key{f->face, f->width, f->height, f->mono, cp}; }
+  std::list<Entry> order_;
+  std::unordered_map<Key, std::list<Entry>::iterator, Hash> index_;
+  size_t bytes_ = 0;
+};
+
+RenderedGlyphs g_RenderedGlyphs;
+
+// The glyph into the font's last-rendered record: from the store, else from FreeType
+// (and into the store unless the rasteriser failed).
+void RenderCached(PlatFont* f, u32 cp) {
+  if (const RenderedGlyphs::Glyph* g = g_RenderedGlyphs.Find(f, cp)) {
+    f->lastCodepoint = cp;
+    f->lastResult = g->result;
+    f->lastMetrics = g->metrics;
+    f->lastBits = g->bits;
+    return;
+  }
+  RenderInto(f, cp);
+  if (f->lastResult >= 0) g_RenderedGlyphs.Put(f, cp, RenderedGlyphs::Glyph{f->lastResult, f->lastMetrics, f->lastBits});
+}
+
 // ---- Shift-JIS to Unicode -------------------------------------------------------------
 
 std::once_flag g_SjisOnce;
@@ -343,7 +418,7 @@ std::string Plat_FontFamilyUtf8(const PlatFont* font) { return font ? font->face
 
 i32 Plat_FontRenderGlyph(PlatFont* font, u32 codepoint, PlatGlyphMetrics* metrics, u8* buffer, size_t bufferSize) {
   if (!font) return -1;
-  if (font->lastResult == -2 || font->lastCodepoint != codepoint) RenderInto(font, codepoint);
+  if (font->lastResult == -2 || font->lastCodepoint != codepoint) RenderCached(font, codepoint);
   if (metrics) *metrics = font->lastMetrics;
   const i32 size = font->lastResult;
   if (size <= 0 || !buffer) return size;

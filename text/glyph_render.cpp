@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "app/settings.h"
 #include "gfx/blit.h"
 #include "gfx/effects.h"
-#include "gfx/mask_ops.h"
 #include "gfx/pixel_format.h"
 #include "gfx/surface.h"
 #include "text/font.h"
@@ -29,19 +31,49 @@ bool BoxFits(const GlyphMetrics& gm, i32 size) {
          (u64)GlyphPitch(gm.gmBlackBoxX) * gm.gmBlackBoxY <= (u64)std::max<i32>(size, 0);
 }
 
+// The byte loops below run for every glyph of every redrawn text: 16 bytes at a time,
+// then byte by byte.
+#if defined(__SSE2__)
+constexpr i64 LANES = 16;
+inline __m128i Load16(const u8* p) { return _mm_loadu_si128((const __m128i*)p); }
+inline void Store16(u8* p, __m128i v) { _mm_storeu_si128((__m128i*)p, v); }
+// min(4v, 255) for every byte: two saturating doublings.
+inline __m128i Level16(__m128i v) {
+  v = _mm_adds_epu8(v, v);
+  return _mm_adds_epu8(v, v);
+}
+#endif
+inline u8 Level(u32 v) { return (u8)(v >= 64 ? 255u : 4 * v); }
+
 // Writes the levels of glyph columns [c0, c1) and rows [r0, r1) at (left, top) of the
-// buffer; the caller has clipped the ranges to it. Written without branches so that the
-// row loop vectorises: this runs for every glyph of every redrawn text.
+// buffer; the caller has clipped the ranges to it.
 void BlitRange(u8* dst, i64 pitch, const u8* src, i64 srcPitch, i64 c0, i64 c1, i64 r0, i64 r1, i64 left, i64 top) {
   for (i64 r = r0; r < r1; ++r) {
     const u8* s = src + r * srcPitch;
     u8* d = dst + (top + r) * pitch + left;
-    for (i64 c = c0; c < c1; ++c) {
+    i64 c = c0;
+#if defined(__SSE2__)
+    for (; c + LANES <= c1; c += LANES) {
+      const __m128i v = Load16(s + c);
+      const __m128i keep = _mm_and_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), Load16(d + c));
+      Store16(d + c, _mm_or_si128(keep, Level16(v)));
+    }
+#endif
+    for (; c < c1; ++c) {
       const u32 v = s[c];
-      const u32 a = v >= 64 ? 255u : 4 * v;
-      d[c] = (u8)(v ? a : d[c]);
+      d[c] = v ? Level(v) : d[c];
     }
   }
+}
+
+// d[i] = max(d[i], a[i], b[i], c[i]) for n bytes.
+void RaiseTo(u8* d, const u8* a, const u8* b, const u8* c, i64 n) {
+  i64 i = 0;
+#if defined(__SSE2__)
+  for (; i + LANES <= n; i += LANES)
+    Store16(d + i, _mm_max_epu8(_mm_max_epu8(Load16(d + i), Load16(a + i)), _mm_max_epu8(Load16(b + i), Load16(c + i))));
+#endif
+  for (; i < n; ++i) d[i] = std::max(std::max(d[i], a[i]), std::max(b[i], c[i]));
 }
 
 // The two small bitmap-like sizes never get an outline.
@@ -118,6 +150,50 @@ int DrawPlainChar(const DrawCall& c, FontHandle font, u32 code, int bytes, i64 c
   return 1;
 }
 
+// The work slot of the outlines: a picture of the outline colour at least the glyph's
+// box and margin, which Blt_Blend reads from its top left. It is kept, and filled again
+// only when it grows or the colour changes, for the length of one call, and given back
+// when the call ends, as each glyph used to give it back. Drawing into that slot itself
+// keeps the old way of a fresh picture per glyph.
+class EdgeWork {
+ public:
+  explicit EdgeWork(int target) : keep_(target != SLOT_GLYPH_WORK) {}
+  ~EdgeWork() {
+    if (made_) Gfx_ReleaseSurface(SLOT_GLYPH_WORK);
+  }
+  bool Ready(i32 w, i32 h, u32 colour) {
+    if (made_ && w <= w_ && h <= h_ && colour == colour_) return true;
+    i32 nw = keep_ ? std::max(w, w_) : w, nh = keep_ ? std::max(h, h_) : h;
+    if (!Gfx_CreateSurface(SLOT_GLYPH_WORK, nw, nh)) {
+      // No room for the grown picture: the glyph's own size, as before.
+      nw = w;
+      nh = h;
+      if (!Gfx_CreateSurface(SLOT_GLYPH_WORK, nw, nh)) {
+        made_ = false;
+        w_ = h_ = 0;
+        return false;
+      }
+    }
+    made_ = true;
+    w_ = nw;
+    h_ = nh;
+    colour_ = colour;
+    Gfx_FillSlot(SLOT_GLYPH_WORK, colour);
+    return true;
+  }
+  void Done() {
+    if (keep_) return;
+    Gfx_ReleaseSurface(SLOT_GLYPH_WORK);
+    made_ = false;
+    w_ = h_ = 0;
+  }
+
+ private:
+  bool keep_, made_ = false;
+  i32 w_ = 0, h_ = 0;
+  u32 colour_ = 0;
+};
+
 }  // namespace
 
 void Text_BlitGray8Alpha(i32 rows, i32 width, u8* alpha, const u8* bitmap, i64 offset, i32 pitch, i32 bufferRows) {
@@ -140,26 +216,28 @@ void Text_BlitGray8AlphaAt(u8* alpha, i32 pitch, i32 bufferRows, const u8* bitma
 void Text_DilateGlyphAt(u8* alpha, i32 pitch, i32 bufferRows, const u8* bitmap, i32 width, i32 rows, i64 left,
                         i64 top) {
   if (!alpha || !bitmap || rows <= 0 || width <= 0 || pitch <= 0 || bufferRows <= 0) return;
-  // Dilate into a scratch of the glyph plus its margin, where nothing is clipped, then
-  // raise the buffer to it over the part that lies inside.
+  // The outline covers the glyph's box and a one-pixel margin, clipped to the buffer.
   const i64 sw = (i64)width + 2, sh = (i64)rows + 2;
   const i64 ox = left - 1, oy = top - 1;
   const i64 c0 = std::max<i64>(0, -ox), c1 = std::min<i64>(sw, pitch - ox);
   const i64 r0 = std::max<i64>(0, -oy), r1 = std::min<i64>(sh, bufferRows - oy);
   if (c0 >= c1 || r0 >= r1) return;
-  if (left >= 0 && left < pitch && top >= 0) {
-    // The offset form reaches this glyph and clips its neighbours itself.
-    Blt_DilateGlyphMask(pitch, alpha, bitmap, (i32)(top * pitch + left), bufferRows, width, rows);
-    return;
+  // Raising every 3x3 neighbourhood to a level is the largest level over the 3x3 around
+  // each pixel: a maximum over three columns, then over three rows. The levels sit in a
+  // picture with a zero border of two, so that no loop tests an edge.
+  static std::vector<u8> levels, across;  // main thread only
+  const i64 gp = GlyphPitch(width), lw = sw + 2, lh = sh + 2;
+  levels.assign((size_t)(lw * lh), 0);
+  across.resize((size_t)(sw * lh));
+  BlitRange(levels.data(), lw, bitmap, gp, 0, width, 0, rows, 2, 2);
+  std::fill(across.begin(), across.end(), (u8)0);
+  for (i64 r = 0; r < lh; ++r) {
+    const u8* s = levels.data() + r * lw;
+    RaiseTo(across.data() + r * sw, s, s + 1, s + 2, sw);
   }
-  static std::vector<u8> scratch;  // main thread only
-  scratch.assign((size_t)(sw * sh), 0);
-  Blt_DilateGlyphMask((i32)sw, scratch.data(), bitmap, (i32)(sw + 1), (i32)sh, width, rows);
   for (i64 r = r0; r < r1; ++r) {
-    const u8* s = scratch.data() + r * sw;
-    u8* d = alpha + (oy + r) * pitch + ox;
-    for (i64 c = c0; c < c1; ++c)
-      if (d[c] < s[c]) d[c] = s[c];
+    const u8* a = across.data() + r * sw + c0;
+    RaiseTo(alpha + (oy + r) * pitch + ox + c0, a, a + sw, a + 2 * sw, c1 - c0);
   }
 }
 
@@ -179,6 +257,7 @@ i32 Text_DrawToSurface(int slot, int colour, int x, int y, int cellWidth, int he
     return 0;
   }
   bool glyphMode = g_FontClearType && alpha;
+  EdgeWork work{slot};
   i64 lowest = c.y + height;
   if (!text) text = "";
 
@@ -255,14 +334,13 @@ i32 Text_DrawToSurface(int slot, int colour, int x, int y, int cellWidth, int he
                         slot, Text_ColorrefToRgb(g_TextEdgeColorsAlt[ci]));
         const bool edge = g_Settings.FontEdge && code != '_' && !NoOutlineSize(cellWidth, height);
         Text_BlitGray8AlphaAt(alpha, sw, sh, bits, (i32)bw, (i32)bh, left, top);
-        if (edge && Gfx_CreateSurface(SLOT_GLYPH_WORK, (i32)bw + 2, (i32)bh + 2)) {
+        if (edge && work.Ready((i32)bw + 2, (i32)bh + 2, g_TextOutlineColors[ci])) {
           // The edge colour shows wherever the glyph does not cover, then the alpha
           // takes the outline's coverage.
-          Gfx_FillSlot(SLOT_GLYPH_WORK, g_TextOutlineColors[ci]);
           const GfxPoint at{(i32)left - 1, (i32)top - 1};
           Blt_Blend(GfxSize{(i32)bw + 2, (i32)bh + 2}, at, slot, SLOT_GLYPH_WORK, slot, at, GfxPoint{0, 0}, 0, alpha,
                     BLEND_MASK_ALPHA);
-          Gfx_ReleaseSurface(SLOT_GLYPH_WORK);
+          work.Done();
           Text_DilateGlyphAt(alpha, sw, sh, bits, (i32)bw, (i32)bh, left, top);
         }
       }

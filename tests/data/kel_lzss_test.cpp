@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -155,6 +156,154 @@ TEST(KelLzssDecode, TruncatedAndCorruptStreamsStayInBounds) {
     for (u8& c : junk) c = (u8)rng();
     std::vector<u8> out(1 + rng() % 500);
     EXPECT_LE(Kel_LzssDecode(junk.data(), junk.size(), out.data(), out.size()), out.size());
+  }
+}
+
+// The decoder as it was first written, byte by byte through a window array: the
+// yardstick of the word-copying one. Same output bytes, same count, same reason to stop,
+// and the bytes past the count untouched.
+size_t ReferenceDecode(const u8* packed, size_t packedSize, u8* out, size_t outCapacity, KelLzssStop* outStop) {
+  u8 window[LZSS_WINDOW_SIZE] = {};
+  const u32 mask = LZSS_WINDOW_SIZE - 1;
+  u32 r = 1;
+  size_t in = 0, written = 0;
+  KelLzssStop stop = KEL_LZSS_INPUT_END;
+  for (;;) {
+    if (in >= packedSize) break;
+    u32 flags = packed[in++];
+    for (int bit = 0; bit < 8; ++bit, flags >>= 1) {
+      if (flags & 1) {
+        if (in >= packedSize) goto done;
+        if (written >= outCapacity) {
+          stop = KEL_LZSS_OUTPUT_FULL;
+          goto done;
+        }
+        u8 c = packed[in++];
+        out[written++] = c;
+        window[r] = c;
+        r = (r + 1) & mask;
+      } else {
+        if (packedSize - in < 2) goto done;
+        u32 b0 = packed[in], b1 = packed[in + 1];
+        in += 2;
+        u32 pos = ((b0 << 8) | b1) >> 4;
+        if (pos == 0) {
+          stop = KEL_LZSS_END_MARKER;
+          goto done;
+        }
+        u32 len = (b1 & 0x0F) + 2;
+        for (u32 k = 0; k < len; ++k) {
+          if (written >= outCapacity) {
+            stop = KEL_LZSS_OUTPUT_FULL;
+            goto done;
+          }
+          u8 c = window[pos];
+          out[written++] = c;
+          window[r] = c;
+          r = (r + 1) & mask;
+          pos = (pos + 1) & mask;
+        }
+      }
+    }
+  }
+done:
+  if (outStop) *outStop = stop;
+  return written;
+}
+
+// Both decoders on the stream into buffers of the capacity that start with the same busy
+// bytes; every byte of the buffers must agree.
+::testing::AssertionResult SameAsReference(const std::vector<u8>& packed, size_t capacity) {
+  std::vector<u8> a(capacity), b(capacity);
+  for (size_t i = 0; i < capacity; ++i) a[i] = b[i] = (u8)(0xA5 ^ (i * 31));
+  KelLzssStop sa, sb;
+  const size_t na = Kel_LzssDecode(packed.data(), packed.size(), a.data(), capacity, &sa);
+  const size_t nb = ReferenceDecode(packed.data(), packed.size(), b.data(), capacity, &sb);
+  if (na != nb || sa != sb)
+    return ::testing::AssertionFailure() << "wrote " << na << " stop " << sa << " against " << nb << " stop " << sb;
+  for (size_t i = 0; i < capacity; ++i)
+    if (a[i] != b[i]) return ::testing::AssertionFailure() << "byte " << i << " of " << nb;
+  return ::testing::AssertionSuccess();
+}
+
+// A stream writer for hand-built item sequences: flags collected eight items a group.
+struct StreamWriter {
+  std::vector<u8> bytes;
+  size_t flagAt = 0;
+  int items = 8;
+  void Item(bool literal) {
+    if (items == 8) {
+      flagAt = bytes.size();
+      bytes.push_back(0);
+      items = 0;
+    }
+    if (literal) bytes[flagAt] |= (u8)(1u << items);
+    ++items;
+  }
+  void Literal(u8 c) {
+    Item(true);
+    bytes.push_back(c);
+  }
+  void Match(u32 pos, u32 len) {
+    Item(false);
+    bytes.push_back((u8)(pos >> 4));
+    bytes.push_back((u8)((pos << 4) | (len - 2)));
+  }
+};
+
+TEST(KelLzssDecode, EveryLengthAndDistanceAsTheReference) {
+  // For each length: random literals to fill the window, then a match at every distance
+  // 1..4096 (overlapping ones below the length; the window position wraps as the output
+  // grows), with literals between some of them so that groups mix both kinds.
+  std::mt19937 rng(2027);
+  for (u32 len = 2; len <= LZSS_MAX_MATCH; ++len) {
+    StreamWriter s;
+    size_t w = 0;
+    for (; w < 5000; ++w) s.Literal((u8)rng());
+    for (u32 dist = 1; dist <= LZSS_WINDOW_SIZE; ++dist) {
+      const u32 pos = (u32)((w + 1 - dist) & (LZSS_WINDOW_SIZE - 1));
+      if (pos == 0) continue;  // that word is the end marker
+      s.Match(pos, len);
+      w += len;
+      if (dist % 3 == 0) {
+        s.Literal((u8)rng());
+        ++w;
+      }
+    }
+    s.Match(0, 2);
+    ASSERT_TRUE(SameAsReference(s.bytes, w + 40)) << "length " << len;
+    // Cut short: the output ends inside the last matches, the input inside the last items.
+    for (size_t cap : {w - 1, w - len / 2, w - 200})
+      ASSERT_TRUE(SameAsReference(s.bytes, cap)) << "length " << len << " capacity " << cap;
+    for (size_t cut = 1; cut <= 40; ++cut)
+      ASSERT_TRUE(SameAsReference(std::vector<u8>(s.bytes.begin(), s.bytes.end() - (long)cut), w + 40))
+          << "length " << len << " cut " << cut;
+  }
+}
+
+TEST(KelLzssDecode, RandomStreamsAsTheReference) {
+  // Streams of random items (matches from anywhere in the window, window bytes not yet
+  // written among them, end markers now and then) and of plain random bytes, into
+  // buffers that end before, at and after the data.
+  std::mt19937 rng(77);
+  for (int t = 0; t < 300; ++t) {
+    StreamWriter s;
+    const int items = 1 + (int)(rng() % 6000);
+    const u32 literalShare = rng() % 100;
+    for (int i = 0; i < items; ++i) {
+      if (rng() % 100 < literalShare)
+        s.Literal((u8)rng());
+      else
+        s.Match(1 + rng() % (LZSS_WINDOW_SIZE - 1), 2 + rng() % 16);
+      if (rng() % 5000 == 0) s.Match(0, 2 + rng() % 16);
+    }
+    const size_t produced = ReferenceDecode(s.bytes.data(), s.bytes.size(), std::vector<u8>(200000).data(), 200000,
+                                            nullptr);
+    for (size_t cap : {produced + 64, produced, produced / 2 + 1, (size_t)(rng() % (produced + 1))})
+      ASSERT_TRUE(SameAsReference(s.bytes, cap)) << "stream " << t << " capacity " << cap;
+    std::vector<u8> junk(rng() % 4000);
+    for (u8& c : junk) c = (u8)rng();
+    ASSERT_TRUE(SameAsReference(junk, rng() % 20000)) << "junk " << t;
   }
 }
 

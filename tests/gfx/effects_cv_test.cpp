@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "gfx/device.h"
 #include "gfx/gfx_test_display.h"
 #include "gfx/surface.h"
 
@@ -99,7 +100,18 @@ struct AlphaMode {
 };
 const AlphaMode kAlphaModes[] = {{true, true}, {true, false}, {false, true}, {false, false}};
 
+// The cubic warp (zooms of 1 and more) has a kernel of its own in SSE2 and one in AVX2;
+// each runs the table below, and AVX2 only where the processor has it.
+std::vector<u32> CubicKernels() {
+  std::vector<u32> k{0};
+  if (g_CpuHasAvx2) k.push_back(1);
+  return k;
+}
+
 TEST_F(FastRouteMatchesPlain, RotateZoom) {
+  for (const u32 avx2 : CubicKernels()) {
+    g_CpuHasAvx2 = avx2;
+    SCOPED_TRACE(avx2 ? "AVX2" : "SSE2");
   struct Turn {
     double zoom, angle;
   };
@@ -129,6 +141,48 @@ TEST_F(FastRouteMatchesPlain, RotateZoom) {
         ASSERT_TRUE(Same(planes_)) << "zoom " << t.zoom << " angle " << t.angle << " rect " << r.left << "," << r.top
                                    << "," << r.right << "," << r.bottom << " alpha " << m.src << m.dst;
       }
+  }
+}
+
+// The cubic kernel's edge cases: a zoom a hair above 1 with a tiny turn (a zoom group's
+// first frames), half-pixel and whole-pixel shifts, steep zooms that hold one source
+// pixel over many, and sources too small for any 4 x 4 block to fit inside (every pixel
+// then takes the edge path), each with and without alpha planes.
+TEST_F(FastRouteMatchesPlain, RotateZoomCubicEdges) {
+  struct Case {
+    int sw, sh;
+    double zoom, angle, dx, dy;
+  };
+  const Case cases[] = {{SW, SH, 1.0000001, 1e-6, 0, 0}, {SW, SH, 1.0, 0, 0.5, -0.5},     {SW, SH, 1.0, 0, 7, 3},
+                        {SW, SH, 1.0, 180, 0, 0},        {SW, SH, 1.0, -90, 0.25, 0.75}, {SW, SH, 8.0, 3, -40, 20},
+                        {SW, SH, 250.0, 45, 0, 0},       {3, 3, 1.5, 10, 0, 0},          {1, 5, 20.0, 0, 0, 0},
+                        {4, 4, 1.0, 0, 0, 0},            {5, 2, 3.3, 77, 1, 1}};
+  for (const u32 avx2 : CubicKernels()) {
+    g_CpuHasAvx2 = avx2;
+    SCOPED_TRACE(avx2 ? "AVX2" : "SSE2");
+    for (const Case& c : cases) {
+      ASSERT_EQ(Gfx_CreateSurface(SRC_A, c.sw, c.sh), 1);
+      Noise(SRC_A, rng_, true);
+      const std::vector<u8> alpha = NoisePlane((size_t)c.sw * c.sh, rng_);
+      for (const GfxRect& r : kRects)
+        for (const AlphaMode& m : kAlphaModes) {
+          const double dcx = (r.right - r.left) / 2.0 + c.dx, dcy = (r.bottom - r.top) / 2.0 + c.dy;
+          const double scx = c.sw / 2.0, scy = c.sh / 2.0;
+          const u8* srcAlpha = m.src ? alpha.data() : nullptr;
+          ResetDestinations(planes_, rng_);
+          ASSERT_EQ(FxCv_RotateZoom(r, Gfx_SlotSurface(FAST), Gfx_SlotSurface(SRC_A),
+                                    m.dst ? planes_.fast.data() : nullptr, srcAlpha, c.zoom, c.angle, dcx, dcy, scx, scy),
+                    1);
+          ASSERT_EQ(FxCv_RotateZoomPlain(r, Gfx_SlotSurface(PLAIN), Gfx_SlotSurface(SRC_A),
+                                         m.dst ? planes_.plain.data() : nullptr, srcAlpha, c.zoom, c.angle, dcx, dcy,
+                                         scx, scy),
+                    1);
+          ASSERT_TRUE(Same(planes_)) << "source " << c.sw << "x" << c.sh << " zoom " << c.zoom << " angle " << c.angle
+                                     << " rect " << r.left << "," << r.top << "," << r.right << "," << r.bottom
+                                     << " alpha " << m.src << m.dst;
+        }
+    }
+  }
 }
 
 TEST_F(FastRouteMatchesPlain, Stretch) {

@@ -3,12 +3,14 @@
 // the same pictures, and the metrics reach the layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "app/settings.h"
 #include "gfx/gfx_test_display.h"
 #include "gfx/surface.h"
+#include "platform/fonts.h"
 #include "platform/plat.h"
 #include "test_support.h"
 #include "text/font.h"
@@ -16,6 +18,7 @@
 #include "text/glyph_cache.h"
 #include "text/glyph_render.h"
 #include "text/kinsoku.h"
+#include "text/msg_draw.h"
 #include "text/metrics.h"
 #include "text/sjis.h"
 #include "text_fixture.h"
@@ -106,6 +109,40 @@ TEST_F(GlyphIpa, CachedPicturesEqualFreshOnes) {
   EXPECT_EQ(miss, fresh);
   EXPECT_EQ(hit, fresh);
   EXPECT_EQ(TestSlotBytes(kSlot), freshPixels);
+}
+
+// Glyphs drawn again come from the back-end's store of rendered glyphs, not from
+// FreeType: the pictures must be the ones FreeType gave, with the outline, per-byte
+// colours and ruby, at sizes the engine's glyph records do not hold. The store is first
+// flooded with other glyphs so that the first drawing is FreeType's whatever ran before.
+TEST_F(GlyphIpa, StoredGlyphsDrawAsFreshlyRenderedOnes) {
+  PlatFont* flood = Plat_FontOpen(face_.c_str(), 3, 6, 0);
+  ASSERT_NE(flood, nullptr);
+  PlatGlyphMetrics m{};
+  for (u32 cp = 0x4E00; cp < 0x4E00 + 5000; ++cp) Plat_FontRenderGlyph(flood, cp, &m, nullptr, 0);
+  Plat_FontClose(flood);
+
+  const std::string text = Plat_Utf8ToSjis("吾輩は猫、名前はＡｇ_");
+  const std::string reading = Plat_Utf8ToSjis("わがはい");
+  std::vector<u8> colours(text.size());
+  for (size_t i = 0; i < colours.size(); ++i) colours[i] = (u8)((i * 7) % 16);
+  auto draw = [&](int edge, std::vector<u8>* pixels, std::vector<u8>* alpha) {
+    g_Settings.FontEdge = edge;
+    alpha->assign((size_t)kW * kH, 0);
+    Gfx_FillSlot(kSlot, 0x203040);
+    Text_DrawToSurface(kSlot, 15, -3, 2, 9 + 2 * edge, 19 + 6 * edge, face_.c_str(), text.c_str(), alpha->data(),
+                       colours.data(), 0, 0);
+    Text_DrawRuby(40, kSlot, 2, 20, 40, 2, 1.5, reading.c_str(), alpha->data(), kW);
+    *pixels = TestSlotBytes(kSlot);
+  };
+  for (int edge = 0; edge < 2; ++edge) {
+    std::vector<u8> freshPixels, freshAlpha, storedPixels, storedAlpha;
+    draw(edge, &freshPixels, &freshAlpha);
+    draw(edge, &storedPixels, &storedAlpha);
+    EXPECT_NE(std::count(freshAlpha.begin(), freshAlpha.end(), 0), (long)freshAlpha.size());
+    EXPECT_EQ(freshPixels, storedPixels) << "edge " << edge;
+    EXPECT_EQ(freshAlpha, storedAlpha) << "edge " << edge;
+  }
 }
 
 TEST_F(GlyphIpa, MetricsThroughTheScreenSlotAndTheCache) {

@@ -304,4 +304,82 @@ TEST(GlyphMask, BlitGray8AlphaByOffset) {
   Text_BlitGray8Alpha(2, 3, nullptr, glyph, 0, 4, 2);  // nothing to write into
 }
 
+// A line drawn in one call (one outline work picture kept for the whole line) against
+// the same line drawn one character a call (a fresh work picture for every glyph, as
+// each glyph once had): the slot and the alpha buffer must agree byte for byte, with
+// the outline on, per-byte colours whose outline colours differ, glyphs of growing and
+// shrinking boxes, and lines running off the slot.
+TEST_F(GlyphRender, OutlineWorkPictureKeptForALineDrawsAsOneAGlyph) {
+  g_Settings.FontEdge = 1;
+  const char* text = "AWgLP" "\x88\x9f" "A" "W" "\x82\xa0" "gP";
+  const size_t n = std::strlen(text);
+  std::vector<u8> colours(n);
+  for (size_t i = 0; i < n; ++i) colours[i] = (u8)((i * 5) % 17);
+  ASSERT_EQ(Gfx_CreateSurface(kRefSlot, kW, kH), 1);
+  struct Case {
+    int x, y, cell, h;
+    bool colours;
+  };
+  const Case cases[] = {{2, 3, 5, 12, false}, {1, 2, 4, 18, true}, {-7, -5, 6, 22, true}, {30, 25, 5, 20, true}};
+  for (const Case& c : cases) {
+    Gfx_FillSlot(kSlot, kBack);
+    Gfx_FillSlot(kRefSlot, kBack);
+    CanaryBuffer line(kW, kH), each(kW, kH);
+    Text_DrawToSurface(kSlot, 3, c.x, c.y, c.cell, c.h, "face", text, line.data(), c.colours ? colours.data() : nullptr,
+                       0, 0);
+    for (size_t i = 0; i < n;) {
+      const size_t len = (u8)text[i] >= 0x80 ? 2 : 1;
+      const std::string one(text + i, len);
+      Text_DrawToSurface(kRefSlot, 3, c.x + (int)i * c.cell, c.y, c.cell, c.h, "face", one.c_str(), each.data(),
+                         c.colours ? colours.data() + i : nullptr, 0, 0);
+      i += len;
+    }
+    ASSERT_TRUE(line.canariesIntact());
+    EXPECT_EQ(Gfx_SlotSurface(SLOT_GLYPH_WORK), nullptr);  // given back after each call
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        ASSERT_EQ(line.at(x, y), each.at(x, y)) << c.x << "," << c.y << " cell " << c.cell << " at " << x << "," << y;
+        ASSERT_EQ(Pixel(x, y), Pixel(x, y, kRefSlot)) << c.x << "," << c.y << " cell " << c.cell << " at " << x << ","
+                                                      << y;
+      }
+  }
+}
+
+// The vector outline and copy against the byte-at-a-time outline of the mask code and the
+// level rule, on random glyphs of widths around the vector width, at places inside,
+// across and outside the buffer's edges.
+TEST(GlyphMask, OutlineAndCopyAsTheReferenceOnRandomGlyphs) {
+  std::mt19937 rng(31);
+  const int W = 53, H = 29, M = 40, BW = W + 2 * M, BH = H + 2 * M;
+  for (int t = 0; t < 400; ++t) {
+    const int gw = 1 + (int)(rng() % 40), gh = 1 + (int)(rng() % 20), gp = (gw + 3) & ~3;
+    std::vector<u8> glyph((size_t)gp * gh);
+    const int kind = (int)(rng() % 3);
+    for (u8& v : glyph) v = kind == 0 ? (u8)(rng() % 65) : kind == 1 ? (u8)(rng() % 4 ? 0 : 64) : (u8)rng();
+    const int left = (int)(rng() % (W + 2 * gw + 6)) - gw - 3, top = (int)(rng() % (H + 2 * gh + 6)) - gh - 3;
+    CanaryBuffer small(W, H), big(BW, BH), copy(W, H);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const u8 v = (u8)rng();
+        small.data()[y * W + x] = copy.data()[y * W + x] = big.data()[(y + M) * BW + x + M] = v;
+      }
+    std::vector<u8> before = copy.inner();
+    Text_DilateGlyphAt(small.data(), W, H, glyph.data(), gw, gh, left, top);
+    Blt_DilateGlyphMask(BW, big.data(), glyph.data(), (top + M) * BW + left + M, BH, gw, gh);
+    Text_BlitGray8AlphaAt(copy.data(), W, H, glyph.data(), gw, gh, left, top);
+    ASSERT_TRUE(small.canariesIntact() && copy.canariesIntact());
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        ASSERT_EQ(small.at(x, y), big.at(x + M, y + M)) << "outline " << t << " at " << x << "," << y;
+        const int gx = x - left, gy = y - top;
+        u8 want = before[(size_t)y * W + x];
+        if (gx >= 0 && gx < gw && gy >= 0 && gy < gh) {
+          const u32 v = glyph[(size_t)gy * gp + gx];
+          if (v) want = (u8)(v >= 64 ? 255 : 4 * v);
+        }
+        ASSERT_EQ(copy.at(x, y), want) << "copy " << t << " at " << x << "," << y;
+      }
+  }
+}
+
 }  // namespace
