@@ -66,12 +66,6 @@ void UnregisterSync(SoundStream* s) {
   if (it != g_SyncStreams.end()) g_SyncStreams.erase(it);
 }
 
-u32 TotalBytes(const SoundStream* s) {
-  i64 t = s->totalSamples < 0 ? 0 : s->totalSamples;
-  u64 b = (u64)t * (u64)s->info.channels * 2;
-  return b > 0xFFFFFFFFull ? 0xFFFFFFFFu : (u32)b;
-}
-
 }  // namespace
 
 void SndStream_SetDecoderForTests(const SndDecoderOps* ops) { g_Decoder = ops ? ops : &kOggOps; }
@@ -372,6 +366,7 @@ int SndStream_OpenOgg(SoundStream* s, u32 now) {
   s->lastEndCursor = 0;
   s->playedBytes = 0;
   s->decodedBytes = 0;
+  s->loopsAhead = 0;
   s->writePos = 0;
   s->lastPlayCursor = 0;
   s->firstWrite = 1;
@@ -441,16 +436,15 @@ void SndStream_Feed(SoundStream* s) {
   if ((st == SND_STATE_PLAYING && !s->firstWrite) || (st == SND_STATE_DRAINING && !s->ended)) {
     u32 heard = P >= s->lastPlayCursor ? P - s->lastPlayCursor : S - s->lastPlayCursor + P;
     u32 played = s->playedBytes + heard;
-    if (s->reachedEnd) {
-      u32 align = (u32)s->info.channels * 2;
-      if (s->loopCount != 0 && s->loopLength != 0) {
-        u64 loopEndBytes = ((u64)s->loopStart + (u64)s->loopLength) * align;
-        if (played > loopEndBytes) played -= (u32)((u64)s->loopLength * align);
-      } else {
-        u32 total = TotalBytes(s);
-        if (total && played > total) played -= total;
-      }
+    // Back to the loop start for every jump the cursor has passed: the decoder may be
+    // several jumps ahead, or have made its last one, when the first is heard.
+    const u32 loopBase = (u32)s->loopStart * (u32)s->info.channels * 2;
+    while (s->loopsAhead && played >= s->loopJumpBytes) {
+      played -= s->loopJumpBytes > loopBase ? s->loopJumpBytes - loopBase : 0;
+      --s->loopsAhead;
     }
+    // The silence after the last byte is no part of the sound.
+    if (!s->loopsAhead && played > s->decodedBytes) played = s->decodedBytes;
     s->playedBytes = played;
   }
 
@@ -561,6 +555,8 @@ int SndStream_Step(SoundStream* s, u32 now) {
         s->loopCount = 0;
         s->state = SND_STATE_DRAINING;
       } else {
+        s->loopJumpBytes = s->decodedBytes;
+        ++s->loopsAhead;
         s->decodedBytes = (u32)s->loopStart * (u32)s->info.channels * 2;
         if (s->loopCount > 0) s->loopCount = s->loopCount - 1;
       }

@@ -129,6 +129,11 @@ struct SoundStream {
   u32 delayStart = 0;
   u32 nextDue = 0;
   u32 synchronous = 0;
+  // Jumps back the decoder has made that the play cursor has not reached yet, and the
+  // stream byte where they jump: the position query follows what is heard, not what is
+  // decoded seconds ahead.
+  u32 loopsAhead = 0;
+  u32 loopJumpBytes = 0;
 };
 
 // Synchronous mode for streams made from now on (see above). The device sets it for the

@@ -114,6 +114,58 @@ TEST_F(StreamTest, LoopsAreSampleExact) {
   }
 }
 
+// The position query names the place in the stream that sounds, also after jumps back:
+// the decoder runs up to five seconds ahead, so it has often made every jump of a counted
+// loop before the first is heard. bound: the furthest place (the looped part's end when
+// the loop is endless).
+TEST_F(StreamTest, PositionAfterLoopsIsThePlaceHeard) {
+  const i64 N = 60000;
+  struct Case {
+    const char* comments;
+    i32 loops;
+    i64 bound;
+    u32 ms;
+  };
+  const Case cases[] = {
+      {"LOOPSTART=1000 LOOPLENGTH=44100", -1, 45100, 4500},
+      {"LOOPSTART=1000 LOOPLENGTH=44100", 2, N, 4000},
+      {"LOOPSTART=1000 LOOPLENGTH=44100", 1, N, 3000},
+      {"", -1, N, 4500},
+      {"", 2, N, 4500},
+      {"LOOPSTART=50000", 3, N, 2500},
+      // A loop shorter than a cycle of the stream wraps more than once between two looks.
+      {"LOOPSTART=100 LOOPLENGTH=300", -1, 400, 1500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.comments) + " loops " + std::to_string(c.loops));
+    PlatHeadless_StartAudioCapture();
+    SoundStream* s = Play(Test_RampMember((u32)N, 2, 44100, c.comments), c.loops);
+    ASSERT_NE(s, nullptr);
+    int compared = 0;
+    for (u32 t = 0; t < c.ms; t += 37) {
+      fx.Advance(37);
+      const double pos = SndStream_GetPositionSeconds(s) * 44100;
+      EXPECT_LE(pos, (double)c.bound) << "at " << t << " ms: past the end";
+      // Compared with the frame just heard, unless a jump or silence came within the last
+      // 1,000 frames (the position is taken once per 16 ms cycle).
+      const std::vector<i16>& cap = fx.Captured();
+      const size_t frames = cap.size() / 2;
+      if (frames < 1000) continue;
+      i64 heard = Test_RampIndex(cap[2 * (frames - 1)], cap[2 * (frames - 1) + 1]);
+      bool steady = heard >= 1000;
+      for (size_t f = frames - 1000; steady && f < frames - 1; ++f)
+        steady = Test_RampIndex(cap[2 * f], cap[2 * f + 1]) + 1 == Test_RampIndex(cap[2 * f + 2], cap[2 * f + 3]);
+      if (!steady) continue;
+      EXPECT_NEAR(pos, (double)heard, 1000) << "at " << t << " ms";
+      ++compared;
+    }
+    if (c.bound > 1000) {
+      EXPECT_GT(compared, (int)(c.ms / 37 / 2));
+    }
+    Snd_StopSlot(Snd_Device(), 30);
+  }
+}
+
 // Sounds shorter than, as long as and longer than the five-second ring are heard once,
 // whole, and then the stream stops itself soon after.
 TEST_F(StreamTest, DrainEndsOnceEverythingWasHeard) {
