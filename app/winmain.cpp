@@ -15,7 +15,7 @@
 #include "audio/sound_device.h"
 #include "gfx/device.h"
 #include "script/machine.h"
-#include "script/vars.h"
+#include "script_vars.h"
 
 u32 g_CmdShowSetup = 0;
 u32 g_CmdNoWheel = 0;

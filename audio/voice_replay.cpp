@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "app/settings.h"
 #include "app/standins.h"
 #include "audio/sound_device.h"
 #include "audio/voice.h"
+#include "game_settings.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "app/settings.h"
+#include "game_settings.h"
 #include "gfx/blit.h"
 #include "gfx/device.h"
 #include "gfx/surface.h"

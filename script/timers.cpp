@@ -1,9 +1,9 @@
 #include "script/timers.h"
 
 #include "app/input.h"
-#include "app/settings.h"
 #include "app/standins.h"
 #include "app/window.h"
+#include "game_settings.h"
 #include "gfx/transition.h"
 #include "platform/plat.h"
 #include "text/message_state.h"

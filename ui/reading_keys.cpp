@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "app/frame_loop.h"
-#include "app/input.h"
-#include "app/settings.h"
+#include "game_settings.h"
 #include "app/standins.h"
+#include "input_snapshot.h"
 #include "text/choice.h"
 #include "audio/sound_device.h"
 #include "audio/system_sound.h"

@@ -16,10 +16,9 @@
 #pragma once
 #include "data/kel.h"
 #include "gfx/gfx_types.h"
+#include "surface_slots.h"
 #include "types.h"
 
-constexpr int SLOT_SCREEN_IMAGE_FIRST = 923;
-constexpr int SLOT_DIALOG_FILTER = 2029;
 constexpr int UI_SCREEN_MASK_MAX = 102;  // frames of a screen's .msk file
 constexpr int UI_CLIPBOARD_SIZE = 4096;
 
