@@ -33,6 +33,10 @@ int Cfg_OpenKey(PlatRegKey* out, const char* subPath);
 // Closes and clears *out; 0 when the store could not be written.
 int Cfg_CloseKey(PlatRegKey* key);
 
+// The install folder (useInstallDir 1: InstallDir) or the second source folder
+// (InstallSrc), ending at the field's end when the field holds no NUL.
+std::string Cfg_InstallFolder(int useInstallDir);
+
 // The text speed in force: 2 while the script holds the input lock, else MsgSpeed.
 int Cfg_EffectiveMsgSpeed();
 // MsgPos moved left or up just enough to keep the message window inside the screen.

@@ -214,11 +214,8 @@ void DrawZoomedBackground(int page, u32 now, int withCompanion, const ClippedWin
                    nullptr);
     if (!withCompanion) bg.rezoom = 0;
     if (g_FilBuffers.pixels && g_FilMask.width && g_FilMask.height) {
-      if (!g_FilBuffers.screenRaw) {
-        g_FilBuffers.screenRaw = (u8*)std::calloc(1, SCREEN_MASK_ALLOC);
-        g_FilBuffers.screenPixels =
-            g_FilBuffers.screenRaw ? (u8*)(((uintptr_t)g_FilBuffers.screenRaw + 7) & ~(uintptr_t)7) : nullptr;
-      }
+      if (!g_FilBuffers.screenRaw)
+        g_FilBuffers.screenPixels = Img_AllocAligned(SCREEN_MASK_SIZE, &g_FilBuffers.screenRaw);
       if (g_FilBuffers.screenPixels)
         Scene_ScaleMaskToScreen(bg.zoomSourceRect, g_FilBuffers.pixels, g_FilBuffers.screenPixels,
                                 g_FilMask.bytesPerRow, g_FilMask.width, g_FilMask.height);
