@@ -10,7 +10,9 @@
 // close without fade resuming the clock at once, a close with 300 ms followed by
 // Ui_ReturnToScene (whose end resumes the clock); Draw draws into SLOT_SCREEN when asked;
 // HitTest gives the id under a point; the Nav functions move the focus over the screen's
-// NavGrid (ui/nav_grid.h); the focus id and the hover id are one value.
+// NavGrid (ui/nav_grid.h); the focus id and the hover id are one value; OnKeys takes the
+// frame's keys and pad (UiKeyFrame, ui/key_dispatch.h) while the screen is the first open
+// one in the dispatch's order. Each screen is one file of ui/ named after it, with its keys.
 //
 // Main thread only.
 #pragma once

@@ -17,6 +17,7 @@
 #include "text/choice.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
+#include "ui/backlog.h"
 #include "ui/key_dispatch.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
