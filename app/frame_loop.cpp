@@ -68,8 +68,6 @@ void App_EndPause(u32 now) {
   App_ShiftTimersAfterPause(now - g_PauseStartTime);
 }
 
-void App_DropPause() { g_PausedSince = 0; }
-
 void App_ShiftTimersAfterPause(u32 d) {
   // In this order: the script timer, the animation objects of loaded layers, the motion
   // and zoom groups, the inset panel's moves, the message picture's slide, the transition,
@@ -110,8 +108,8 @@ int App_RunFrameLoop() {
 
       if (g_RunInBackground || g_WindowActive || g_ForceFrame) {
         // Frames run again: a pause that no activation ended (a minimised or title-bar
-        // activation) ends here without a shift.
-        if (g_PausedSince && (g_RunInBackground || g_WindowActive)) App_DropPause();
+        // activation) ends here, so the timers still lose none of the paused time.
+        if (g_PausedSince && (g_RunInBackground || g_WindowActive)) App_EndPause(now);
         int skipHeld = 0;
         int mouseActive = Inp_UpdateMouse(&g_KeyInput, &g_PadInput, now, &skipHeld);
         Game_TickTimers(elapsed, now);

@@ -21,7 +21,6 @@ void App_ShiftTimersAfterPause(u32 pausedMs);
 // they restart, so a pause never counts twice and never by a stale span.
 void App_BeginPause(u32 now);
 void App_EndPause(u32 now);   // shifts the running timers by the paused time
-void App_DropPause();         // ends the record without shifting
 
 // Called once before the first pass with 0, then after every pass with the number of
 // passes so far (runner, tests).

@@ -90,10 +90,13 @@ int Inp_CollectFrameInput(InputSnapshot* keys, InputSnapshot* pad) {
   pad->axisY = p.lRy;
   u32 dirs = g_InputAccum.padDirections[h];
   // An X axis that rested below zero when the pad was opened is not a push until it has
-  // once read exactly 0.
+  // once read exactly 0; the d-pad's left and right still are.
   if (g_PadXRestedNegative) {
-    if (p.lX == 0) g_PadXRestedNegative = 0;
-    else dirs &= ~0xCu;
+    if (p.lX == 0) {
+      g_PadXRestedNegative = 0;
+    } else {
+      dirs = (dirs & ~0xCu) | (g_InputAccum.povDirections[h] & 0xCu);
+    }
   }
   u32 padHeld = (pad->held & 0xFFFF0000u) | dirs;
   for (int i = 0; i < 8; ++i)

@@ -107,6 +107,9 @@ void Poll() {
     acc = now;
     std::memcpy(acc.buttons, buttons, sizeof buttons);
     g_InputAccum.padDirections[h] |= Inp_PadDirections(now);
+    InputPadState pov = {};
+    pov.pov = now.pov;
+    g_InputAccum.povDirections[h] |= Inp_PadDirections(pov);
   }
 }
 
@@ -117,6 +120,7 @@ void ZeroHalf(u32 h) {
   g_InputAccum.pad[h] = {};
   g_InputAccum.pad[h].pov = 0xFFFFFFFFu;
   g_InputAccum.padDirections[h] = 0;
+  g_InputAccum.povDirections[h] = 0;
 }
 
 void RefreshPad() {

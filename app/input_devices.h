@@ -31,6 +31,7 @@ struct InputAccumulator {
   // event are combined.
   InputPadState pad[2];
   u32 padDirections[2];  // bits 0..3 up, down, left, right, from sticks and d-pad
+  u32 povDirections[2];  // the same bits from the d-pad alone
 };
 
 extern InputAccumulator g_InputAccum;

@@ -8,7 +8,9 @@
 #include "app/settings.h"
 #include "app/standins.h"
 #include "app/sys.h"
+#include "audio/mixer.h"
 #include "gfx/device.h"
+#include "gfx/viewport.h"
 #include "script/machine.h"
 #include "text/message_state.h"
 #include "ui/ui_services.h"
@@ -39,6 +41,8 @@ i32 OnActivate(const PlatMsg& m) {
   bool active = state == PLAT_WA_ACTIVE || state == PLAT_WA_CLICKACTIVE;
   u32 wasBackground = g_RunInBackground;
   g_WindowActive = active ? 1 : 0;
+  // Streams without background play fall silent at once, even those not yet started.
+  SndMix_SetWindowFocus(active);
 
   bool exclusive = g_FullScreenMode && g_ExclusiveFullScreen;
   bool movie = g_MovieState != 0;
@@ -66,7 +70,8 @@ i32 OnActivate(const PlatMsg& m) {
   }
 
   if (state == PLAT_WA_CLICKACTIVE && !CursorInsideClient()) {
-    // A click on the frame or title bar: no cursor change and no timer shift.
+    // A click on the frame or title bar: no cursor change; the timers are shifted when the
+    // frames run again.
     Gfx_RestoreLostSurfaces();
     if (!allowed) Snd_ResumeAllStreams();
     return 0;
@@ -80,6 +85,7 @@ i32 OnActivate(const PlatMsg& m) {
       int cx = g_ClientSize.width >> 1, cy = g_ClientSize.height >> 1;
       g_Cursor.clientX = cx;
       g_Cursor.clientY = cy;
+      Gfx_WindowToGame(cx, cy, &g_Cursor.gameX, &g_Cursor.gameY);
       Plat_SetCursorPos(cx, cy);
     }
     if (!wasBackground) App_EndPause(now);

@@ -24,6 +24,7 @@ struct SndBuffer {
   std::atomic<i32> volume{0};
   std::atomic<i32> pan{0};
   std::atomic<SndReverb*> reverb{nullptr};
+  std::atomic<u32> globalFocus{0};
   int reverbPreset = 0;
   // The mix's own: the fraction between cursorFrame and the next frame.
   u32 phase = 0;
@@ -36,6 +37,7 @@ namespace {
 std::atomic<SndBuffer*> g_Buffers[SND_MIX_MAX_BUFFERS];
 std::atomic<u32> g_MixPass{0};
 std::atomic<int> g_BufferCount{0};
+std::atomic<u32> g_WindowFocus{1};
 thread_local bool t_InMix = false;
 
 constexpr int kBlock = 256;
@@ -223,6 +225,7 @@ int SndBuf_GetReverb(const SndBuffer* b) { return b ? b->reverbPreset : 0; }
 void SndMix_Render(i16* out, int frames) {
   g_MixPass.fetch_add(1);
   t_InMix = true;
+  const bool focus = g_WindowFocus.load(std::memory_order_relaxed) != 0;
   float acc[2 * kBlock];
   float src[2 * kBlock];
   float wet[2 * kBlock];
@@ -244,6 +247,8 @@ void SndMix_Render(i16* out, int frames) {
       float gl = g * (pan > 0 ? DbToGain(-pan) : 1.0f);
       float gr = g * (pan < 0 ? DbToGain(pan) : 1.0f);
       if (gl == 0.0f && gr == 0.0f) continue;
+      // Out of focus a buffer plays on unheard, unless it keeps sounding in the background.
+      if (!focus && !b->globalFocus.load(std::memory_order_relaxed)) continue;
       for (int i = 0; i < n; ++i) {
         acc[2 * i] += src[2 * i] * gl;
         acc[2 * i + 1] += src[2 * i + 1] * gr;
@@ -259,5 +264,11 @@ void SndMix_Render(i16* out, int frames) {
   t_InMix = false;
   g_MixPass.fetch_add(1);
 }
+
+void SndBuf_SetGlobalFocus(SndBuffer* b, int on) {
+  if (b) b->globalFocus.store(on ? 1 : 0);
+}
+
+void SndMix_SetWindowFocus(int focused) { g_WindowFocus.store(focused ? 1 : 0); }
 
 int SndMix_BufferCount() { return g_BufferCount.load(); }

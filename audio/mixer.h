@@ -55,8 +55,13 @@ i32 SndBuf_GetPan(const SndBuffer* b);
 // DirectSound's effects: 0 while playing, for another index or without memory.
 int SndBuf_SetReverb(SndBuffer* b, int preset);
 int SndBuf_GetReverb(const SndBuffer* b);
+// A buffer with the flag is heard while the game window is out of focus; one without it
+// plays on silently then (its cursor still advances). Off at creation. Any thread.
+void SndBuf_SetGlobalFocus(SndBuffer* b, int on);
 
 // Mixes frames stereo frames of every playing buffer into out (interleaved). Audio thread.
 void SndMix_Render(i16* out, int frames);
+// Whether the game window has the focus (it has at start). Any thread.
+void SndMix_SetWindowFocus(int focused);
 // Number of buffers alive (tests).
 int SndMix_BufferCount();

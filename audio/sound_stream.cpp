@@ -356,6 +356,7 @@ int SndStream_OpenOgg(SoundStream* s, u32 now) {
   s->ringSize = 5 * s->format.avgBytesPerSec;
   s->buffer = SndBuf_Create(channels, rate, s->ringSize);
   if (!s->buffer) return 0;
+  SndBuf_SetGlobalFocus(s->buffer, s->globalFocus != 0);
 
   if (s->fade != 0) {
     SetBufferVolume(s, SND_VOLUME_MIN);

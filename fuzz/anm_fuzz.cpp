@@ -1,5 +1,5 @@
-// .anm timetables: the parser on the input as it stands (any size but the whole one is
-// refused, and leaves the plane untouched), the loader on it as a loose file, then the
+// .anm timetables: the parser on the input as it stands (a longer file is refused and
+// leaves the plane untouched), the loader on it as a loose file, then the
 // input zero-filled to a whole file, parsed and played: every object started, stepped
 // at times taken from the input, and its cells asked for.
 //
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
   std::memset(&plane, 0x5A, sizeof plane);
   copy = plane;
   const int ok = Anim_ParseAnm(file, fileSize, &plane);
-  FUZZ_CHECK(ok == (fileSize == ANM_FILE_SIZE));
+  FUZZ_CHECK(ok == (fileSize <= ANM_FILE_SIZE));
   if (!ok) FUZZ_CHECK(std::memcmp(&plane, &copy, sizeof plane) == 0);
 
   {
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     Anim_ResetPlanes();
     // No plane image exists here, so even a whole file ends in a failed image load.
     FUZZ_CHECK(Anim_LoadAnmFile("f.anm", nullptr, 1) == 0);
-    if (fileSize != ANM_FILE_SIZE) FUZZ_CHECK(g_AnimPlanes[1].name[0] == 0);
+    if (fileSize > ANM_FILE_SIZE) FUZZ_CHECK(g_AnimPlanes[1].name[0] == 0);
   }
 
   std::vector<u8> whole(ANM_FILE_SIZE, 0);

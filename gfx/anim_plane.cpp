@@ -61,18 +61,26 @@ void Anim_ResetPlanes() {
 }
 
 int Anim_ParseAnm(const u8* data, size_t size, AnimPlane* plane) {
-  if (!data || size != ANM_FILE_SIZE || !plane) return 0;
-  std::memcpy(plane->name, data, ANIM_NAME_SIZE);
+  if ((!data && size) || size > ANM_FILE_SIZE || !plane) return 0;
+  // Field by field: a field the file does not reach whole keeps its value.
+  size_t at = 0;
+  auto field = [&](size_t bytes) {
+    if (size - at < bytes) return false;
+    at += bytes;
+    return true;
+  };
+  auto u32Field = [&](u32* out) {
+    if (field(4)) *out = ReadU32(data + at - 4);
+  };
+  if (field(ANIM_NAME_SIZE)) std::memcpy(plane->name, data, ANIM_NAME_SIZE);
   plane->name[ANIM_NAME_SIZE - 1] = 0;
-  const u8* p = data + ANIM_NAME_SIZE;
   for (int a = 0; a < ANIM_OBJECT_COUNT; ++a) {
     AnmAnimation& an = plane->anim[a];
-    an.loop = ReadU32(p);
-    p += 4;
-    for (int i = 0; i < ANIM_CELL_COUNT; ++i, p += 12) {
-      an.cell[i] = ReadU32(p);
-      an.durationMs[i] = ReadU32(p + 4);
-      an.percent[i] = ReadU32(p + 8);
+    u32Field(&an.loop);
+    for (int i = 0; i < ANIM_CELL_COUNT; ++i) {
+      u32Field(&an.cell[i]);
+      u32Field(&an.durationMs[i]);
+      u32Field(&an.percent[i]);
     }
     plane->obj[a].frameCount = CountCells(an);
   }
@@ -91,8 +99,8 @@ int Anim_LoadAnmFile(const char* fileName, const char* archiveName, int p) {
     f = s.file;
   }
   if (!f) return 0;
-  // One byte more than a whole file tells an oversized file from a whole one; either a
-  // short or a long file is refused like a missing one.
+  // One byte more than a whole file tells an oversized file, refused like a missing one;
+  // a short file loads what it holds.
   static u8 buf[ANM_FILE_SIZE + 1];
   size_t got = 0;
   bool ok = ReadAtMost(f, buf, sizeof buf, &got);

@@ -93,9 +93,10 @@ inline bool Anim_ObjectInRange(int o) { return o >= 0 && o < ANIM_OBJECT_COUNT; 
 // Surface slot of frame i of plane p.
 inline int Anim_FrameSlot(int p, int i) { return SLOT_PLANE_FIRST + SLOT_PLANE_STRIDE * p + i; }
 
-// Parses a whole .anm file (exactly ANM_FILE_SIZE bytes) into the name and timetables of
-// *plane and counts each object's frameCount; the name always ends with a NUL. Touches
-// nothing else of *plane and no globals. 1; 0 (plane untouched) for any other size.
+// Parses an .anm file of at most ANM_FILE_SIZE bytes into the name and timetables of
+// *plane and counts each object's frameCount; the name always ends with a NUL. A shorter
+// file leaves the fields it does not reach whole as they were. Touches nothing else of
+// *plane and no globals. 1; 0 (plane untouched) for a longer file.
 int Anim_ParseAnm(const u8* data, size_t size, AnimPlane* plane);
 
 // Loads fileName ("stem.anm") into plane p, from archiveName through Arc_OpenEntry (the

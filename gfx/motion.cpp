@@ -166,16 +166,6 @@ void SettleZoom(int L) {
   if (r.zoomValid) r.rezoom = 1;
 }
 
-// Mode 2 ends a group's wait as its delay would: layers the group reveals are
-// shown first, so a skipped group leaves the same layers visible as one that
-// played.
-void EndWaitForHurry(LayerMotionGroup &g, bool (*reveal)(const LayerRecord &)) {
-  if (!g.waiting) return;
-  g.waiting = 0;
-  for (LayerRecord &r : g_Layers)
-    if (!r.shown && reveal(r)) r.shown = 1;
-}
-
 }  // namespace
 
 double Scene_Ease(i32 easing, double t) {
@@ -236,13 +226,11 @@ void Scene_HurryLayerMotions(int groups, int mode) {
     u32 LayerRecord::*active;
     u32 LayerRecord::*delay;
     u32 LayerRecord::*duration;
-    bool (*reveal)(const LayerRecord &);
   };
   const Fields kinds[2] = {
-      {MOTION_GROUP_BIT, &g_LayerMotionGroup, &LayerRecord::motionActive, &LayerRecord::delay, &LayerRecord::duration,
-       HasMotion},
+      {MOTION_GROUP_BIT, &g_LayerMotionGroup, &LayerRecord::motionActive, &LayerRecord::delay, &LayerRecord::duration},
       {ZOOM_GROUP_BIT, &g_LayerZoomGroup, &LayerRecord::zoomAnimActive, &LayerRecord::zoomAnimDelay,
-       &LayerRecord::zoomAnimDuration, IsZoomed},
+       &LayerRecord::zoomAnimDuration},
   };
   for (const Fields &f : kinds) {
     if (!(groups & f.bit)) continue;
@@ -254,8 +242,9 @@ void Scene_HurryLayerMotions(int groups, int mode) {
       }
       continue;
     }
-    EndWaitForHurry(*f.group, f.reveal);
-    // Fade durations stay: a fade stops with its motion.
+    // The wait ends without showing what the delay would have shown: the motions of
+    // layers still hidden are cancelled. Fade durations stay: a fade stops with its motion.
+    f.group->waiting = 0;
     for (LayerRecord &r : g_Layers) {
       if (!r.shown) r.*f.active = 0;
       r.*f.delay = 0;

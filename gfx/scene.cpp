@@ -196,7 +196,8 @@ void DrawNameDisplay(int page) {
   }
   Gfx_FillSlot(SLOT_NAME_DISPLAY, kBlack);
   std::memset(g_NameDisplayAlpha, 0, sizeof g_NameDisplayAlpha);
-  Text_DrawToSurface(SLOT_NAME_DISPLAY, 2, 0, 15, 20, 40, Cfg_GetFontFace(0), g_PlayerName, g_NameDisplayAlpha, nullptr,
+  // Colour 0 at (15, 2): 40-pixel glyphs inside the 45 rows.
+  Text_DrawToSurface(SLOT_NAME_DISPLAY, 0, 15, 2, 20, 40, Cfg_GetFontFace(0), g_PlayerName, g_NameDisplayAlpha, nullptr,
                      0, 0);
   Blt_Blend(GfxSize{NAME_DISPLAY_WIDTH, NAME_DISPLAY_HEIGHT}, GfxPoint{0, 0}, page, page, SLOT_NAME_DISPLAY,
             GfxPoint{NAME_DISPLAY_X, NAME_DISPLAY_Y}, GfxPoint{NAME_DISPLAY_X, NAME_DISPLAY_Y}, 0, g_NameDisplayAlpha,

@@ -58,6 +58,7 @@ constexpr int SLOT_CHOICE_TEXT = 2033;
 constexpr int SLOT_INSET_PANEL = 2034;
 constexpr int SLOT_FACE_A = 2035;
 constexpr int SLOT_FACE_B = 2036;
+constexpr int SLOT_MOVIE = 2037;  // the frame of a movie playing over the scene
 constexpr int SLOT_SCREEN_FX = 2038;
 constexpr int SLOT_TRANS_TEMP_A = 2039;  // transitions
 constexpr int SLOT_TRANS_TEMP_B = 2040;  // transitions; a screen's copy of the picture while it opens
@@ -113,6 +114,7 @@ constexpr SurfaceSlotRange SURFACE_SLOT_RANGES[] = {
     {SLOT_INSET_PANEL, 1},
     {SLOT_FACE_A, 1},
     {SLOT_FACE_B, 1},
+    {SLOT_MOVIE, 1},
     {SLOT_SCREEN_FX, 1},
     {SLOT_TRANS_TEMP_A, 1},
     {SLOT_TRANS_TEMP_B, 1},

@@ -162,15 +162,20 @@ ScrResult CmdLayerLoad(const ScrCommand& c) {
   u32 depth = 0;
   if (!Kel_ReadFrameInfo(archive, kel.s, &info, &depth, 1, 0) || !Img_SizeOk(info.width, info.height))
     return Scr_FatalStop(2, kel.s);
-  const i32 w = (i32)info.width, h = (i32)info.height;
-  r.destRect = {x, y, x + w, y + h};
-  r.sourceRect = {0, 0, w, h};
-
   if (!same) {
     r.frame = frames;
     StoreName(r.name, stem);
     if (!Img_LoadFramesToSurface(Scene_LayerImageSlot(n), frames, archive, kel.s, effect))
       return Scr_FatalStop(2, kel.s);
+  }
+  // The size of the frame the loader used: a PNG replacement whose header reads but whose
+  // pixels do not leaves the KEL frame loaded at its own size.
+  i32 w = (i32)info.width, h = (i32)info.height;
+  Gfx_GetSurfaceSize(Scene_LayerImageSlot(n), &w, &h);
+  r.destRect = {x, y, x + w, y + h};
+  r.sourceRect = {0, 0, w, h};
+
+  if (!same) {
     // The mask is read at the picture's size; one of any other size is refused like a
     // missing one, since every blend reads it with the picture's rows.
     char maskArchive[ARC_PLANE_NAME_BUFFER];

@@ -74,8 +74,9 @@ enum MessageKind { kPlain, kNamed };
 
 ScrResult RunMessage(const ScrCommand& c, MessageKind kind) {
   MessageState& ms = g_MessageState;
-  // While the window switches between novel and window mode the command waits.
-  if (g_NovelPageWait && Msg_WindowAnimating()) return SCR_YIELD;
+  // While the window switches between novel and window mode the command waits, and the
+  // command before it stays the last one (a voice just before keeps its message).
+  if (g_NovelPageWait && Msg_WindowAnimating()) return SCR_NOT_RUN;
 
   const u32 id = Scr_U16(c, 1);
   const i32 mode = Scr_I8(c, 3);

@@ -7,19 +7,20 @@
 #include "app/sys.h"
 #include "app/window.h"
 #include "audio/sound_commands.h"
-#include "gfx/transition.h"
 #include "gfx/motion.h"
+#include "gfx/transition.h"
 #include "platform/plat.h"
-#include "script/loader.h"
-#include "script/opcode_table.h"
-#include "script/opcodes.h"
 #include "script/commands_choice.h"
 #include "script/commands_flow.h"
 #include "script/commands_motion.h"
-#include "script/commands_transition.h"
 #include "script/commands_plane.h"
-#include "script/commands_text.h"
+#include "script/commands_save.h"
 #include "script/commands_scene.h"
+#include "script/commands_text.h"
+#include "script/commands_transition.h"
+#include "script/loader.h"
+#include "script/opcode_table.h"
+#include "script/opcodes.h"
 #include "script/timers.h"
 #include "script/vars.h"
 #include "text/choice.h"
@@ -126,6 +127,7 @@ void Scr_RegisterAllCommands() {
   Scr_RegisterSceneCommands();
   Scr_RegisterMotionCommands();
   Scr_RegisterInsetCommands();
+  Scr_RegisterSaveCommands();
 }
 
 void Scr_ShowErrorBox(int kind, u32 owner, const char* name) {
@@ -172,7 +174,6 @@ int Scr_Run(u32 now, int skipHeld) {
   if (IsBusy()) return 1;
   Scr_RegisterAllCommands();
 
-  bool condition = true;  // a malformed first condition of a call counts as holding
   for (u32 executed = 0;; ++executed) {
     if (executed >= SCR_MAX_COMMANDS_PER_FRAME) {
       // A script that never yields would freeze the window for good.
@@ -192,6 +193,7 @@ int Scr_Run(u32 now, int skipHeld) {
       return 1;
     }
 
+    bool condition = true;  // a malformed first condition of a chain counts as holding
     while (op == OP_IF) {
       if (Kes_CommandSize(g_Script.body, g_Script.bodySize, off) == 0) return Scr_EndOfScriptStop(), 1;
       ScrCommand c{op, g_Script.body + off, 11, off, now, skipHeld};
@@ -221,6 +223,7 @@ int Scr_Run(u32 now, int skipHeld) {
     ScrCommand c{op, g_Script.body + off, size, off, now, skipHeld};
     ScrResult r = fn(c);
     if (r == SCR_FATAL) return 0;
+    if (r == SCR_NOT_RUN) return 1;
     if (op != OP_VOICE_PLAY_LINE1) g_LastOpcode = op;
     if (r == SCR_YIELD) return 1;
   }

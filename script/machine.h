@@ -8,6 +8,8 @@ enum ScrResult {
   SCR_CONTINUE = 0,  // the next command runs in this frame
   SCR_YIELD = 1,     // the frame ends here (Scr_Run returns 1)
   SCR_FATAL = 2,     // a fatal stop: Scr_Run returns 0 at once
+  SCR_NOT_RUN = 3,   // the command waits without running: the frame ends, it runs again
+                     // next frame, and it does not count as the last command executed
 };
 
 // One command as the loop hands it to its routine: the opcode, its bytes (opcode

@@ -17,6 +17,7 @@
 #include "app/settings.h"
 #include "platform/registry.h"
 #include "app/window.h"
+#include "audio/mixer.h"
 #include "gfx/present.h"
 #include "gfx/anim_plane.h"
 #include "gfx/transition.h"
@@ -64,6 +65,7 @@ void Test_ResetEngine() {
   // The shell's loop and close handshake as a started window leaves them.
   g_QuitRequested = g_QuitConfirmed = 0;
   g_WindowActive = 1;
+  SndMix_SetWindowFocus(1);
   g_RunInBackground = g_ForceFrame = g_StopFrames = g_InModalLoop = g_PauseStartTime = g_PausedSince = 0;
   Gfx_DestroyViewport();
   g_PresentSource = GFX_PRESENT_SCALED;

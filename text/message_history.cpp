@@ -61,6 +61,17 @@ void Advance() {
   g_MessageHistory.head = Backlog_RingIndex(1);
   if (g_MessageHistory.count < HISTORY_ENTRY_COUNT) g_MessageHistory.count += 1;
   if (g_MessageHistory.count < 0) g_MessageHistory.count = 0;
+  // Once the ring has wrapped the new head still holds the oldest entry: its voices and
+  // appends must not pass to what is recorded there next.
+  MessageHistoryEntry& e = g_MessageHistory.entries[Backlog_RingIndex(0)];
+  e.voicePresent = 0;
+  e.voiceKind = 0;
+  e.voiceA = e.voiceB = 0;
+  std::memset(e.voiceName, 0, sizeof e.voiceName);
+  std::memset(&e.secondVoice, 0, sizeof e.secondVoice);
+  e.hasVoice = 0;
+  e.appendCount = 0;
+  std::memset(e.appends, 0, sizeof e.appends);
 }
 
 void CommitMessage() {
@@ -104,7 +115,6 @@ void CommitChoices(int taken) {
     std::memcpy(e.text + kChoiceTextStride * i, one, sizeof one);
   }
   Advance();
-  g_MessageHistory.entries[Backlog_RingIndex(0)].appendCount = 0;
 }
 
 void Append(int withVoice) {

@@ -86,16 +86,16 @@ void Text_MeasureMessage() {
     const int bytes = (Text_IsSjisLeadByte((u8)t[i]) && i + 1 < len) ? 2 : 1;
     const int s = CellSize(ms.sizes[i]);
     const int cw = Scaled(s, g.cell) * bytes;
-    const int lineLargest = m;
     w += cw;
     if (s > m) m = s;
     const bool last = i + bytes >= len;
     if (w >= g.box || last) {
       // A character that overflows the box begins the next line, unless it is the last
-      // one or would leave this line empty.
+      // one or would leave this line empty. Its size was already counted for this line,
+      // so a larger carried character raises the height of the line it leaves.
       const bool carry = w > g.box && !last && i > lineStart;
       if (carry) {
-        PackLine(lineStart, i, line, lineLargest, g, face);
+        PackLine(lineStart, i, line, m, g, face);
         lineStart = i;
         w = cw;
         m = s;

@@ -4,6 +4,8 @@
 
 #include "gfx/scene.h"
 #include "gfx/transition.h"
+#include "script/game_save.h"
+#include "script/save_slots.h"
 #include "script/system_save.h"
 #include "ui/key_dispatch.h"
 #include "ui/key_parts.h"

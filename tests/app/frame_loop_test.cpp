@@ -1,17 +1,19 @@
+#include "app/frame_loop.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "app/frame_loop.h"
 #include "app/settings.h"
-#include "platform/registry.h"
 #include "app/window.h"
 #include "app/winmain.h"
 #include "platform/plat.h"
+#include "platform/registry.h"
 #include "script/machine.h"
 #include "script/opcodes.h"
 #include "script/timers.h"
 #include "test_support.h"
+#include "text/message_state.h"
 #include "ui/ui_services.h"
 
 namespace {
@@ -126,21 +128,86 @@ TEST_F(FrameLoop, DeactivationShiftsRunningTimerByThePause) {
     }
 }
 
-TEST_F(FrameLoop, MinimisedActivationNeverShifts) {
-  u32 endBefore = 0;
-  g_DuringFrame = [&](u32 frame) {
-    if (frame == 2) {
-      g_ScriptTimer = {0, 1, 0, 0, g_Probes.back().now + 600000};
-      endBefore = g_ScriptTimer.endTime;
+TEST_F(FrameLoop, ActivationsThatEndNoPauseShiftOnceWhenFramesRestart) {
+  // A minimised window shown again, and a click on the title bar, end no pause themselves:
+  // the first frame that runs again shifts the timers by the whole time without frames.
+  struct Case {
+    const char* what;
+    u32 lost, regained;
+    bool titleBar;
+  } cases[] = {
+      {"minimised", PLAT_WA_INACTIVE | (1u << 16), PLAT_WA_ACTIVE | (1u << 16), false},
+      {"title bar", PLAT_WA_INACTIVE, PLAT_WA_CLICKACTIVE, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    u32 endBefore = 0;
+    g_DuringFrame = [&](u32 frame) {
+      if (frame == 2) {
+        g_ScriptTimer = {0, 1, 0, 0, g_Probes.back().now + 600000};
+        endBefore = g_ScriptTimer.endTime;
+      }
+    };
+    g_AfterPass = [&](u32 passes) {
+      if (passes == 3) Focus(c.lost);
+      if (passes == 300) {
+        if (c.titleBar) Plat_SetCursorPos(-20, -20);
+        Focus(c.regained);
+      }
+      if (passes == 400) Focus(PLAT_WA_ACTIVE);  // a later plain activation counts nothing more
+    };
+    Run(500);
+    u32 gap = 0;
+    for (size_t i = 1; i < g_Probes.size(); ++i)
+      if (g_Probes[i].now - g_Probes[i - 1].now > 15) gap = g_Probes[i].now - g_Probes[i - 1].now;
+    ASSERT_GE(gap, 4000u);
+    EXPECT_EQ(g_ScriptTimer.endTime - endBefore, gap);
+  }
+}
+
+TEST_F(FrameLoop, BackgroundPlayKeepsFramesRunningInSkipOrAutoMode) {
+  // With the setting on and skip or auto mode running, an inactive window keeps its
+  // frames; without either mode, or with the setting off, the frames stop.
+  struct Case {
+    const char* what;
+    u32 deactivePlay;
+    bool skip, autoMode;
+    bool runs;
+  } cases[] = {
+      {"skip", 1, true, false, true},
+      {"auto", 1, false, true, true},
+      {"neither", 1, false, false, false},
+      {"setting off", 0, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    g_DuringFrame = [&](u32 frame) {
+      if (frame == 2) {
+        g_Settings.DeactivePlay = c.deactivePlay;
+        g_SkipMode = c.skip ? 1 : 0;
+        g_AutoMode.on = c.autoMode ? 1 : 0;
+      }
+    };
+    u32 lostAt = 0;
+    g_AfterPass = [&](u32 passes) {
+      if (passes == 3) {
+        Focus(PLAT_WA_INACTIVE);
+        lostAt = Plat_TimeMs();
+      }
+    };
+    Run(100);
+    ASSERT_NE(lostAt, 0u);
+    size_t after = 0;
+    for (const Probe& p : g_Probes) after += p.now > lostAt;
+    if (c.runs) {
+      EXPECT_GE(after, 90u);
+      EXPECT_EQ(g_RunInBackground, 1u);
+    } else {
+      EXPECT_EQ(after, 0u);
     }
-  };
-  g_AfterPass = [&](u32 passes) {
-    if (passes == 3) Focus(PLAT_WA_INACTIVE | (1u << 16));  // minimised
-    if (passes == 300) Focus(PLAT_WA_ACTIVE | (1u << 16));  // shown again, still flagged
-    if (passes == 400) Focus(PLAT_WA_ACTIVE);               // a later plain activation
-  };
-  Run(500);
-  EXPECT_EQ(g_ScriptTimer.endTime, endBefore);
+  }
 }
 
 TEST_F(FrameLoop, ModalLoopPausesAndShiftsOnce) {

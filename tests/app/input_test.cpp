@@ -4,6 +4,7 @@
 #include "app/input_devices.h"
 #include "app/window.h"
 #include "game_settings.h"
+#include "gfx/viewport.h"
 #include "platform/plat.h"
 #include "test_support.h"
 
@@ -151,9 +152,37 @@ TEST_F(Input, PadXAxisRestingNegativeIsIgnoredUntilZero) {
   g_PadXRestedNegative = 1;
   Frame({PadAxis(0, -32767)});
   EXPECT_EQ(g_PadInput.held & 0xC, 0u);
+  // The d-pad's left and right work meanwhile.
+  Frame({PadButton(14, true)});
+  EXPECT_EQ(g_PadInput.held & 0xC, 8u);
+  Frame({PadButton(14, false), PadButton(13, true)});
+  EXPECT_EQ(g_PadInput.held & 0xC, 4u);
+  Frame({PadButton(13, false)});
+  EXPECT_EQ(g_PadInput.held & 0xC, 0u);
   Frame({PadAxis(0, 0)});
   Frame({PadAxis(0, -32767)});
   EXPECT_EQ(g_PadInput.held & 0xC, 4u);
+}
+
+TEST_F(Input, ExclusiveFullScreenActivationCentresThePointer) {
+  // A 1024 x 768 screen showing the picture cut at the sides: the client centre is the
+  // picture's centre.
+  ASSERT_EQ(Gfx_CreateViewport(FIT_MODE_SIDE_CUT, 1024, 768, 2048, 2048), 1);
+  g_ClientSize = {1024, 768};
+  g_FullScreenMode = g_ExclusiveFullScreen = 1;
+  Plat_SetCursorPos(-30, 900);
+  g_Cursor.gameX = g_Cursor.gameY = -1;
+  Wnd_Proc(Plat_MakeMsg(PMSG_ACTIVATE, PLAT_WA_ACTIVE, 0));
+  EXPECT_EQ(g_Cursor.clientX, 512);
+  EXPECT_EQ(g_Cursor.clientY, 384);
+  EXPECT_NEAR(g_Cursor.gameX, 640, 1);
+  EXPECT_NEAR(g_Cursor.gameY, 360, 1);
+  int x = 0, y = 0;
+  Plat_GetCursorPos(&x, &y);
+  EXPECT_EQ(x, 512);
+  EXPECT_EQ(y, 384);
+  g_FullScreenMode = g_ExclusiveFullScreen = 0;
+  Gfx_DestroyViewport();
 }
 
 TEST_F(Input, CursorHidesAfterItsIdleTime) {

@@ -229,6 +229,120 @@ TEST_F(Device, MusicCommandKeepsThePieceAndHonoursTheMute) {
   EXPECT_EQ(Scr_GetVar(60), 0xFFFF);
 }
 
+// The music, effect and voice commands that stop, ramp, fade and wait.
+TEST_F(Device, StopRampFadeAndWaitCommands) {
+  Test_WriteArchive("bgm.arc", {{"m.ogg", Ramp(30)}, {"m.sub", Ramp(30)}});
+  Test_WriteArchive("se.arc", {{"s.ogg", Ramp(0.5)}});
+  Test_WriteArchive("voice.arc", {{"abc001.ogg", Ramp(2)}});
+  auto bgmStop = [](Bytes& b, u8 fade, u16 ms) -> Bytes& { return b.u8_(OP_BGM_STOP).u8_(fade).u16_(ms).u8_(0); };
+  auto bgmVolume = [](Bytes& b, i8 balance, u16 ms) -> Bytes& {
+    return b.u8_(OP_BGM_VOLUME).u8_((u8)balance).u16_(ms).u8_(0);
+  };
+  // Music volume: both tracks ramp to the balance; muted, only the balance is kept.
+  Bytes m;
+  BgmPlay(m, 0, 0, 7, -1, "m");
+  bgmVolume(m, 2, 100);
+  Wait(m);
+  RunScript(m, 1);
+  SoundStream* t0 = Slot(Bgm_CurrentSlot(0));
+  SoundStream* t1 = Slot(Bgm_CurrentSlot(1));
+  ASSERT_TRUE(t0 && t1);
+  fx.Advance(200);
+  EXPECT_EQ(t0->volume.load(), 200);
+  EXPECT_EQ(t1->volume.load(), 800);
+  g_Settings.Mute[19] = 1;
+  Bytes muted;
+  bgmVolume(muted, 9, 0);
+  Wait(muted);
+  RunScript(muted, 1);
+  fx.Advance(50);
+  EXPECT_EQ(g_BgmState.balance, 9u);
+  EXPECT_EQ(t0->volume.load(), 200);
+  g_Settings.Mute[19] = 0;
+  // Music stop with a fade lets both tracks fade out; without one they go at once.
+  Bytes fade;
+  bgmStop(fade, 1, 300);
+  Wait(fade);
+  RunScript(fade, 1);
+  EXPECT_EQ(g_BgmState.playing, 0u);
+  EXPECT_TRUE(SndStream_IsFadingOut(t0));
+  EXPECT_TRUE(SndStream_IsFadingOut(t1));
+  Bytes again;
+  BgmPlay(again, 0, 0, 5, -1, "m");
+  bgmStop(again, 1, 0);  // a fade of 0 ms is none
+  Wait(again);
+  RunScript(again, 1);
+  EXPECT_EQ(Slot(Bgm_CurrentSlot(0)), nullptr);
+  EXPECT_EQ(Slot(Bgm_CurrentSlot(1)), nullptr);
+  EXPECT_EQ(g_BgmState.playing, 0u);
+
+  // Effect stop -1 ends all five channels; a fade-out fades the stream and clears the
+  // channel's flags.
+  Bytes se;
+  SePlay(se, 0, -1, 0, "s");
+  SePlay(se, 4, -1, 0, "s");
+  SePlay(se, 2, -1, 0, "s");
+  se.u8_(OP_SE_FADE_OUT).u8_(2).u16_(200).u8_(0);
+  se.u8_(OP_SE_STOP).u8_(0xFF).u8_(0);
+  Wait(se);
+  RunScript(se, 1);
+  for (int c : {0, 4}) {
+    EXPECT_EQ(Slot(c), nullptr) << c;
+    EXPECT_EQ(g_SeChannels[c].active, 0u) << c;
+    EXPECT_EQ(g_SeChannels[c].endless, 0u) << c;
+  }
+  EXPECT_EQ(Slot(2), nullptr) << "stop -1 took the fading one too";
+
+  Bytes fo;
+  SePlay(fo, 1, -1, 0, "s");
+  fo.u8_(OP_SE_FADE_OUT).u8_(1).u16_(200).u8_(0);
+  Wait(fo);
+  RunScript(fo, 1);
+  ASSERT_NE(Slot(1), nullptr);
+  EXPECT_TRUE(SndStream_IsFadingOut(Slot(1)));
+  EXPECT_EQ(g_SeChannels[1].active, 0u);
+  EXPECT_EQ(g_SeChannels[1].endless, 0u);
+  Snd_StopSlot(Snd_Device(), 1);
+
+  // The wait for a fade holds the script while the channel fades in, then lets it go.
+  Bytes wf;
+  wf.u8_(OP_SE_PLAY).u8_(3).u8_(0xFF).u8_(0).u8_(1).u16_(300).u8_(10).u16_(0).u8_(0).u8_(0).str("s");
+  wf.u8_(OP_SE_WAIT_FADE).u8_(3).u8_(0);
+  wf.Var(1, 10, 1);
+  Wait(wf);
+  Scr_SetVar(10, 0);
+  RunScript(wf, 10);
+  EXPECT_EQ(g_SeChannels[3].waitFade, 1u);
+  EXPECT_EQ(Scr_GetVar(10), 0) << "held while the fade runs";
+  for (int i = 0; i < 30; ++i) {
+    Scr_Run(Plat_TimeMs(), 0);
+    fx.Advance(15);
+  }
+  EXPECT_EQ(g_SeChannels[3].waitFade, 0u);
+  EXPECT_EQ(Scr_GetVar(10), 1);
+  Snd_StopSlot(Snd_Device(), 3);
+
+  // Voice stop fades both lines; the query says whether a voice plays.
+  Bytes v;
+  Voice(v, 0, 0, 0, 0, "abc001");
+  v.u8_(OP_GET_VOICE_PLAYING).u8_(0);
+  v.u8_(OP_VOICE_STOP).u8_(0);
+  Wait(v);
+  RunScript(v, 1);
+  EXPECT_EQ(Scr_GetVar(VAR_VOICE_PLAYING), 1);
+  SoundStream* voice = nullptr;
+  for (int slot = SND_SLOT_VOICE_FIRST; slot < SND_SLOT_VOICE_FIRST + 8; ++slot)
+    if (Slot(slot)) voice = Slot(slot);
+  ASSERT_NE(voice, nullptr);
+  EXPECT_TRUE(SndStream_IsFadingOut(voice));
+  fx.Advance(150);
+  Bytes q;
+  q.u8_(OP_GET_VOICE_PLAYING).u8_(0);
+  Wait(q);
+  RunScript(q, 1);
+  EXPECT_EQ(Scr_GetVar(VAR_VOICE_PLAYING), 0);
+}
+
 TEST_F(Device, VoiceBanksSlotsAndTheOtherLine) {
   Test_WriteArchive("voice.arc", {{"abc001.ogg", Ramp(5)}, {"abc002.ogg", Ramp(5)}, {"zzz001.ogg", Ramp(0.2)},
                                   {"k001.ogg", Ramp(1)}});

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/window.h"
 #include "audio/audio_test_util.h"
 #include "audio/mixer.h"
 #include "audio/sound_device.h"
@@ -216,6 +217,33 @@ TEST_F(StreamTest, StartDelayAndStopBeforeTheStart) {
   ASSERT_TRUE(Snd_PlayOnSlot(Snd_Device(), 31, "snd.arc", "ramp.ogg", 1000, 0, 0, 0, "", 5000, 0, 0));
   Snd_StopSlot(Snd_Device(), 31);  // destroyed while it waits
   EXPECT_EQ(Snd_SlotStream(Snd_Device(), 31), nullptr);
+}
+
+// Out of focus only a stream made for background play is heard: one still in its start
+// delay, or opened while the window is inactive, stays silent until the focus returns.
+TEST_F(StreamTest, OutOfFocusOnlyBackgroundStreamsAreHeard) {
+  Test_WriteArchive("snd.arc", {{"ramp.ogg", Test_RampMember(441000, 2, 44100)}});
+  SoundDevice* dev = Snd_Device();
+  const u32 keep = dev->globalFocus;
+  dev->globalFocus = 0;
+  ASSERT_TRUE(Snd_PlayOnSlot(dev, 30, "snd.arc", "ramp.ogg", 1000, 0, 0, 0, "", 100, 0, 0));
+  Wnd_Proc(Plat_MakeMsg(PMSG_ACTIVATE, PLAT_WA_INACTIVE, 0));
+  ASSERT_TRUE(Snd_PlayOnSlot(dev, 31, "snd.arc", "ramp.ogg", 1000, 0, 0, 0, "", 0, 0, 0));
+  fx.Advance(1000);
+  EXPECT_TRUE(Analyse(fx.Captured()).segments.empty()) << "heard while out of focus";
+  dev->globalFocus = 1;
+  ASSERT_TRUE(Snd_PlayOnSlot(dev, 32, "snd.arc", "ramp.ogg", 1000, 0, 0, 0, "", 0, 0, 0));
+  fx.Advance(200);
+  EXPECT_FALSE(Analyse(fx.Captured()).segments.empty()) << "a background stream is heard";
+  Snd_StopSlot(dev, 32);
+  const size_t before = fx.Captured().size();
+  Wnd_Proc(Plat_MakeMsg(PMSG_ACTIVATE, PLAT_WA_ACTIVE, 0));
+  fx.Advance(200);
+  const std::vector<i16> after(fx.Captured().begin() + (long)before, fx.Captured().end());
+  EXPECT_FALSE(Analyse(after).segments.empty()) << "the focus brings the others back";
+  Snd_StopSlot(dev, 30);
+  Snd_StopSlot(dev, 31);
+  dev->globalFocus = keep;
 }
 
 // What the decoder reads never leaves its member, and a member that is not Vorbis leaves

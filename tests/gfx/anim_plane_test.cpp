@@ -332,25 +332,47 @@ TEST_F(AnimFileTest, LoadsAnmAndPlaneImageThenFrees) {
   EXPECT_EQ(g_AnimPlanes[3].obj[0].frameCount, 0u);
 }
 
-TEST_F(AnimFileTest, BadFilesFailLikeMissingOnes) {
-  std::vector<u8> anm = MakeAnm("name bg\nanim 0\ncell 1 10\n");
-  std::vector<u8> shortFile(anm.begin(), anm.end() - 1);
+TEST_F(AnimFileTest, LongAndMissingFilesFailAndShortOnesLoadWhatTheyHold) {
+  std::vector<u8> anm = MakeAnm("name bg\nanim 0\ncell 1 10\ncell 2 20\n");
   std::vector<u8> longFile = anm;
   longFile.push_back(0);
-  WriteBytes("short.anm", shortFile);
   WriteBytes("long.anm", longFile);
   std::memcpy(g_AnimPlanes[0].name, "before", 7);
   g_AnimPlanes[0].anim[0].cell[0] = 77;
-  for (const char* name : {"short.anm", "long.anm", "missing.anm"}) {
+  for (const char* name : {"long.anm", "missing.anm"}) {
     EXPECT_EQ(Anim_LoadAnmFile(name, "", 0), 0) << name;
     EXPECT_STREQ(g_AnimPlanes[0].name, "before") << name;
     EXPECT_EQ(g_AnimPlanes[0].anim[0].cell[0], 77u) << name;
   }
-  EXPECT_EQ(Anim_LoadAnmFile("short.anm", "", 7), 0);
   // A whole file whose image is missing loads its timetable but fails.
   WriteBytes("whole.anm", anm);
   EXPECT_EQ(Anim_LoadAnmFile("whole.anm", "", 0), 0);
   EXPECT_STREQ(g_AnimPlanes[0].name, "bg");
+  EXPECT_EQ(Anim_LoadAnmFile("whole.anm", "", 7), 0);
+
+  // A file that ends two bytes into the second cell: the fields it holds whole are read,
+  // the rest keep their values, and the plane loads.
+  const size_t cut = ANIM_NAME_SIZE + 4 + 12 + 2;
+  WritePlaneImage(2, "bg", 2, {{"short.anm", std::vector<u8>(anm.begin(), anm.begin() + (long)cut)}});
+  char archive[ARC_PLANE_NAME_BUFFER] = {};
+  Arc_SelectPlaneArchive("bg.kel", archive);
+  AnimPlane& pl = g_AnimPlanes[2];
+  pl.anim[0].cell[1] = 55;
+  pl.anim[0].durationMs[1] = 66;
+  pl.anim[7].loop = 9;
+  ASSERT_EQ(Anim_LoadAnmFile("short.anm", archive, 2), 1);
+  EXPECT_STREQ(pl.name, "bg");
+  EXPECT_EQ(pl.anim[0].cell[0], 1u);
+  EXPECT_EQ(pl.anim[0].durationMs[0], 10u);
+  EXPECT_EQ(pl.anim[0].cell[1], 55u);
+  EXPECT_EQ(pl.anim[0].durationMs[1], 66u);
+  EXPECT_EQ(pl.anim[7].loop, 9u);
+  EXPECT_EQ(g_AnimPlaneFramesLoaded[2], 2u);
+  Anim_FreePlane(2, 0);
+  // Shorter than its name: only the plane's own (empty) name is left, and no image.
+  WriteBytes("tiny.anm", std::vector<u8>(anm.begin(), anm.begin() + 5));
+  EXPECT_EQ(Anim_LoadAnmFile("tiny.anm", "", 2), 0);
+  EXPECT_EQ(pl.name[0], 0);
 }
 
 TEST_F(AnimFileTest, NameGetsItsNulAndFramesStopAtOneHundred) {
@@ -359,7 +381,8 @@ TEST_F(AnimFileTest, NameGetsItsNulAndFramesStopAtOneHundred) {
   AnimPlane plane{};
   ASSERT_EQ(Anim_ParseAnm(anm.data(), anm.size(), &plane), 1);
   EXPECT_EQ(std::string(plane.name), "mmmmmmmmmmmm");
-  EXPECT_EQ(Anim_ParseAnm(anm.data(), anm.size() - 1, &plane), 0);
+  anm.push_back(0);
+  EXPECT_EQ(Anim_ParseAnm(anm.data(), anm.size(), &plane), 0);
 
   WriteBytes("many.anm", MakeAnm("name many\n"));
   WritePlaneImage(1, "many", 101);

@@ -116,6 +116,7 @@ void ExhaustiveRule(const GfxDepth& depth) {
 }
 
 TEST(BlendRule, ExhaustiveAt32Bits) { ExhaustiveRule(kAllDepths[0]); }
+TEST(BlendRule, ExhaustiveAt24Bits) { ExhaustiveRule(kAllDepths[1]); }
 TEST(BlendRule, ExhaustiveAt16Bits565) { ExhaustiveRule(kAllDepths[2]); }
 TEST(BlendRule, ExhaustiveAt16Bits555) { ExhaustiveRule(kAllDepths[3]); }
 

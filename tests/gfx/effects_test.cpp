@@ -1,11 +1,14 @@
 // Stretch, rotation, filters, tones, negative, gradients, boxes and thumbnails.
+#include "gfx/effects.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
 #include "gfx/device.h"
-#include "gfx/effects.h"
 #include "gfx/gfx_test_display.h"
 #include "gfx/pixel_format.h"
 #include "gfx/surface.h"
@@ -229,6 +232,89 @@ TEST(Rotate, QuarterTurnsArePermutations) {
     EXPECT_EQ(Fx_RotateZoom(GfxRect{0, 0, 0, 5}, B, A, nullptr, nullptr, 0, 1, 0, 2, 2, 2, 2), 0);
     EXPECT_EQ(Fx_RotateZoom(GfxRect{0, 5, 5, 0}, B, A, nullptr, nullptr, 0, 1, 0, 2, 2, 2, 2), 0);
     EXPECT_EQ(Fx_RotateZoom(GfxRect{0, 0, 5, 5}, B, 999, nullptr, nullptr, 0, 1, 0, 2, 2, 2, 2), 0);
+  }
+}
+
+// The software path at 16 and 24 bits against the fixed-point mapping in 1/1024, at zoom
+// 0.5 and 2, without and with the filter (the mean of the samples half a pixel right,
+// down and both, alpha included).
+TEST(Rotate, SoftwarePathFollowsTheFixedPointMapping) {
+  for (const GfxDepth& depth : {kAllDepths[1], kAllDepths[2], kAllDepths[3]}) {
+    GfxTestDisplay d(depth, 64, 64);
+    ASSERT_TRUE(d.ok());
+    const int SW = 16, SH = 12, DW = 32, DH = 24;
+    ASSERT_EQ(Gfx_CreateSurface(A, SW, SH), 1);
+    ASSERT_EQ(Gfx_CreateSurface(B, DW, DH), 1);
+    Unique(A, SW, SH);
+    std::vector<u8> srcAlpha(SW * SH);
+    for (int i = 0; i < SW * SH; ++i) srcAlpha[i] = (u8)(40 + i);
+    const GfxRect rect{3, 2, 23, 20};
+    const double dcx = 10, dcy = 9, scx = 8, scy = 6;
+    for (double zoom : {0.5, 2.0}) {
+      for (double angle : {30.0, -75.0}) {
+        const i64 C = (i64)(std::cos(angle * M_PI / 180) * 1024), S = (i64)(std::sin(angle * M_PI / 180) * 1024);
+        const i64 Z = (i64)(1024 / zoom);
+        // The source pixel for a destination offset in 1/1024, or -1 outside the source.
+        auto sample = [&](i64 dx, i64 dy, u32* pixel, int* alpha) {
+          const i64 sx = (((((C * dx) >> 10) - ((S * dy) >> 10)) * Z >> 10) + (i64)(scx * 1024)) >> 10;
+          const i64 sy = (((((S * dx) >> 10) + ((C * dy) >> 10)) * Z >> 10) + (i64)(scy * 1024)) >> 10;
+          if (sx < 0 || sy < 0 || sx >= SW || sy >= SH) {
+            *pixel = 0;
+            *alpha = 0;
+            return;
+          }
+          *pixel = TestPixel(A, (int)sx, (int)sy);
+          *alpha = srcAlpha[sy * SW + sx];
+        };
+        for (int filter = 0; filter < 2; ++filter) {
+          SCOPED_TRACE(std::string(depth.name) + " zoom " + std::to_string(zoom) + " angle " + std::to_string(angle) +
+                       " filter " + std::to_string(filter));
+          Gfx_FillSlot(B, 0xFFFFFF);
+          std::vector<u8> dstAlpha(DW * DH, 7);
+          ASSERT_EQ(
+              Fx_RotateZoom(rect, B, A, dstAlpha.data(), srcAlpha.data(), filter, zoom, angle, dcx, dcy, scx, scy), 1);
+          for (int j = 0; j < DH; ++j)
+            for (int i = 0; i < DW; ++i) {
+              const bool inside = i >= rect.left && i < rect.right && j >= rect.top && j < rect.bottom;
+              if (!inside) {
+                ASSERT_EQ(TestPixel(B, i, j) & 0xFFFFFF, Gfx_PackRgb(255, 255, 255) & 0xFFFFFF) << i << "," << j;
+                continue;
+              }
+              const i64 dx = (i64)(i - rect.left) * 1024 - (i64)(dcx * 1024);
+              const i64 dy = (i64)(j - rect.top) * 1024 - (i64)(dcy * 1024);
+              u32 p[4];
+              int a[4];
+              sample(dx, dy, &p[0], &a[0]);
+              const u32 got = TestPixel(B, i, j);
+              const int gotAlpha = dstAlpha[j * DW + i];
+              if (!filter) {
+                ASSERT_EQ(got, p[0]) << i << "," << j;
+                ASSERT_EQ(gotAlpha, a[0]) << i << "," << j;
+                continue;
+              }
+              sample(dx + 512, dy, &p[1], &a[1]);
+              sample(dx, dy + 512, &p[2], &a[2]);
+              sample(dx + 512, dy + 512, &p[3], &a[3]);
+              // Each channel of the mix lies between its samples, and four equal samples
+              // give that sample.
+              Rgb c[4];
+              for (int k = 0; k < 4; ++k) c[k] = Native(p[k]);
+              const Rgb g = Native(got);
+              auto between = [](int v, int w, int x, int y, int z) {
+                return v >= std::min({w, x, y, z}) && v <= std::max({w, x, y, z});
+              };
+              ASSERT_TRUE(between(g.r, c[0].r, c[1].r, c[2].r, c[3].r)) << i << "," << j;
+              ASSERT_TRUE(between(g.g, c[0].g, c[1].g, c[2].g, c[3].g)) << i << "," << j;
+              ASSERT_TRUE(between(g.b, c[0].b, c[1].b, c[2].b, c[3].b)) << i << "," << j;
+              ASSERT_TRUE(between(gotAlpha, a[0], a[1], a[2], a[3])) << i << "," << j;
+              if (p[0] == p[1] && p[0] == p[2] && p[0] == p[3] && a[0] == a[1] && a[0] == a[2] && a[0] == a[3]) {
+                ASSERT_EQ(got, p[0]) << i << "," << j;
+                ASSERT_EQ(gotAlpha, a[0]) << i << "," << j;
+              }
+            }
+        }
+      }
+    }
   }
 }
 

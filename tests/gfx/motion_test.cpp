@@ -382,19 +382,26 @@ TEST_F(Motion, HurryModes) {
   EXPECT_EQ(g_Layers[1].delay, 100u);
   EXPECT_EQ(g_Layers[1].duration, 333u);
 
-  // Mode 2 on a waiting group shows what the delay would have shown, then cancels the
-  // motions of layers that stay hidden.
+  // Mode 2 on a waiting group ends the wait without showing what the delay would have
+  // shown: the motions of hidden layers are cancelled and they stay hidden.
   StillLayer(2, 0, 0, 20, 20, {1, 2, 3}, 255);
+  StillLayer(3, 0, 0, 20, 20, {1, 2, 3}, 255);
   g_Layers[1].shown = 0;
   g_Layers[2].shown = 0;
   g_Layers[2].zoomAnimActive = 1;
+  g_Layers[2].zoomed = 1;
   Start(g_LayerMotionGroup, 0, 500);
-  Start(g_LayerZoomGroup, 0);
+  Start(g_LayerZoomGroup, 0, 500);
   Arm(1, 10, 0, 1000);
+  Arm(3, 10, 0, 1000);
   Scene_HurryLayerMotions(MOTION_GROUP_BIT | ZOOM_GROUP_BIT, 2);
   EXPECT_EQ(g_LayerMotionGroup.waiting, 0u);
-  EXPECT_EQ(g_Layers[1].shown, 1u);
-  EXPECT_EQ(g_Layers[1].motionActive, 1u);
+  EXPECT_EQ(g_LayerZoomGroup.waiting, 0u);
+  EXPECT_EQ(g_Layers[1].shown, 0u);
+  EXPECT_EQ(g_Layers[1].motionActive, 0u) << "a hidden layer's motion is cancelled";
+  EXPECT_EQ(g_Layers[3].motionActive, 1u) << "a shown layer's motion is hurried";
+  EXPECT_EQ(g_Layers[3].duration, 100u);
+  EXPECT_EQ(g_Layers[2].shown, 0u);
   EXPECT_EQ(g_Layers[2].zoomAnimActive, 0u) << "a hidden layer's zoom is cancelled";
   EXPECT_EQ(g_Layers[2].zoomAnimDuration, 100u);
 

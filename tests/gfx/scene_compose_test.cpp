@@ -7,6 +7,7 @@
 #include "gfx/effects.h"
 #include "gfx/scene_fixture.h"
 #include "script/vars.h"
+#include "text/glyph_render.h"
 #include "text/message_state.h"
 #include "text/msg_window.h"
 #include "text/name_entry.h"
@@ -357,6 +358,33 @@ TEST_F(SceneCompose, NameDisplayOnlyOnNamesetBackgrounds) {
   Scene_Compose(0);
   EXPECT_GT(changed(), 0);
   EXPECT_EQ(Page(NAME_DISPLAY_X - 1, NAME_DISPLAY_Y), (Rgb{100, 100, 100}));
+
+  // The name is drawn in colour 0 from (15, 2): nothing left of x 15, the glyphs begin in
+  // the top rows and end above the bottom edge, and the pixels are those of that glyph call.
+  int top = NAME_DISPLAY_HEIGHT, bottom = -1, left = NAME_DISPLAY_WIDTH;
+  for (int y = 0; y < NAME_DISPLAY_HEIGHT; ++y)
+    for (int x = 0; x < NAME_DISPLAY_WIDTH; ++x)
+      if (g_NameDisplayAlpha[y * NAME_DISPLAY_WIDTH + x]) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        left = std::min(left, x);
+      }
+  EXPECT_GE(left, 15);
+  EXPECT_LT(top, 15);
+  EXPECT_LT(bottom, NAME_DISPLAY_HEIGHT - 1);
+  std::vector<u8> drawn(g_NameDisplayAlpha, g_NameDisplayAlpha + sizeof g_NameDisplayAlpha);
+  std::vector<Rgb> pixels;
+  for (int y = 0; y < NAME_DISPLAY_HEIGHT; ++y)
+    for (int x = 0; x < NAME_DISPLAY_WIDTH; ++x) pixels.push_back(PixelAt(SLOT_NAME_DISPLAY, x, y));
+  std::vector<u8> alpha(sizeof g_NameDisplayAlpha, 0);
+  Gfx_FillSlot(SLOT_NAME_DISPLAY, 0);
+  Text_DrawToSurface(SLOT_NAME_DISPLAY, 0, 15, 2, 20, 40, Cfg_GetFontFace(0), "AB", alpha.data(), nullptr, 0, 0);
+  EXPECT_TRUE(drawn == alpha) << "the coverage differs from the glyph call's";
+  int same = 0;
+  for (int y = 0; y < NAME_DISPLAY_HEIGHT; ++y)
+    for (int x = 0; x < NAME_DISPLAY_WIDTH; ++x)
+      same += PixelAt(SLOT_NAME_DISPLAY, x, y) == pixels[(size_t)y * NAME_DISPLAY_WIDTH + x];
+  EXPECT_EQ(same, NAME_DISPLAY_WIDTH * NAME_DISPLAY_HEIGHT);
 }
 
 TEST_F(SceneCompose, ZoomedCharacterLayerDrawsThroughItsZoomSurface) {
@@ -489,6 +517,92 @@ TEST_F(SceneCompose, RollingNoiseAndNegativeOverThePage) {
   Scr_SetVar(VAR_SCENE_EFFECT, 1);
   Scene_Compose(0);
   EXPECT_EQ(Page(4, 4), (Rgb{155, 155, 155}));
+}
+
+Rgb Brown(int, int) { return {120, 60, 30}; }  // Y = trunc(0.3 R + 0.59 G + 0.11 B) = 74
+
+TEST_F(SceneCompose, SceneEffectTonesTheBoxAndTheGlow) {
+  const Rgb bgc{120, 60, 30};
+  Background(1280, 720, Brown);
+  struct Case {
+    u16 value;
+    Rgb want;
+  } cases[] = {
+      {2, {74, 74, 74}},          // grey
+      {3, {69, 58, 42}},          // sepia: Y x 240, 200 and 145 / 255
+      {4, Mix(bgc, kBlack, 34)},  // a black box at level 2
+      {6, {0, 255, 215}},         // false colour, 64 <= Y < 128; the glow leaves a flat page flat
+  };
+  for (const Case& c : cases) {
+    Scr_SetVar(VAR_SCENE_EFFECT, c.value);
+    Scene_Compose(0);
+    EXPECT_EQ(Page(600, 400), c.want) << c.value;
+  }
+  // The glow: a blurred copy enlarged about the centre, half over the page, so a white
+  // square near the corner spreads outwards beyond its own edge; far away nothing changes.
+  StillLayer(1, 100, 100, 60, 60, kWhite, 255);
+  Scene_Compose(0);
+  const Rgb square{255, 3, 0}, flat{0, 255, 215};
+  EXPECT_EQ(Page(125, 125), square);
+  EXPECT_EQ(Page(600, 400), flat);
+  const Rgb spread = Page(94, 94);
+  EXPECT_GT(spread.r, 60);
+  EXPECT_LT(spread.r, 200);
+  EXPECT_EQ(Page(80, 80), flat);
+  Scr_SetVar(VAR_SCENE_EFFECT, 0);
+  Scene_Compose(0);
+  EXPECT_EQ(Page(94, 94), bgc);
+}
+
+TEST_F(SceneCompose, ZoomedBackgroundStretchesFadesAndRebuildsTheWeatherMask) {
+  Background(1280, 720, Where);
+  ASSERT_TRUE(Gfx_CreateSurface(SLOT_LAYER_WORK_FIRST, 1280, 720));
+  ASSERT_TRUE(Gfx_CreateSurface(SLOT_LAYER_ZOOM_FIRST, 1280, 720));
+  g_Settings.UseFilt = 0;
+  LayerRecord& bg = g_Layers[0];
+  bg.zoomed = 1;
+  bg.rezoom = 1;
+  bg.zoomSourceRect = {320, 180, 960, 540};  // the centre, twice the size
+  bg.zoomDestRect = {0, 0, 1280, 720};
+  // A weather mask of 1280 x 720 bits, its left half set.
+  const u32 stride = 160;
+  std::vector<u8> bits(stride * 720, 0);
+  for (u32 y = 0; y < 720; ++y) std::memset(&bits[y * stride], 0xFF, 80);
+  g_FilMask.width = 1280;
+  g_FilMask.height = 720;
+  g_FilMask.bytesPerRow = stride;
+  g_FilBuffers.raw = g_FilBuffers.pixels = (u8*)std::malloc(bits.size());
+  std::memcpy(g_FilBuffers.pixels, bits.data(), bits.size());
+
+  Scene_Compose(0);
+  EXPECT_EQ(Page(0, 0), Where(320, 180));
+  EXPECT_EQ(Page(2, 2), Where(321, 181));
+  EXPECT_EQ(Page(1278, 718), Where(959, 539));
+  EXPECT_EQ(bg.rezoom, 0u);
+  // Screen x maps to source 320 + x / 2: the set half ends at screen x 640.
+  ASSERT_NE(g_FilBuffers.screenPixels, nullptr);
+  auto screenBit = [](int x, int y) {
+    return (g_FilBuffers.screenPixels[y * SCREEN_MASK_STRIDE + (x >> 3)] >> (7 - (x & 7))) & 1;
+  };
+  EXPECT_EQ(screenBit(639, 300), 1);
+  EXPECT_EQ(screenBit(640, 300), 0);
+
+  // Half way through the zoom animation's own fade the zoomed page blends over slot 2015.
+  FillRgb(SLOT_LAYER_FADE, kBlack);
+  g_LayerZoomGroup = {};
+  g_LayerZoomGroup.running = 1;
+  g_LayerZoomGroup.startTime = Plat_TimeMs() - 500;
+  bg.zoomAnimActive = 1;
+  bg.zoomFadeKind = 1;
+  bg.zoomFadeDuration = 1000;
+  Scene_Compose(0);
+  EXPECT_EQ(Page(0, 0), Mix(kBlack, Where(320, 180), 127));
+  bg.zoomFadeKind = -1;  // fading out
+  Scene_Compose(0);
+  EXPECT_EQ(Page(0, 0), Mix(kBlack, Where(320, 180), 128));
+  g_LayerZoomGroup = {};
+  bg.zoomAnimActive = 0;
+  Fil_Free();
 }
 
 }  // namespace

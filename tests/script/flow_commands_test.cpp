@@ -8,6 +8,7 @@
 #include "script/vars.h"
 #include "test_support.h"
 #include "text/message_state.h"
+#include "text/msg_window.h"
 
 namespace {
 
@@ -56,6 +57,41 @@ TEST_F(Flow, VarOperations) {
     Run(Yield(b));
     EXPECT_EQ(Scr_GetVar(10), c.want) << "op " << (int)c.op << " start " << c.start << " operand " << c.operand;
   }
+}
+
+TEST_F(Flow, VarOnTheWindowVariablesRedrawsAndReloads) {
+  // 930 or 978 changed: the face is undrawn and the text redrawn; an unchanged value or
+  // another variable does neither.
+  struct Case {
+    u8 op;
+    int var;
+    u16 operand;
+    bool redraw;
+  } cases[] = {
+      {1, VAR_MSG_REFRESH, 1, true},
+      {2, VAR_MSG_REFRESH, 0, false},
+      {2, VAR_WINDOW_STYLE, 1, true},
+      {1, VAR_SCREEN_FRAME, 2, false},
+      {1, 11, 5, false},
+  };
+  for (const Case& c : cases) {
+    Test_ResetEngine();
+    g_MsgNeedsRedraw = 0;
+    g_FaceImage.drawn = 1;
+    Bytes b;
+    b.Var(c.op, c.var, c.operand);
+    Run(Yield(b));
+    EXPECT_EQ(g_MsgNeedsRedraw, c.redraw ? 1u : 0u) << c.var << " op " << (int)c.op;
+    EXPECT_EQ(g_FaceImage.drawn, c.redraw ? 0u : 1u) << c.var << " op " << (int)c.op;
+  }
+  // Setting 978 loads that window style and closes the window.
+  Test_ResetEngine();
+  g_MsgWindowShown = 1;
+  Bytes style;
+  style.Var(1, VAR_WINDOW_STYLE, 3);
+  Run(Yield(style));
+  EXPECT_EQ(g_MsgWindowStyle, 3u);
+  EXPECT_EQ(g_MsgWindowShown, 0u);
 }
 
 TEST_F(Flow, RandomStaysInRange) {

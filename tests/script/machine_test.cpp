@@ -75,6 +75,15 @@ TEST_F(Machine, MalformedFirstConditionHolds) {
   b.If(0x07, 10, 99, 8).Var(1, 30, 1).End();
   RunBody(b);
   EXPECT_EQ(Scr_GetVar(30), 1);
+
+  // A later chain in the same frame does not inherit the previous chain's false result.
+  Test_ResetEngine();
+  Bytes later;
+  later.If(3, 10, 1, 8).Var(1, 30, 1).Var(1, 31, 1).If(0x07, 10, 0, 8).Var(1, 32, 1).End();
+  RunBody(later);
+  EXPECT_EQ(Scr_GetVar(30), 0);
+  EXPECT_EQ(Scr_GetVar(31), 1);
+  EXPECT_EQ(Scr_GetVar(32), 1);
 }
 
 TEST_F(Machine, NonYieldingRunCompletesInOneFrame) {

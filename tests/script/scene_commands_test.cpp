@@ -138,6 +138,61 @@ TEST_F(SceneCommands, LayerLoadSetsRectanglesMaskAndWorkSurface) {
   EXPECT_NE(toned, (Rgb{200, 0, 0}));
 }
 
+// A PNG whose header reads (w x h, 8-bit RGB) but whose pixel data does not decode.
+std::vector<u8> BrokenPng(u32 w, u32 h) {
+  auto be32 = [](std::vector<u8>* o, u32 v) {
+    for (int s = 24; s >= 0; s -= 8) o->push_back((u8)(v >> s));
+  };
+  auto crc = [](const std::vector<u8>& d) {
+    u32 c = 0xFFFFFFFFu;
+    for (u8 b : d) {
+      c ^= b;
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+    }
+    return c ^ 0xFFFFFFFFu;
+  };
+  std::vector<u8> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  auto chunk = [&](const char* type, std::vector<u8> data) {
+    be32(&out, (u32)data.size());
+    std::vector<u8> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    out.insert(out.end(), body.begin(), body.end());
+    be32(&out, crc(body));
+  };
+  std::vector<u8> ihdr;
+  be32(&ihdr, w);
+  be32(&ihdr, h);
+  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+  chunk("IHDR", ihdr);
+  chunk("IDAT", {0x78, 0x01, 0xFF, 0xFF, 0xFF, 0xFF});
+  chunk("IEND", {});
+  return out;
+}
+
+TEST_F(SceneCommands, LayerSizeComesFromTheFrameTheLoaderUsed) {
+  // The PNG replacement's header reads but its pixels fail: the KEL frame is loaded, and
+  // the rectangles and the mask take its size.
+  Pack({{"ch03.kel", ColourKel(40, 30, Red)}, {"ch03.msk", MaskKel(40, 30, 200)}, {"ch03.png", BrokenPng(60, 50)}});
+  Bytes b;
+  LayerLoad(b, 0, 10, 20, "ch03");
+  ASSERT_EQ(Run(b), 1);
+  EXPECT_TRUE(WentOn());
+  EXPECT_TRUE(Test_Boxes().empty());
+  const LayerRecord& r = g_Layers[1];
+  EXPECT_EQ(r.sourceRect.right, 40);
+  EXPECT_EQ(r.sourceRect.bottom, 30);
+  EXPECT_EQ(r.destRect.right, 50);
+  EXPECT_EQ(r.destRect.bottom, 50);
+  ASSERT_NE(g_LayerBuffers[1].mask, nullptr);
+  EXPECT_EQ(g_LayerBuffers[1].maskWidth, 40u);
+  // Loaded again unchanged, the size stays that of the loaded frame.
+  Bytes again;
+  LayerLoad(again, 0, 0, 0, "ch03");
+  ASSERT_EQ(Run(again), 1);
+  EXPECT_EQ(g_Layers[1].changed, 1u);
+  EXPECT_EQ(g_Layers[1].destRect.right, 40);
+}
+
 TEST_F(SceneCommands, LayerMaskOfAnotherSizeIsRefused) {
   Pack({{"ch02.kel", ColourKel(40, 30, Red)}, {"ch02.msk", MaskKel(20, 30, 255)}});
   Bytes b;

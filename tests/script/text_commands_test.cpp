@@ -234,6 +234,26 @@ TEST_F(TextCommands, AWindowMode3MessageOfOnlyKKeepsThePreviousText) {
   EXPECT_EQ(g_MessageState.textFaded, 1u);
 }
 
+TEST_F(TextCommands, TheWindowSwitchWaitKeepsTheVoiceBeforeItsMessage) {
+  g_Settings.EffectSkip = 0;
+  g_MsgWindowShown = 1;
+  g_NovelPageWait = 1;
+  Bytes b;
+  b.Var(1, VAR_WINDOW_STYLE, 0);  // closes the window with its animation
+  b.u8_(OP_VOICE_PLAY).u8_(0).u16_((u16)-1).u16_(0).u16_(0).u8_(0).u8_(0).str("v001");
+  Message(b, 1, "voiced");
+  b.End();
+  Load(b);
+  Next();
+  ASSERT_EQ(g_MsgWindowAnimating, 1u);
+  EXPECT_EQ(g_MsgShown, 0u);  // the message waits without running
+  EXPECT_EQ(g_LastOpcode, OP_VOICE_PLAY);
+  g_MsgWindowAnimating = 0;
+  Next();
+  EXPECT_STREQ(g_MsgText, "voiced");
+  EXPECT_EQ(Backlog_LastHasVoice(), 1);
+}
+
 TEST_F(TextCommands, PictureAndFaceCommands) {
   Bytes b;
   b.u8_(OP_MSG_PICTURE_LOAD).u8_(3).u16_(10).u16_(11).str("nopic");

@@ -31,6 +31,24 @@ TEST_F(History, RingOverwritesTheOldestAfter256) {
   EXPECT_STREQ(g_MessageHistory.entries[1].text, "m1");
 }
 
+TEST_F(History, TheWrappedHeadCarriesNoOldVoiceOrAppends) {
+  Backlog_Record(0, 1, 40, 3, "v000");
+  Backlog_Record(4, 0, 0, 0, "v001");
+  Commit("m0");
+  std::strcat(g_MessageState.text, "+");
+  Backlog_Record(3, 0, 0, 0, nullptr);
+  for (int i = 1; i < 256; ++i) Commit(("m" + std::to_string(i)).c_str());
+  ASSERT_EQ(g_MessageHistory.head, 0);
+  const MessageHistoryEntry& head = g_MessageHistory.entries[0];
+  EXPECT_EQ(head.voicePresent, 0u);
+  EXPECT_EQ(head.secondVoice.present, 0u);
+  EXPECT_EQ(head.voiceName[0], 0);
+  EXPECT_EQ(head.appendCount, 0);
+  // A choice list recorded there has no voice of the message it overwrites.
+  Backlog_Record(2, 0, 0, 0, nullptr);
+  EXPECT_EQ(Backlog_LastHasVoice(), 0);
+}
+
 TEST_F(History, VoiceBelongsToTheNextMessage) {
   Backlog_Record(0, 1, 40, 3, "v001");
   Backlog_Record(4, 0, -20, 5, "v002");

@@ -102,6 +102,14 @@ TEST_F(Measure, MixedSizesShareABaseline) {
   EXPECT_EQ(Bytes(1), 2);
   Run("%150" + std::string(49, 'x'));
   EXPECT_EQ(Bytes(0), 49);
+
+  // A larger character carried to the next line still raises the line it leaves.
+  Run(std::string(69, 'a') + "%150x%XEb");
+  EXPECT_EQ(Bytes(0, &w, &h), 69);
+  EXPECT_EQ(w, 69 * 11);
+  EXPECT_EQ(h, 33);
+  EXPECT_EQ(Word(0), Text_PackMetrics(100, 0, 11, 33));
+  EXPECT_EQ(Word(69), Text_PackMetrics(150, 1, 0, 33));
 }
 
 TEST_F(Measure, LineIndexWrapsModuloEight) {
