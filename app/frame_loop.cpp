@@ -3,9 +3,11 @@
 #include <cstring>
 
 #include "app/input.h"
-#include "app/standins.h"
 #include "app/window.h"
+#include "gfx/anim_plane.h"
 #include "gfx/motion.h"
+#include "gfx/present.h"
+#include "gfx/renderer.h"
 #include "gfx/transition.h"
 #include "platform/plat.h"
 #include "script/machine.h"

@@ -26,8 +26,13 @@
 #include "text/choice.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
+#include "text/msg_draw.h"
 #include "text/msg_window.h"
+#include "text/glyph_fade.h"
 #include "text/text_object_state.h"
+#include "text/text_standins.h"
+#include "audio/sound_commands.h"
+#include "ui/click_map_state.h"
 #include "ui/msg_buttons_state.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
@@ -45,10 +50,7 @@ void Game_ResetState() {
   g_LastOpcode = 0;
   g_InputLocked = 0;
   Scr_ClearGameVars();
-  g_ScriptTimer = {};
-  g_AutoWait = {};
-  g_AutoMode = {};
-  g_PlayTimeGame = 0;
+  Game_ResetTimers();
   std::memset(g_KeyRepeat, 0, sizeof g_KeyRepeat);
 
   // Pictures: the transition with its page pair, planes, layers, motion.
@@ -78,6 +80,7 @@ void Game_ResetState() {
 
   // Sound of the game and the voice lines.
   Snd_ResetGameState();
+  Snd_ClearLastVoiceName();
   Voice_ResetLines();
   if (g_MovieState) {
     Gfx_ReleaseSurface(kSlotMovie);
@@ -92,4 +95,136 @@ void Game_ResetState() {
   g_QuickSaveLit = 0;
 
   Ui_ResetServices();
+  Ui_ResetScreenStandIns();
 }
+
+namespace {
+
+#define GAME_RECORD(x) \
+  GameStateRecord { #x, &(x), sizeof(x) }
+
+const GameStateRecord kRecords[] = {
+    // The script.
+    GAME_RECORD(g_Script),
+    GAME_RECORD(g_ScriptCallStack),
+    GAME_RECORD(g_LogoScriptRunning),
+    GAME_RECORD(g_LastOpcode),
+    GAME_RECORD(g_InputLocked),
+    GAME_RECORD(g_ScriptVars),
+    GAME_RECORD(g_ScriptTimer),
+    GAME_RECORD(g_AutoWait),
+    GAME_RECORD(g_AutoMode),
+    GAME_RECORD(g_PlayTimeGame),
+    GAME_RECORD(g_KeyRepeat),
+    // Pictures.
+    GAME_RECORD(g_Transition),
+    GAME_RECORD(g_AnimPlanes),
+    GAME_RECORD(g_AnimPlaneFramesLoaded),
+    GAME_RECORD(g_Layers),
+    GAME_RECORD(g_LayerAnimated),
+    GAME_RECORD(g_LayerLoadEffect),
+    GAME_RECORD(g_LayerBuffers),
+    GAME_RECORD(g_LayerPictures),
+    GAME_RECORD(g_LayerPictureBuffers),
+    GAME_RECORD(g_LayerMotionGroup),
+    GAME_RECORD(g_LayerZoomGroup),
+    GAME_RECORD(g_InsetPanel),
+    GAME_RECORD(g_ZoomCentre),
+    GAME_RECORD(g_ZoomCentreTarget),
+    GAME_RECORD(g_CameraCentre),
+    GAME_RECORD(g_CameraMode),
+    // Text.
+    GAME_RECORD(g_MessageState),
+    GAME_RECORD(g_NovelMode),
+    GAME_RECORD(g_NovelPageEntries),
+    GAME_RECORD(g_NovelPageLines),
+    GAME_RECORD(g_NovelPageWait),
+    GAME_RECORD(g_LastMsgWindowMode),
+    GAME_RECORD(g_CharWaitTimer),
+    GAME_RECORD(g_MsgRevealAccumulator),
+    GAME_RECORD(g_GlyphList),
+    GAME_RECORD(g_GlyphListTimer),
+    GAME_RECORD(g_GlyphFinishAll),
+    GAME_RECORD(g_WaitIconFrame),
+    GAME_RECORD(g_WaitIconLastStep),
+    GAME_RECORD(g_MsgWindowStep),
+    GAME_RECORD(g_MsgWindowShown),
+    GAME_RECORD(g_MsgWindowDirection),
+    GAME_RECORD(g_MsgWindowAnimating),
+    GAME_RECORD(g_MsgWindowJustFinished),
+    GAME_RECORD(g_MsgWindowNovelAtOpen),
+    GAME_RECORD(g_MsgPicture),
+    GAME_RECORD(g_FaceImage),
+    GAME_RECORD(g_ChoiceBlock),
+    GAME_RECORD(g_ChoiceFade),
+    GAME_RECORD(g_MessageHistory),
+    GAME_RECORD(g_NovelLinesCounted),
+    GAME_RECORD(g_NovelMessageCount),
+    // Sound and voices.
+    GAME_RECORD(g_SeChannels),
+    GAME_RECORD(g_BgmState),
+    GAME_RECORD(g_LastVoiceName),
+    GAME_RECORD(g_VoiceLines),
+    GAME_RECORD(g_VoiceLineSlot),
+    GAME_RECORD(g_VoiceBank),
+    GAME_RECORD(g_SampleVoiceCharacter),
+    // The interface services and the screens.
+    GAME_RECORD(g_UiRedraw),
+    GAME_RECORD(g_UiRecompose),
+    GAME_RECORD(g_ClockPaused),
+    GAME_RECORD(g_ClockPauseStartTime),
+    GAME_RECORD(g_BackdropFrozen),
+    GAME_RECORD(g_SkipHeld),
+    GAME_RECORD(g_SceneReturnPending),
+    GAME_RECORD(g_YesNo),
+    GAME_RECORD(g_PendingTitle),
+    GAME_RECORD(g_PendingOverwrite),
+    GAME_RECORD(g_PendingLoad),
+    GAME_RECORD(g_PendingLoadSlot),
+    GAME_RECORD(g_PendingQuit),
+    GAME_RECORD(g_ShortcutBar),
+    GAME_RECORD(g_ShortcutOpen),
+    GAME_RECORD(g_ShortcutAction),
+    GAME_RECORD(g_SaveScreen),
+    GAME_RECORD(g_UiLimitedMode),
+    GAME_RECORD(g_ConfigScreen),
+    GAME_RECORD(g_KwList),
+    GAME_RECORD(g_KwPage),
+    GAME_RECORD(g_BacklogCursor),
+    GAME_RECORD(g_BacklogScroll),
+    GAME_RECORD(g_BacklogLineCount),
+    GAME_RECORD(g_BacklogLineEntry),
+    GAME_RECORD(g_BacklogLineInEntry),
+    GAME_RECORD(g_ClickMap),
+    GAME_RECORD(g_Ime),
+    GAME_RECORD(g_SaveForbidden),
+    GAME_RECORD(g_ViewMode),
+    GAME_RECORD(g_ThumbCaptured),
+    GAME_RECORD(g_ThumbBuffer),
+    GAME_RECORD(g_Fog),
+    GAME_RECORD(g_ScreenEffect),
+    GAME_RECORD(g_EffAnim),
+    GAME_RECORD(g_TextObject),
+    GAME_RECORD(g_MovieState),
+    GAME_RECORD(g_MovieMode),
+    GAME_RECORD(g_MovieSavedTime),
+    // Saved records of the effects, the text object and the movie.
+    GAME_RECORD(g_Weather),
+    GAME_RECORD(g_ScreenPulse),
+    GAME_RECORD(g_PlaneOverlay),
+    GAME_RECORD(g_ReticleMarkers),
+    GAME_RECORD(g_FogRecord),
+    GAME_RECORD(g_EffAnimRecord),
+    GAME_RECORD(g_TransMask),
+    GAME_RECORD(g_TextObjectRecord),
+    GAME_RECORD(g_MovieName),
+    GAME_RECORD(g_MovieResumePosition),
+    GAME_RECORD(g_QuickSaveLit),
+    GAME_RECORD(g_ChapterTitle),
+};
+
+#undef GAME_RECORD
+
+}  // namespace
+
+std::span<const GameStateRecord> Game_StateRecords() { return kRecords; }

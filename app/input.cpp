@@ -3,10 +3,14 @@
 #include <cstdlib>
 
 #include "app/settings.h"
-#include "app/standins.h"
 #include "app/window.h"
 #include "app/winmain.h"
+#include "gfx/viewport.h"
 #include "platform/plat.h"
+#include "text/msg_draw.h"
+#include "ui/key_dispatch.h"
+#include "ui/mouse_dispatch.h"
+#include "ui/ui_standins.h"
 
 InputSnapshot g_KeyInput;
 InputSnapshot g_PadInput;

@@ -10,10 +10,13 @@
 #include "app/sys.h"
 #include "audio/mixer.h"
 #include "gfx/device.h"
+#include "audio/sound_device.h"
+#include "gfx/present.h"
 #include "gfx/viewport.h"
 #include "script/machine.h"
 #include "text/message_state.h"
 #include "ui/ui_services.h"
+#include "ui/ui_standins.h"
 
 u32 g_MainWindow = 0;
 u32 g_WindowCreated = 0;

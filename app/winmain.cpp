@@ -9,7 +9,6 @@
 #include "app/display_settings.h"
 #include "app/engine.h"
 #include "app/settings.h"
-#include "app/standins.h"
 #include "app/sys.h"
 #include "app/window.h"
 #include "audio/sound_device.h"

@@ -5,18 +5,22 @@
 #include <strings.h>
 
 #include "app/settings.h"
-#include "app/standins.h"
 #include "app/window.h"
-#include "audio/audio_standins.h"
 #include "audio/sound_device.h"
 #include "audio/voice.h"
+#include "gfx/anim_plane.h"
 #include "platform/plat.h"
 #include "script/machine.h"
 #include "script/opcodes.h"
 #include "script/vars.h"
+#include "text/message_history.h"
 #include "text/message_state.h"
+#include "text/msg_window.h"
+#include "text/name_entry.h"
 
 char g_LastVoiceName[SND_LAST_VOICE_NAME_SIZE];
+
+void Snd_ClearLastVoiceName() { std::memset(g_LastVoiceName, 0, sizeof g_LastVoiceName); }
 
 namespace {
 

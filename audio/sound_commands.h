@@ -5,6 +5,8 @@
 constexpr int SND_LAST_VOICE_NAME_SIZE = 260;
 // The file name of the last voice command (the clipboard copy reads it).
 extern char g_LastVoiceName[SND_LAST_VOICE_NAME_SIZE];
+// No voice command yet (a new game).
+void Snd_ClearLastVoiceName();
 
 void Scr_RegisterSoundCommands();
 

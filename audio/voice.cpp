@@ -6,10 +6,11 @@
 #include <strings.h>
 
 #include "app/settings.h"
-#include "app/standins.h"
+#include "gfx/anim_plane.h"
 #include "text/choice.h"
 #include "audio/sound_device.h"
 #include "platform/plat.h"
+#include "text/message_history.h"
 #include "text/message_state.h"
 
 const i32 g_VoiceChannelMap[8] = {0, 2, 1, 3, 4, 6, 5, 7};

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/audio_standins.h"
+#include "gfx/layer_queries.h"
 #include "types.h"
 
 constexpr int VOICE_CHARACTER_COUNT = 12;  // 0 (no character) and 1..11

@@ -2,10 +2,11 @@
 
 #include <cstring>
 
-#include "app/standins.h"
+#include "app/settings.h"
 #include "audio/sound_device.h"
 #include "audio/voice.h"
-#include "game_settings.h"
+#include "ui/ui_services.h"
+#include "ui/ui_standins.h"
 
 namespace {
 

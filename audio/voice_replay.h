@@ -2,7 +2,7 @@
 // button, the replay key, scripts) or, with the backlog open, that of the clicked line.
 // Main thread.
 #pragma once
-#include "audio/audio_standins.h"
+#include "text/message_history.h"
 
 // The pair of voices that belongs to a line of an entry: lineInEntry -1 asks for the
 // newest part (newestAppend: the last appended part's pair when there is one).

@@ -29,7 +29,6 @@
 #include "text/metrics.h"
 #include "text/msg_draw.h"
 #include "text/msg_window.h"
-#include "ui/ui_standins.h"
 
 namespace {
 
@@ -117,8 +116,6 @@ void BM_DrawWindowSceneChanging(benchmark::State& st) {
     Gfx_FillRectPixel(Gfx_SlotSurface(SLOT_SCREEN), behind, (shade++ & 0xFF) * 0x010101);
     g_MsgSceneChanged = 1;
     Msg_DrawWindow(1, 0, 15);
-    // The button stand-ins log their calls; the log is not the window's cost.
-    g_UiStandIn.calls.clear();
     benchmark::ClobberMemory();
   }
 }

@@ -18,7 +18,6 @@
 #include "gfx/surface.h"
 #include "gfx/transition.h"
 #include "platform/plat.h"
-#include "ui/ui_standins.h"
 
 namespace {
 
@@ -29,8 +28,6 @@ void BM_UnchangedFrame(benchmark::State& st) {
   for (auto _ : st) {
     Scene_RenderFrame(15, now);
     now += 15;
-    // The stand-ins record their calls; keep the record from growing.
-    g_UiStandIn.calls.clear();
     benchmark::ClobberMemory();
   }
   st.SetItemsProcessed(st.iterations());

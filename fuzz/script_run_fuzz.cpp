@@ -49,7 +49,6 @@
 #include "text/message_state.h"
 #include "text/msg_window.h"
 #include "ui/ui_services.h"
-#include "ui/ui_standins.h"
 
 #ifndef FUZZ_DEMO_GAME_DIR
 #error "FUZZ_DEMO_GAME_DIR names the built demo game"
@@ -162,7 +161,6 @@ void ResetGame() {
   StopSounds();
   Game_ResetState();
   Save_ClearSystemData();
-  UiStandIn_Reset();
   for (const SlotShape& s : g_StartSlots) {
     const GfxSurface* now = Gfx_SlotSurface(s.slot);
     if (!now || now->width != s.width || now->height != s.height)

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "app/settings.h"
-#include "app/standins.h"
 #include "data/arc.h"
 #include "data/img.h"
 #include "data/kel.h"
+#include "gfx/layer_queries.h"
 #include "gfx/surface.h"
 #include "platform/plat.h"
 

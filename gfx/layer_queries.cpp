@@ -140,3 +140,17 @@ void Scene_MarkZoomedLayersForRezoom() {
   for (LayerRecord &r : g_Layers)
     if (r.shown && r.zoomed) r.rezoom = 1;
 }
+
+int Scene_GetLayerView(int layer, VoiceLayerView *out) {
+  std::memset(out, 0, sizeof *out);
+  if (!Scene_LayerInRange(layer)) return 0;
+  const LayerRecord &r = g_Layers[layer];
+  out->shown = r.shown;
+  static_assert(sizeof out->name == sizeof r.name);
+  std::memcpy(out->name, r.name, sizeof out->name);
+  out->name[sizeof out->name - 1] = 0;
+  out->sourceLeft = r.sourceRect.left;
+  out->sourceRight = r.sourceRect.right;
+  out->destLeft = r.destRect.left;
+  return 1;
+}

@@ -33,3 +33,14 @@ void Scene_ClearLayerChangedFlags();
 int Scene_AnyNoiseLayer();
 // Every shown and zoomed layer gets rezoom = 1.
 void Scene_MarkZoomedLayersForRezoom();
+
+// What the picture-following voice pan reads of a layer.
+struct VoiceLayerView {
+  u32 shown;
+  char name[16];  // image stem
+  i32 sourceLeft;
+  i32 sourceRight;
+  i32 destLeft;
+};
+// Layer 0..6 as the pan sees it; 0 and an empty view outside the range.
+int Scene_GetLayerView(int layer, VoiceLayerView* out);

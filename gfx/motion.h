@@ -60,3 +60,15 @@ int Anim_InsetMoving();      // the shown panel's content scroll or frame move r
 // Adds d to the start times of the running groups and of the panel's running
 // moves (after the window was inactive for d ms).
 void Scene_ShiftMotionTimes(u32 d);
+
+// ---- starting the groups (gfx/motion_start.cpp) -----------------------------------------
+// Starts the groups in `groups` (MOTION_GROUP_BIT, ZOOM_GROUP_BIT or both) with the
+// layers' armed animations against one start time: each group runs from now with its
+// delay, easing and script-may-continue; while skipping or with effects skipped the groups
+// are hurried by hurryMode (see Scene_HurryLayerMotions); the background's fade picture is
+// prepared in SLOT_LAYER_FADE, and the changed flag of every layer is cleared. The group
+// commands and a message's %W both start through here.
+void Scene_StartLayerGroups(int groups, int scriptMayContinue, i32 easing, i32 hurryMode, u32 delay, u32 now);
+// What a message's %W starts: each group with an armed animation, at once, linear, with
+// the script (and so the message) going on while it runs.
+void Anim_StartPreparedMotions();

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "app/settings.h"
-#include "app/standins.h"
 #include "app/sys.h"
 #include "data/arc.h"
 #include "data/fil.h"
@@ -24,6 +23,7 @@
 #include "platform/plat.h"
 #include "script/vars.h"
 #include "text/glyph_render.h"
+#include "text/msg_window.h"
 #include "text/name_entry.h"
 #include "ui/ui_standins.h"
 

@@ -1,5 +1,6 @@
 #include "gfx/screen_effects_state.h"
 
+ScreenEffectState g_ScreenEffect;
 ScreenPulse g_ScreenPulse;
 PlaneOverlay g_PlaneOverlay;
 ReticleMarker g_ReticleMarkers[RETICLE_MARKER_COUNT];

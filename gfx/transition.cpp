@@ -2,9 +2,12 @@
 
 #include <climits>
 
-#include "game_settings.h"
+#include "app/settings.h"
+#include "gfx/anim_plane.h"
 #include "gfx/blit.h"
 #include "gfx/device.h"
+#include "gfx/layer_queries.h"
+#include "gfx/layers.h"
 #include "gfx/surface.h"
 #include "platform/plat.h"
 #include "script/machine.h"

@@ -12,6 +12,7 @@
 #include "script/timers.h"
 #include "script/vars.h"
 #include "text/message_state.h"
+#include "text/msg_window.h"
 
 namespace {
 

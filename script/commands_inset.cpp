@@ -8,7 +8,6 @@
 #include <string>
 
 #include "app/settings.h"
-#include "app/standins.h"
 #include "app/sys.h"
 #include "app/window.h"
 #include "data/arc.h"

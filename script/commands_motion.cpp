@@ -19,16 +19,10 @@
 
 namespace {
 
-constexpr u32 kBlack = 0;
-constexpr u32 kWhite = 0x00FFFFFF;
-
 ScrResult Continue(const ScrCommand &c) {
   Scr_Advance(c);
   return SCR_CONTINUE;
 }
-
-// Skip mode or read-skip runs, or effects are skipped while the input is free.
-bool Hurrying() { return g_SkipMode || g_ReadSkip || (g_Settings.EffectSkip && !g_InputLocked); }
 
 const char *NoShrinkText() {
   static const std::string s = Plat_Utf8ToSjis("BG面の縮小はできません。１倍に変更します");
@@ -109,49 +103,14 @@ ScrResult CmdLayerZoomAnim(const ScrCommand &c) {
 // ---- group start
 // ----------------------------------------------------------------------
 
-// The picture a background fade starts from: the shown page for a fade-in, else
-// a colour.
-void PrepareBackgroundFade(int groups) {
-  const LayerRecord &bg = g_Layers[0];
-  const bool motion = groups & MOTION_GROUP_BIT, zoom = groups & ZOOM_GROUP_BIT;
-  const bool fadeIn = (motion && bg.fadeKind > 0) || (zoom && bg.zoomFadeKind > 0);
-  if (fadeIn) {
-    const GfxRect all{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
-    const BltListEntry list[2] = {{SLOT_LAYER_FADE, (i32)g_Transition.shownPage, &all, &all, 0},
-                                  {BLT_LIST_END, 0, nullptr, nullptr, 0}};
-    Gfx_BltFastList(list);
-    return;
-  }
-  u32 colour;
-  if (motion && zoom)
-    colour = (bg.fadeKind == -1 || bg.zoomFadeKind == -1) ? kBlack : kWhite;
-  else if (motion)
-    colour = bg.fadeKind == -2 ? kWhite : kBlack;
-  else
-    colour = bg.zoomFadeKind == -1 ? kBlack : kWhite;
-  Gfx_FillSlot(SLOT_LAYER_FADE, colour);
-}
-
 ScrResult StartGroups(const ScrCommand &c, int groups) {
   const u8 mayContinue = Scr_U8(c, 1);
   const i8 easing = Scr_I8(c, 2);
   const i8 hurryMode = Scr_I8(c, 3);
   const u32 delay = Scr_U32(c, 4);
   Scr_Advance(c);
-  for (int bit : {MOTION_GROUP_BIT, ZOOM_GROUP_BIT}) {
-    if (!(groups & bit)) continue;
-    LayerMotionGroup &g = bit == MOTION_GROUP_BIT ? g_LayerMotionGroup : g_LayerZoomGroup;
-    g.delay = delay;
-    g.running = 1;
-    g.startTime = c.now;
-    g.waiting = delay != 0;
-    g.scriptMayContinue = mayContinue != 0;
-    g.easing = (u32)(i32)easing;
-  }
-  if (Hurrying()) Scene_HurryLayerMotions(groups, hurryMode);
-  PrepareBackgroundFade(groups);
+  Scene_StartLayerGroups(groups, mayContinue, easing, hurryMode, delay, c.now);
   if (Scr_GetVar(VAR_KEEP_WINDOW) == 0) Msg_CloseWindow(0);
-  for (LayerRecord &r : g_Layers) r.changed = 0;
   return SCR_YIELD;
 }
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/standins.h"
 #include "data/arc.h"
 #include "gfx/anim_plane.h"
+#include "gfx/layer_queries.h"
 #include "script/machine.h"
 #include "script/opcodes.h"
 #include "script/vars.h"

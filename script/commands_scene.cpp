@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/standins.h"
 #include "app/sys.h"
 #include "app/window.h"
 #include "data/arc.h"
@@ -22,6 +21,8 @@
 #include "script/machine.h"
 #include "script/opcodes.h"
 #include "script/vars.h"
+#include "text/choice.h"
+#include "text/msg_window.h"
 #include "ui/ui_standins.h"
 
 namespace {

@@ -1,12 +1,16 @@
 #include "script/commands_transition.h"
 
-#include "app/standins.h"
+#include "gfx/anim_plane.h"
+#include "gfx/layer_queries.h"
+#include "gfx/layers.h"
+#include "gfx/scene.h"
 #include "gfx/transition.h"
 #include "script/loader.h"
 #include "script/machine.h"
 #include "script/opcodes.h"
 #include "script/vars.h"
 #include "text/message_state.h"
+#include "text/msg_window.h"
 #include "ui/ui_standins.h"
 
 namespace {

@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/standins.h"
+#include "audio/sound_device.h"
+#include "audio/voice.h"
 #include "data/arc.h"
+#include "gfx/anim_plane.h"
 #include "gfx/transition.h"
 #include "platform/plat.h"
 #include "script/kes_format.h"

@@ -7,6 +7,10 @@
 #include "app/sys.h"
 #include "app/window.h"
 #include "audio/sound_commands.h"
+#include "audio/sound_device.h"
+#include "audio/voice.h"
+#include "gfx/anim_plane.h"
+#include "gfx/transition.h"
 #include "gfx/motion.h"
 #include "gfx/transition.h"
 #include "platform/plat.h"
@@ -24,8 +28,12 @@
 #include "script/timers.h"
 #include "script/vars.h"
 #include "text/choice.h"
+#include "text/glyph_fade.h"
 #include "text/message_state.h"
+#include "text/msg_window.h"
+#include "text/text_standins.h"
 #include "ui/ui_services.h"
+#include "ui/ui_standins.h"
 
 u8 g_LastOpcode;
 u32 g_InputLocked;

@@ -35,6 +35,7 @@
 #include "text/name_entry.h"
 #include "text/novel_state.h"
 #include "text/text_object_state.h"
+#include "ui/click_map_state.h"
 #include "ui/ui_standins.h"
 
 namespace {

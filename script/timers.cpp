@@ -1,12 +1,16 @@
 #include "script/timers.h"
 
 #include "app/input.h"
-#include "app/standins.h"
+#include "app/settings.h"
 #include "app/window.h"
-#include "game_settings.h"
+#include "audio/voice.h"
 #include "gfx/transition.h"
 #include "platform/plat.h"
+#include "text/glyph_fade.h"
 #include "text/message_state.h"
+#include "text/text_standins.h"
+#include "ui/ui_services.h"
+#include "ui/ui_standins.h"
 
 u32 g_PlayTimeTotal;
 u32 g_PlayTimeGame;
@@ -88,4 +92,13 @@ void Game_TickTimers(u32 elapsed, u32 now) {
       r.pressTime = now;
     }
   }
+}
+
+void Game_ResetTimers() {
+  g_ScriptTimer = {};
+  g_AutoWait = {};
+  g_AutoMode = {};
+  g_PlayTimeGame = 0;
+  g_WaitIconFrame = 0;
+  g_WaitIconLastStep = 0;
 }

@@ -39,3 +39,6 @@ extern u32 g_WaitIconLastStep;
 // Auto delay per byte for an AutoMsg level; levels outside the table use its ends.
 u32 Game_AutoSpeedFactor(i32 level);
 void Game_TickTimers(u32 elapsed, u32 now);
+// The game's timers, auto wait and auto mode, play time and the click-wait icon's step
+// back to a new game's.
+void Game_ResetTimers();

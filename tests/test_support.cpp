@@ -18,6 +18,7 @@
 #include "platform/registry.h"
 #include "app/window.h"
 #include "audio/mixer.h"
+#include "standin_doubles.h"
 #include "gfx/present.h"
 #include "gfx/anim_plane.h"
 #include "gfx/transition.h"
@@ -60,6 +61,7 @@ void Test_ResetEngine() {
   Plat_Init(PLAT_BACKEND_HEADLESS);
   PlatHeadless_ClearBoxes();
   PlatHeadless_SetBoxObserver(nullptr);
+  Test_RestoreStandIns();
   Game_ResetState();
   Save_ClearSystemData();
   // The shell's loop and close handshake as a started window leaves them.

@@ -39,6 +39,12 @@ void Glyph_ListInit() {
   g_GlyphListTimer = ProgressCounter{-1, 1, 0, 500, 1, 0, 0};
 }
 
+void Glyph_ListReset() {
+  g_GlyphList = GlyphList{};
+  g_GlyphFinishAll = 0;
+  Glyph_ListInit();
+}
+
 void Glyph_ListClear() {
   g_GlyphList.count = 0;
   g_GlyphFinishAll = 0;

@@ -29,6 +29,8 @@ extern ProgressCounter g_GlyphListTimer;
 void Glyph_ListClear();
 // The list timer armed (start-up).
 void Glyph_ListInit();
+// The list, its finish-all flag and its timer as a new game starts with them.
+void Glyph_ListReset();
 int Glyph_ListAdd(int mode, const GfxRect& rect, int finish, int effectsSkipped, int sign, int effect,
                   int boxWidth, int boxHeight, u32 edgeColour, int fullPage);
 void Glyph_ListTick(int steps, u32 dt);

@@ -14,8 +14,8 @@
 #include "script/vars.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
+#include "text/msg_draw.h"
 #include "text/sjis.h"
-#include "text/text_standins.h"
 
 const char* const TEXT_COLOUR_CODES[16] = {"0000", "000F", "5555", "55FF", "5F5F", "77FF",
                                            "7F7F", "BFBF", "F00F", "F44F", "F55F", "F668",

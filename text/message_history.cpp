@@ -2,10 +2,8 @@
 
 #include <cstring>
 
-#include "audio/audio_standins.h"
 #include "platform/plat.h"
 #include "text/choice.h"
-#include "text/text_standins.h"
 
 MessageHistory g_MessageHistory{};
 

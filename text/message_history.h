@@ -90,6 +90,28 @@ inline int Backlog_RingIndex(int delta) {
 // voice, 1 commits the laid-out message, 2 commits the choice list (a1 = the choice
 // taken), 3 rewrites the newest message with appended text (a1 = the part has a voice).
 void Backlog_Record(int kind, int a1, int a2, int a3, const char* name);
+
+// One voice reference of a history entry, as the voice replay reads it.
+struct ReplayVoice {
+  u32 present;
+  i32 a;  // the pan the voice command was given
+  i32 b;  // its last numeric operand (the character)
+  char name[20];
+  u32 kind;
+};
+// The voices of one history entry: its own pair and those of its appended parts.
+struct ReplayEntryView {
+  ReplayVoice voice;
+  ReplayVoice secondVoice;
+  i32 appendCount;  // 0..2
+  struct {
+    i32 startLine;
+    ReplayVoice voice;
+    ReplayVoice secondVoice;
+  } appends[2];
+};
+// The voices of the newest entry; 0 when there is none.
+int Backlog_GetNewestEntry(ReplayEntryView* out);
 // Display lines of a laid-out text (lines of at most 70 bytes); widths, when not null,
 // receives the byte lengths of the first three.
 int Backlog_CountLines(const char* text, u32* widths);

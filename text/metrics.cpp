@@ -12,7 +12,6 @@
 #include "text/message_state.h"
 #include "text/sjis.h"
 #include "text/choice.h"
-#include "text/text_standins.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "app/settings.h"
-#include "app/standins.h"
 #include "app/sys.h"
 #include "gfx/blit.h"
 #include "gfx/surface.h"
@@ -14,6 +13,7 @@
 #include "platform/plat.h"
 #include "script/machine.h"
 #include "script/system_save.h"
+#include "text/choice.h"
 #include "text/font.h"
 #include "text/glyph_colours.h"
 #include "text/glyph_fade.h"
@@ -22,6 +22,7 @@
 #include "text/msg_window.h"
 #include "text/sjis.h"
 #include "text/text_standins.h"
+#include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 
 std::vector<TextLink> g_TextLinks;

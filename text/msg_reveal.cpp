@@ -5,16 +5,17 @@
 #include "app/settings.h"
 #include "audio/voice.h"
 #include "gfx/blit.h"
+#include "gfx/motion.h"
 #include "gfx/surface.h"
 #include "platform/plat.h"
 #include "script/machine.h"
 #include "script/timers.h"
+#include "text/choice.h"
 #include "text/font.h"
 #include "text/glyph_fade.h"
 #include "text/msg_draw.h"
 #include "text/msg_window.h"
 #include "text/sjis.h"
-#include "text/text_standins.h"
 #include "ui/ui_standins.h"
 
 u32 g_MsgRevealAccumulator;

@@ -10,6 +10,7 @@
 #include "app/settings.h"
 #include "data/arc.h"
 #include "data/img.h"
+#include "gfx/screen_effects_state.h"
 #include "gfx/blit.h"
 #include "gfx/effects.h"
 #include "gfx/mask_ops.h"
@@ -17,6 +18,8 @@
 #include "script/machine.h"
 #include "script/timers.h"
 #include "script/vars.h"
+#include "text/choice.h"
+#include "text/glyph_fade.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
 #include "text/metrics.h"
@@ -26,6 +29,22 @@
 
 MsgWindowStyle g_MsgStyle;
 HiliteButton* g_MsgButtons[MSG_BUTTON_COUNT];
+
+void Hilite_Init(HiliteButton* button, const GfxRect rects[4], const i32 images[4], u8* const masks[4]) {
+  button->state = 0;
+  for (int k = 0; k < 4; ++k) {
+    HiliteStateEntry& e = button->entries[k];
+    e = HiliteStateEntry{};
+    e.image = images[k];
+    e.left = rects[k].left;
+    e.top = rects[k].top;
+    e.right = rects[k].right;
+    e.bottom = rects[k].bottom;
+    e.mask = masks[k];
+    e.base = 0;
+    e.range = 255;
+  }
+}
 
 u32 g_MsgWindowStep;
 u32 g_MsgWindowShown;
@@ -244,7 +263,7 @@ void Msg_ResetWindowState() {
   g_MsgWindowStep = g_MsgWindowShown = g_MsgWindowDirection = 0;
   g_MsgWindowAnimating = g_MsgWindowJustFinished = g_MsgWindowNovelAtOpen = 0;
   g_MsgSceneChanged = 0;
-  Glyph_ListClear();
+  Glyph_ListReset();
   Msg_StopCharWaitTimer();
   g_MsgRevealAccumulator = 0;
   g_TextLinks.clear();

@@ -12,6 +12,7 @@
 #include "data/kel.h"
 #include "game_settings.h"
 #include "gfx/gfx_types.h"
+#include "gfx/progress.h"
 #include "surface_slots.h"
 #include "types.h"
 
@@ -52,6 +53,25 @@ int Msg_FreeWindowStyle();
 // 2 chosen; null when not loaded) and the 852 x 380 choice text alpha.
 u8* Msg_ChoiceMask(int which);
 u8* Msg_ChoiceTextAlpha();
+
+// ---- the buttons (created and freed with the style) -------------------------------------
+struct HiliteStateEntry {
+  i32 image;  // slot of the state's picture, -1 none
+  i32 left, top, right, bottom;
+  u8* mask;  // belongs to the window style
+  u32 fadingIn;
+  u8 base;
+  u8 range;
+  ProgressCounter tween;
+};
+struct HiliteButton {
+  i32 state;
+  HiliteStateEntry entries[4];
+};
+// An entry stays null when its allocation failed.
+extern HiliteButton* g_MsgButtons[MSG_BUTTON_COUNT];
+// State 0, the four entries from the tables, base 0, range 255, tweens idle.
+void Hilite_Init(HiliteButton* button, const GfxRect rects[4], const i32 images[4], u8* const masks[4]);
 
 // ---- open state (one game; the novel flag at open is saved) ----------------------------
 extern u32 g_MsgWindowStep;

@@ -18,12 +18,19 @@ void Name_SetDefault() {
   std::strncpy(g_PlayerName, Name_DefaultName(), NAME_SLOT_SIZE - 1);
 }
 
+int Name_IsDefault() {
+  const char* def = Name_DefaultName();
+  const size_t defLen = std::strlen(def);
+  const size_t nameLen = strnlen(g_PlayerName, NAME_SLOT_SIZE - 1);
+  return nameLen == defLen && std::memcmp(g_PlayerName, def, defLen) == 0;
+}
+
 void Name_Substitute(char* text, size_t capacity) {
   if (!text || capacity == 0) return;
   const char* def = Name_DefaultName();
   const size_t defLen = std::strlen(def);
   const size_t nameLen = strnlen(g_PlayerName, NAME_SLOT_SIZE - 1);
-  if (defLen == 0 || (nameLen == defLen && std::memcmp(g_PlayerName, def, defLen) == 0)) return;
+  if (defLen == 0 || Name_IsDefault()) return;
   std::string out;
   size_t len = strnlen(text, capacity - 1);
   size_t i = 0;

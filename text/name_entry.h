@@ -10,6 +10,8 @@ extern char g_PlayerName[NAME_SLOT_SIZE];
 // The game's default name, and the text the player's name replaces in messages.
 const char* Name_DefaultName();
 void Name_SetDefault();
+// 1 while the player's name is the game's default name.
+int Name_IsDefault();
 
 // Replaces, in place, every occurrence of the default name in text (a buffer of capacity
 // bytes) by g_PlayerName, unless the player's name is the default. Inserted bytes are not

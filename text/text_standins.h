@@ -3,13 +3,10 @@
 // goes when its subsystem lands (the callers keep the names).
 //
 //   novel mode ...... Novel_ModeByte, Novel_BackdropMask, Novel_PageLeft, Msg_DrawNovelPage,
-//                     g_NovelLinesCounted, g_NovelMessageCount
-//   layer motion .... Anim_StartPreparedMotions
+//                     Msg_DrawNovel, Novel_CountPageOnSkip, g_NovelLinesCounted,
+//                     g_NovelMessageCount
 #pragma once
 #include "types.h"
-
-// the reveal is built: its callers find it here still
-#include "text/msg_draw.h"
 
 // novel mode: the mode byte of the last novel-mode command, and the 1280 x 720 mask of
 // the novel backdrop (slot 2014); null while there is none
@@ -22,7 +19,7 @@ extern u32 g_NovelLinesCounted;
 extern u32 g_NovelMessageCount;
 // redraws the whole novel page
 void Msg_DrawNovelPage();
-
-// layer motion: the motions and zooms the script prepared start now (%W)
-void Anim_StartPreparedMotions();
-
+// the novel page's frame drawing, in place of the message window's
+void Msg_DrawNovel(int steps, int force, u32 dt);
+// a page skipped over counts as read
+void Novel_CountPageOnSkip();

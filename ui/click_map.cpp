@@ -3,6 +3,7 @@
 #include "ui/click_map.h"
 
 #include "gfx/transition.h"
+#include "ui/click_map_state.h"
 #include "ui/key_dispatch.h"
 #include "ui/key_parts.h"
 #include "ui/ui_standins.h"

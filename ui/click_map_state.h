@@ -20,3 +20,5 @@ struct ClickMapState {
 static_assert(sizeof(ClickMapState) == 1476);
 static_assert(offsetof(ClickMapState, result) == 22);
 static_assert(offsetof(ClickMapState, grid) == 1076);
+
+extern ClickMapState g_ClickMap;

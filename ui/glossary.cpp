@@ -2,11 +2,11 @@
 // open (their state and drawing are still in ui/ui_standins.h).
 #include "ui/glossary.h"
 
-#include "app/standins.h"
 #include "data/tips.h"
 #include "gfx/transition.h"
 #include "script/system_save.h"
 #include "text/message_state.h"
+#include "text/msg_draw.h"
 #include "ui/key_dispatch.h"
 #include "ui/key_parts.h"
 #include "ui/ui_standins.h"

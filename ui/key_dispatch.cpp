@@ -1,10 +1,14 @@
+#include "gfx/screen_effects_state.h"
+#include "ui/click_map_state.h"
 #include "ui/key_dispatch.h"
 
 #include <algorithm>
 
 #include "app/input.h"
 #include "app/settings.h"
-#include "app/standins.h"
+#include "gfx/scene.h"
+#include "gfx/viewport.h"
+#include "text/choice.h"
 #include "audio/system_sound.h"
 #include "data/tips.h"
 #include "gfx/motion.h"
@@ -18,6 +22,7 @@
 #include "text/choice.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
+#include "text/msg_draw.h"
 #include "ui/backlog.h"
 #include "ui/click_map.h"
 #include "ui/config_screen.h"

@@ -2,7 +2,6 @@
 // ui/ui_standins.h).
 #include "ui/shortcut_bar.h"
 
-#include "app/standins.h"
 #include "gfx/transition.h"
 #include "script/system_save.h"
 #include "ui/key_dispatch.h"

@@ -6,7 +6,7 @@
 
 #include "app/frame_loop.h"
 #include "app/settings.h"
-#include "app/standins.h"
+#include "gfx/scene.h"
 #include "text/choice.h"
 #include "app/window.h"
 #include "audio/sound_commands.h"
@@ -20,7 +20,11 @@
 #include "script/loader.h"
 #include "script/timers.h"
 #include "script/vars.h"
+#include "text/message_history.h"
 #include "text/message_state.h"
+#include "text/msg_draw.h"
+#include "text/msg_window.h"
+#include "text/text_standins.h"
 #include "ui/ui_standins.h"
 
 u32 g_UiRedraw;
@@ -29,6 +33,7 @@ u32 g_ClockPaused;
 u32 g_ClockPauseStartTime;
 u32 g_BackdropFrozen;
 u32 g_SkipHeld;
+u32 g_SceneReturnPending;
 UiMaskBuffer g_DialogFilterMask;
 UiScreenMaskTable g_ScreenMaskTable;
 
@@ -89,9 +94,19 @@ void Ui_ResetServices() {
   g_ClockPaused = g_ClockPauseStartTime = 0;
   g_BackdropFrozen = 0;
   g_SkipHeld = 0;
+  g_SceneReturnPending = 0;
   Ui_FreeDialogFilterMask();
   FreeScreenMasks();
 }
+
+// ---- is it open ----------------------------------------------------------------------
+
+int Ui_ConfigOpen() { return g_ConfigScreen.open != 0; }
+int Ui_SaveLoadOpen() { return g_SaveScreen.open != 0; }
+int Ui_YesNoOpen() { return g_YesNo.open != 0; }
+int Ui_ShortcutOpen() { return g_ShortcutOpen != 0; }
+int Ui_GlossaryOpen() { return g_KwPage.open || g_KwList.open; }
+int Ui_BacklogOpen() { return g_MessageHistory.backlogOpen != 0; }
 
 // ---- the scene behind the screens ----------------------------------------------------
 
@@ -302,7 +317,7 @@ void Ui_CopyLineToClipboard() {
 
 // ---- small helpers of the dispatch -----------------------------------------------------
 
-int Ui_TextEntryActive() { return (g_Ime && g_Ime->active) || Plat_TextInputActive() ? 1 : 0; }
+int Ui_TextEntryActive() { return Ime_InputActive() || Plat_TextInputActive() ? 1 : 0; }
 
 int Ui_AskQuestion(u32* pendingFlag, i32 initialCursor, i32 kind) {
   *pendingFlag = 1;

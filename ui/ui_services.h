@@ -33,6 +33,7 @@ extern u32 g_ClockPaused;     // a screen or dialog holds the game clock
 extern u32 g_ClockPauseStartTime;
 extern u32 g_BackdropFrozen;  // the backdrop behind the yes/no dialog has been captured
 extern u32 g_SkipHeld;        // a skip key (Ctrl, pad 13) is held this frame
+extern u32 g_SceneReturnPending;  // Ui_ReturnToScene's wipe runs; the renderer ends it
 
 // An 8-bit mask: the heap block and its first 8-aligned address.
 struct UiMaskBuffer {
@@ -85,6 +86,15 @@ void Ui_FreeDialogFilterMask();
 // points the transition's pages at it. Returns the page it filled, 0 without the filter
 // mask.
 int Ui_FreezeScreen();
+
+// ---- is it open ----------------------------------------------------------------------
+// One answer each, read from the screen's own state.
+int Ui_ConfigOpen();
+int Ui_SaveLoadOpen();
+int Ui_YesNoOpen();
+int Ui_ShortcutOpen();
+int Ui_GlossaryOpen();  // its page or its list
+int Ui_BacklogOpen();
 
 // ---- the game clock ---------------------------------------------------------------------
 // Both idempotent: nested screens pause once and resume once. Resuming shifts every

@@ -1,11 +1,16 @@
 // Stand-ins: the state and calls of the system screens and of the other subsystems that the
-// key dispatch and the shared services reach but that are not built yet, under the names
-// their owners will give them. Bodies live in ui/ui_standins.cpp; each goes when its owner
-// lands (the callers keep the names). Every screen here reports "not open" and does
-// nothing; every call is written into a log that tests read.
+// key dispatch, the shared services and the frame renderer reach but that are not built yet,
+// under the names their owners will give them. Bodies live in ui/ui_standins.cpp; each goes
+// when its owner lands (the callers keep the names). Every screen here reports "not open"
+// and does nothing.
 //
-//   yes/no dialog .... g_YesNo, YesNo_Open, YesNo_Close, g_PendingTitle,
-//                      g_PendingOverwrite, g_PendingLoad, g_PendingLoadSlot
+// The stand-ins marked "seam" are function pointers set to their least body, so that tests
+// can put a double in their place and see what the engine asked of the missing subsystem;
+// callers call them by name, as they will call the real function.
+//
+//   yes/no dialog .... g_YesNo, YesNo_Open, YesNo_Close, YesNo_ApplyOutcome,
+//                      Ui_AnswerQuitQuestion, g_PendingTitle, g_PendingOverwrite,
+//                      g_PendingLoad, g_PendingLoadSlot, g_PendingQuit
 //   shortcut bar ..... g_ShortcutBar, g_ShortcutOpen, g_ShortcutAction, Shortcut_Open,
 //                      Shortcut_RunAction, Shortcut_IsEnabled, Shortcut_Nav*
 //   save/load screen . g_SaveScreen, g_UiLimitedMode, SaveUi_Open, SaveUi_Close,
@@ -14,14 +19,15 @@
 //                      ConfigUi_OnAction, ConfigUi_Nav*
 //   glossary ......... g_KwList, g_KwPage, Kw_OpenList, Kw_CloseList, Kw_SetListPage,
 //                      Kw_OpenPage, Kw_ClosePage, Kw_SetPage, Kw_ListNav*, Kw_PageNav*
-//   backlog .......... g_BacklogCursor, g_BacklogScroll, g_BacklogLineCount,
+//   backlog screen ... g_BacklogCursor, g_BacklogScroll, g_BacklogLineCount,
 //                      g_BacklogLineEntry, g_BacklogLineInEntry, Backlog_HandleInput,
-//                      Backlog_HasScrollBar, Backlog_Close, Backlog_OpenIfAny
-//   click-map ........ g_ClickMap, ClickMap_Nav*
-//   novel mode ....... Msg_DrawNovel
-//   window buttons ... HiliteButton, Hilite_Init, Hilite_RefreshMsgButtonStates,
-//                      Hilite_UpdateMsgButtons, Hilite_AdvanceMsgButtons
-//   name entry ....... ImeObject (its active flag), g_Ime
+//                      Backlog_HasScrollBar, Backlog_Close, Backlog_OpenIfAny,
+//                      Backlog_GetHoveredEntry, Ui_BacklogOpenedByScript
+//   click-map ........ g_ClickMap, ClickMap_Nav*, ClickMap_ClearClick
+//   mouse dispatch ... Ui_OnLeftButtonUp, Ui_OnRightClick
+//   window buttons ... Hilite_RefreshMsgButtonStates, Hilite_UpdateMsgButtons,
+//                      Hilite_AdvanceMsgButtons
+//   name entry ....... ImeObject (its active flag), g_Ime, Ime_InputActive, Ime_DrawField
 //   script status .... g_SaveForbidden, g_ViewMode
 //   saves ............ g_ThumbCaptured, g_ThumbBuffer
 //   scene extras ..... Overlay_DrawImage, g_Fog, Fog_Draw, Caption_Free
@@ -33,21 +39,22 @@
 //                      Scene_DrawScreenEffect, Overlay_DrawFrame, Overlay_ArmFrameFade,
 //                      Overlay_SetFrameFadePeriod, Caption_Draw
 //   screen drawing ... ConfigUi_Draw, Shortcut_Draw, Kw_DrawPage, Kw_DrawList, Backlog_Draw,
-//                      YesNo_Draw, Ime_DrawField
-//   movies ........... g_MovieMode, g_MovieSavedTime, Movie_UpdateFrame, Movie_Stop,
-//                      Movie_StopStream, Movie_SeekAndRun
+//                      YesNo_Draw
+//   movies ........... g_MovieState, g_MovieMode, g_MovieSavedTime, Movie_UpdateFrame,
+//                      Movie_Stop, Movie_StopStream, Movie_SeekAndRun, Movie_Pause,
+//                      Movie_Resume
 #pragma once
 #include <cstddef>
-#include <string>
-#include <vector>
 
-#include "gfx/gfx_types.h"
 #include "types.h"
 
-// Built: their callers find them here still.
-#include "gfx/anim_plane.h"  // Anim_StepPlanes
-#include "gfx/transition.h"  // Trans_Start
-#include "gfx/viewport.h"    // Gfx_ViewportExists, Gfx_CycleFitMode
+struct GfxRect;
+struct GfxSurface;
+struct ProgressCounter;
+struct ReplayEntryView;
+
+// The state of every screen above back to closed and zero (part of the game reset).
+void Ui_ResetScreenStandIns();
 
 // ---- yes/no dialog -------------------------------------------------------------------
 struct YesNoState {
@@ -62,10 +69,14 @@ extern u32 g_PendingTitle;
 extern u32 g_PendingOverwrite;
 extern u32 g_PendingLoad;
 extern i32 g_PendingLoadSlot;
-// 1 when the dialog opened (the stand-in never opens it).
-int YesNo_Open(i32 initialCursor, i32 kind);
-// Ends the question with the current answer: answered, no longer open.
-void YesNo_Close();
+extern u32 g_PendingQuit;
+// 1 when the dialog opened (the stand-in never opens it). Seam.
+extern int (*YesNo_Open)(i32 initialCursor, i32 kind);
+// Ends the question with the current answer: answered, no longer open. Seam.
+extern void (*YesNo_Close)();
+void YesNo_ApplyOutcome(u32 window);
+// Until the yes/no dialog exists, a close request is answered as if the player agreed.
+void Ui_AnswerQuitQuestion();
 
 // ---- shortcut bar ----------------------------------------------------------------------
 struct ShortcutBarState {
@@ -76,8 +87,8 @@ struct ShortcutBarState {
 extern ShortcutBarState g_ShortcutBar;
 extern u32 g_ShortcutOpen;
 extern u32 g_ShortcutAction;
-int Shortcut_Open();
-void Shortcut_RunAction(int closeOnly, int cancel);
+extern int (*Shortcut_Open)();                                 // seam
+extern void (*Shortcut_RunAction)(int closeOnly, int cancel);  // seam
 int Shortcut_IsEnabled(int id);
 int Shortcut_NavUp();
 int Shortcut_NavLeft();
@@ -99,10 +110,10 @@ struct SaveScreenState {
 };
 extern SaveScreenState g_SaveScreen;
 extern u32 g_UiLimitedMode;
-int SaveUi_Open(int mode, int resetCursor);
+extern int (*SaveUi_Open)(int mode, int resetCursor);  // seam
 void SaveUi_Close(u32 returning);
 void SaveUi_SetPage(int page, int byKey);
-void SaveUi_Compose();
+extern void (*SaveUi_Compose)();  // seam
 // The thumbnail of save slot `slot` into SLOT_SAVE_THUMB_FIRST + position.
 void SaveUi_LoadSlotThumbnail(int slot, int position);
 int SaveUi_NavUp();
@@ -122,7 +133,7 @@ struct ConfigScreenState {
 };
 extern ConfigScreenState g_ConfigScreen;
 extern u32& g_ConfigNoClose;
-int ConfigUi_Open(int page, int limited);
+extern int (*ConfigUi_Open)(int page, int limited);  // seam
 void ConfigUi_Close(u32 returning);
 void ConfigUi_OnAction(int byKey, int x, int y, u32 window);
 int ConfigUi_NavUp();
@@ -166,7 +177,7 @@ int Kw_PageNavLeft();
 int Kw_PageNavDown();
 int Kw_PageNavRight();
 
-// ---- backlog (open while g_MessageHistory.backlogOpen is set) --------------------------
+// ---- backlog screen (open while g_MessageHistory.backlogOpen is set) --------------------
 extern i32 g_BacklogCursor;     // hover id: 1..7 buttons, 8 + r display row r of the page
 extern i32 g_BacklogScroll;     // first display line shown
 extern i32 g_BacklogLineCount;  // display lines built
@@ -174,56 +185,39 @@ extern i32 g_BacklogLineCount;  // display lines built
 // g_BacklogLineCount entries each (null while the backlog is closed).
 extern const i32* g_BacklogLineEntry;
 extern const i32* g_BacklogLineInEntry;
-void Backlog_HandleInput(int x, int y, int byMouse, int silent);
+extern void (*Backlog_HandleInput)(int x, int y, int byMouse, int silent);  // seam
 int Backlog_HasScrollBar();
 void Backlog_Close();
-void Backlog_OpenIfAny();
+extern void (*Backlog_OpenIfAny)();  // seam
+// With the backlog open: the entry and line number of the display line under the
+// pointer; 0 when that line belongs to no message.
+int Backlog_GetHoveredEntry(ReplayEntryView* out, int* lineInEntry);
+// 1 while the backlog is open and was opened by the script's command.
+int Ui_BacklogOpenedByScript();
 
 // ---- click-map -------------------------------------------------------------------------
-#include "ui/click_map_state.h"
-extern ClickMapState g_ClickMap;
 i16 ClickMap_NavUp();
 i16 ClickMap_NavLeft();
 i16 ClickMap_NavDown();
 i16 ClickMap_NavRight();
+void ClickMap_ClearClick();
 
-// ---- choices (built: their callers find them here still) ----------------------------
-#include "text/choice.h"
+// ---- mouse dispatch (the choice menu's part is built: ui/mouse_dispatch.h) -------------
+void Ui_OnLeftButtonUp();
+void Ui_OnRightClick(u32 window);
 
-// ---- message window (built: its callers find it here still) -------------------------
-#include "text/glyph_fade.h"
-#include "text/msg_draw.h"
-#include "text/msg_window.h"
-void Msg_DrawNovel(int steps, int force, u32 dt);
-
-// ---- message-window buttons ------------------------------------------------------------
-#include "gfx/progress.h"
-struct HiliteStateEntry {
-  i32 image;  // slot of the state's picture, -1 none
-  i32 left, top, right, bottom;
-  u8* mask;   // belongs to the window style
-  u32 fadingIn;
-  u8 base;
-  u8 range;
-  ProgressCounter tween;
-};
-struct HiliteButton {
-  i32 state;
-  HiliteStateEntry entries[4];
-};
-// Created and freed with the window style; an entry stays null when its allocation failed.
-extern HiliteButton* g_MsgButtons[10];
-// State 0, the four entries from the tables, base 0, range 255, tweens idle.
-void Hilite_Init(HiliteButton* button, const GfxRect rects[4], const i32 images[4], u8* const masks[4]);
-void Hilite_RefreshMsgButtonStates();
-void Hilite_UpdateMsgButtons();
-void Hilite_AdvanceMsgButtons(int steps);
+// ---- message-window buttons (built: text/msg_window.h; their drawing is not) -----------
+extern void (*Hilite_RefreshMsgButtonStates)();      // seam
+extern void (*Hilite_UpdateMsgButtons)();            // seam
+extern void (*Hilite_AdvanceMsgButtons)(int steps);  // seam
 
 // ---- name entry ------------------------------------------------------------------------
 struct ImeObject {
   u32 active;  // a field is being edited
 };
 extern ImeObject* g_Ime;
+int Ime_InputActive();
+void Ime_DrawField();
 
 // ---- script status ---------------------------------------------------------------------
 extern u32 g_SaveForbidden;
@@ -233,18 +227,12 @@ extern u32 g_ViewMode;
 extern u32 g_ThumbCaptured;
 extern u8* g_ThumbBuffer;  // std::free
 
-// ---- scene -----------------------------------------------------------------------------
-// The layers and composition are built (gfx/scene.h); their callers find them here still.
-#include "gfx/layer_queries.h"
-#include "gfx/scene.h"
-
 // ---- effect layer ----------------------------------------------------------------------
-// The 3-D effect layer runs and renders whole frames.
-int D3dFx_Running();
+// The 3-D effect layer runs and renders whole frames. Seam.
+extern int (*D3dFx_Running)();
 // Its state is idle (no effect and no transition).
 int D3dFx_Idle();
-void D3dFx_Update(u32 dt);
-struct GfxSurface;
+extern void (*D3dFx_Update)(u32 dt);  // seam
 void D3dFx_StartTransition(int type, u32 duration, GfxSurface* from, GfxSurface* to, int bpp);
 
 // ---- what the compositor draws or tells -----------------------------------------------
@@ -253,70 +241,57 @@ void Overlay_DrawImage(int page, int p);
 struct FogState;
 extern FogState* g_Fog;
 void Fog_Draw(int page);
-// Caption 0 (time) or 1 (chapter) is freed.
-void Caption_Free(int caption);
+// Caption 0 (time) or 1 (chapter) is freed. Seam.
+extern void (*Caption_Free)(int caption);
 
 // ---- overlays --------------------------------------------------------------------------
-#include "gfx/screen_effects_state.h"  // ScreenEffectState
-extern ScreenEffectState g_ScreenEffect;
 struct EffAnimManager;
 extern EffAnimManager* g_EffAnim;
 struct TextObject;
 extern TextObject* g_TextObject;
-int Weather_UpdateDraw(int steps);
+extern int (*Weather_UpdateDraw)(int steps);  // seam
 int Weather_IsOn();
 void Weather_SwitchOff();
 int Fog_Active();
-void Fog_Tick(u32 dt);
+extern void (*Fog_Tick)(u32 dt);  // seam
 int Fairy_Active();
 int Fairy_DrawAndTick(u32 dt);
 int EffAnim_Draw(const GfxRect* window, const GfxRect* choice, const GfxRect* face);
-void EffAnim_SetFrozen(int frozen);
+extern void (*EffAnim_SetFrozen)(int frozen);  // seam
 // The text object's scroll moved by its speed x steps.
 void TextObj_AdvanceScroll(int steps);
 int TextObj_Draw(const GfxRect* window, const GfxRect* choice, const GfxRect* face);
 int Overlay_DrawReticle(int marker);
-struct ProgressCounter;
 // The counter of reticle marker 0..5.
 ProgressCounter* Overlay_ReticleCounter(int marker);
-void Scene_DrawScreenEffect(int steps);
+extern void (*Scene_DrawScreenEffect)(int steps);  // seam
 int Overlay_DrawFrame(u32 dt);
 // When the screen frame is shown and its fade counter idles: loops 0, position 0, the
-// period, no delay, started, active.
-void Overlay_ArmFrameFade(u32 periodMs);
+// period, no delay, started, active. Seam.
+extern void (*Overlay_ArmFrameFade)(u32 periodMs);
 // When the screen frame is shown and its fade runs: the fade's period.
 void Overlay_SetFrameFadePeriod(u32 periodMs);
-int Caption_Draw(int caption, u32 dt);
+extern int (*Caption_Draw)(int caption, u32 dt);  // seam
 
 // ---- screen drawing --------------------------------------------------------------------
-// Draws the config screen; 1 when it drew.
-int ConfigUi_Draw(u32 dt, u32 recompose);
-void Shortcut_Draw();
+// Draws the config screen; 1 when it drew. Seam.
+extern int (*ConfigUi_Draw)(u32 dt, u32 recompose);
+extern void (*Shortcut_Draw)();  // seam
 void Kw_DrawPage();
 void Kw_DrawList();
-void Backlog_Draw();
+extern void (*Backlog_Draw)();  // seam
 void YesNo_Draw(int steps);
-void Ime_DrawField();
 
 // ---- movies ----------------------------------------------------------------------------
+// 0 none, 1 and 2 full screen, 3 in the background, 4 in the inset panel.
+extern u32 g_MovieState;
 extern u32 g_MovieMode;
 extern u32 g_MovieSavedTime;
-struct GfxSurface;
-int Movie_UpdateFrame(GfxSurface* target, const GfxRect& destRect, int noRewind);
-void Movie_Stop();
+// 1 when the movie ended. Seam.
+extern int (*Movie_UpdateFrame)(GfxSurface* target, const GfxRect& destRect, int noRewind);
+extern void (*Movie_Stop)();  // seam
 // Stops the stream of a background or panel movie and gives its time; 0 without a stream.
 int Movie_StopStream(u32* outTime);
 void Movie_SeekAndRun(u32 time);
-
-// ---- control for tests -----------------------------------------------------------------
-struct UiStandInControl {
-  std::vector<std::string> calls;  // "Name(args)" in call order
-  int yesNoOpenResult = 0;
-  // What the scene's stand-ins report to the frame renderer.
-  int configDrew = 0;           // ConfigUi_Draw
-  int movieEnded = 0;           // Movie_UpdateFrame
-  int d3dRunning = 0;           // D3dFx_Running
-};
-extern UiStandInControl g_UiStandIn;
-// Every stand-in state above back to closed and zero, the log emptied.
-void UiStandIn_Reset();
+void Movie_Pause();
+void Movie_Resume();

@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "audio/sound_device.h"
 #include "audio/voice.h"
+#include "gfx/layers.h"
 #include "data/arc_writer.h"
 #include "platform/audio.h"
 #include "platform/plat.h"
@@ -120,7 +121,7 @@ SoundFixture::SoundFixture() {
   g_VoiceBank = 0;
   Voice_FreePanTable();
   for (auto& l : g_VoicePrefixLists) l.clear();
-  std::memset(g_StandInLayerViews, 0, sizeof g_StandInLayerViews);
+  Scene_ResetLayers();
   Snd_StartUp(1, 0);
   PlatHeadless_StartAudioCapture();
 }

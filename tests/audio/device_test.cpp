@@ -12,6 +12,7 @@
 #include "audio/voice.h"
 #include "audio/voice_replay.h"
 #include "audio/mixer.h"
+#include "gfx/layers.h"
 #include "platform/plat.h"
 #include "script/loader.h"
 #include "script/timers.h"
@@ -19,6 +20,7 @@
 #include "script/opcodes.h"
 #include "script/vars.h"
 #include "text/message_state.h"
+#include "text/name_entry.h"
 
 namespace {
 
@@ -402,6 +404,7 @@ TEST_F(Device, VoiceOperandsNamesAndSwitches) {
   EXPECT_EQ(Voice_CharacterOfFile("abc001"), 3);
   EXPECT_EQ(Voice_CharacterOfFile("ab"), 0);
   EXPECT_EQ(Voice_CharacterOfFile("qqq001"), 0);
+  Name_SetDefault();
   Bytes b;
   Voice(b, 0, 2, 0, 0, "abc001");          // kind 2
   Voice(b, 0, 0, 0, 12, "abc001");         // no such switch
@@ -471,12 +474,21 @@ TEST_F(Device, PanFollowsThePicture) {
   Voice_CreatePanTable();
   ASSERT_EQ(g_PanTable->count, 3u);
 
-  g_StandInLayerViews[1] = {1, "chara01", 0, 400, 100};
-  g_StandInLayerViews[3] = {1, "chara02", 0, 400, 200};
+  auto place = [](int l, const char* name, i32 destLeft) {
+    LayerRecord& r = g_Layers[l];
+    r.shown = 1;
+    std::strncpy(r.name, name, sizeof r.name - 1);
+    r.sourceRect = {0, 0, 400, 600};
+    r.destRect = {destLeft, 0, destLeft + 400, 600};
+  };
+  place(1, "chara01", 100);
+  place(3, "chara02", 200);
+  VoiceLayerView views[7];
+  for (int l = 0; l < 7; ++l) ASSERT_EQ(Scene_GetLayerView(l, &views[l]), 1);
   i32 faceX = 0, layer = 0;
-  EXPECT_EQ(Voice_PanFromPictures("abc001", g_StandInLayerViews, &faceX, &layer), 238);
+  EXPECT_EQ(Voice_PanFromPictures("abc001", views, &faceX, &layer), 238);
   EXPECT_EQ(layer, 3) << "layer 1's picture matches but not its voice prefix";
-  EXPECT_EQ(Voice_PanFromPictures("qqq001", g_StandInLayerViews, &faceX, &layer), VOICE_PAN_NONE);
+  EXPECT_EQ(Voice_PanFromPictures("qqq001", views, &faceX, &layer), VOICE_PAN_NONE);
 
   Test_WriteArchive("voice.arc", {{"abc001.ogg", Ramp(5)}});
   Bytes b;
@@ -487,7 +499,7 @@ TEST_F(Device, PanFollowsThePicture) {
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->pan.load(), 238);
   // The picture moves while its kind-1 voice plays.
-  g_StandInLayerViews[3].destLeft = 400;
+  g_Layers[3].destRect.left = 400;
   Voice_ReapplyPan();
   fx.Advance(40);
   EXPECT_EQ(s->pan.load(), 476);

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/standins.h"
 #include "app/window.h"
 #include "gfx/anim_plane.h"
 #include "gfx/device.h"
 #include "gfx/gfx_test_display.h"
 #include "gfx/layers.h"
+#include "gfx/motion_state.h"
 #include "gfx/present.h"
 #include "gfx/renderer.h"
 #include "gfx/surface.h"
@@ -22,8 +22,10 @@
 #include "platform/plat.h"
 #include "script/vars.h"
 #include "test_support.h"
+#include "standin_doubles.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
+#include "text/msg_window.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 
@@ -36,7 +38,7 @@ template <typename... A>
 void Record(const char* fmt, A... args) {
   char buf[96];
   std::snprintf(buf, sizeof buf, fmt, args...);
-  g_UiStandIn.calls.emplace_back(buf);
+  g_StandInRecord.calls.emplace_back(buf);
 }
 void RecordTextLayers() {
   g_RenderTextLayers = {
@@ -53,7 +55,7 @@ class Render : public ::testing::Test {
  protected:
   void SetUp() override {
     Test_ResetEngine();
-    UiStandIn_Reset();
+    Test_RecordStandIns();
     Ui_ResetServices();
     g_MovieState = 0;
     g_SceneReturnPending = 0;
@@ -77,10 +79,10 @@ class Render : public ::testing::Test {
     g_FullScreenMode = g_ExclusiveFullScreen = 0;
   }
   int Count(const std::string& call) const {
-    return (int)std::count(g_UiStandIn.calls.begin(), g_UiStandIn.calls.end(), call);
+    return (int)std::count(g_StandInRecord.calls.begin(), g_StandInRecord.calls.end(), call);
   }
   bool Called(const std::string& prefix) const {
-    for (const std::string& c : g_UiStandIn.calls)
+    for (const std::string& c : g_StandInRecord.calls)
       if (c.rfind(prefix, 0) == 0) return true;
     return false;
   }
@@ -111,7 +113,7 @@ TEST_F(Render, UnchangedFrameCopiesTheShownPageWithoutComposing) {
   EXPECT_EQ(Count("Msg_DrawWindow(1,1,15)"), 1);
   EXPECT_EQ(Count("Caption_Draw(3,15)"), 1);
   EXPECT_EQ(Count("Scene_DrawScreenEffect(1)"), 1);
-  g_UiStandIn.calls.clear();
+  g_StandInRecord.calls.clear();
   Scene_RenderFrame(200, 1200);
   EXPECT_EQ(Count("Weather_UpdateDraw(8)"), 1);
 }
@@ -180,7 +182,7 @@ TEST_F(Render, RunningTransitionDrawsSlotOne) {
   EXPECT_NE(mixed, TestPixel(SLOT_PAGE_B, 0, 0));
   EXPECT_FALSE(Called("Msg_DrawWindow(1,1")) << "the window waits for the transition";
   // A movie in the background reaches the target page before the mix.
-  g_UiStandIn.calls.clear();
+  g_StandInRecord.calls.clear();
   g_MovieState = 3;
   Scene_RenderFrame(15, 5165);
   EXPECT_EQ(Count("Scene_Compose(0)"), 1);
@@ -201,7 +203,7 @@ TEST_F(Render, SystemScreensOwnTheFrame) {
   SetUp();
   g_ConfigScreen.open = 1;
   g_UiRecompose = 1;
-  g_UiStandIn.configDrew = 1;
+  g_StandInRecord.configDrew = 1;
   Scene_RenderFrame(15, 1000);
   EXPECT_EQ(Count("ConfigUi_Draw(15,1)"), 1);
   EXPECT_EQ(g_UiRecompose, 0u);
@@ -250,8 +252,8 @@ TEST_F(Render, FullScreenMovieEndRecomposesInTheSameFrame) {
   EXPECT_EQ(Count("Scene_Compose(0)"), 0);
   EXPECT_FALSE(Called("Anim_StepPlanes"));
   EXPECT_FALSE(Called("Fog_Tick"));
-  g_UiStandIn.calls.clear();
-  g_UiStandIn.movieEnded = 1;
+  g_StandInRecord.calls.clear();
+  g_StandInRecord.movieEnded = 1;
   Scene_RenderFrame(15, 1015);
   EXPECT_EQ(g_MovieState, 0u);
   EXPECT_EQ(Count("Movie_Stop"), 1);
@@ -261,10 +263,10 @@ TEST_F(Render, FullScreenMovieEndRecomposesInTheSameFrame) {
 }
 
 TEST_F(Render, EffectLayerRendersTheWholeFrame) {
-  g_UiStandIn.d3dRunning = 1;
+  g_StandInRecord.d3dRunning = 1;
   Scene_RenderFrame(30, 1000);
   const std::vector<std::string> want = {"D3dFx_Update(30)"};
-  EXPECT_EQ(g_UiStandIn.calls, want);
+  EXPECT_EQ(g_StandInRecord.calls, want);
   EXPECT_EQ(g_PresentSource, (u32)GFX_PRESENT_SCALED);
 }
 

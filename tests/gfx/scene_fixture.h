@@ -24,6 +24,7 @@
 #include "gfx/transition.h"
 #include "platform/plat.h"
 #include "test_support.h"
+#include "standin_doubles.h"
 #include "ui/ui_standins.h"
 
 struct Rgb {
@@ -84,7 +85,7 @@ class SceneFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     Test_ResetEngine();
-    UiStandIn_Reset();
+    Test_RecordStandIns();
     savedSettings_ = g_Settings;
     g_Settings = GameSettings{};
     display_ = std::make_unique<GfxTestDisplay>(kAllDepths[0]);

@@ -24,6 +24,7 @@
 #include "script/opcodes.h"
 #include "script/vars.h"
 #include "test_support.h"
+#include "standin_doubles.h"
 #include "text/message_state.h"
 #include "ui/ui_standins.h"
 
@@ -37,7 +38,7 @@ class Transition : public ::testing::Test {
  protected:
   void SetUp() override {
     Test_ResetEngine();
-    UiStandIn_Reset();
+    Test_RecordStandIns();
     g_Settings.EffectSkip = 0;
     display.reset();  // a repeated set-up replaces the display
     display = std::make_unique<GfxTestDisplay>(kAllDepths[0]);
@@ -349,8 +350,8 @@ TEST_F(TransitionCommand, StartsAndHoldsTheScript) {
     EXPECT_EQ(g_Transition.hold, c.hold);
     EXPECT_EQ(g_Transition.startTime, kT0);
     EXPECT_EQ(g_LayerAnimated[0], 1u);
-    ASSERT_GE(g_UiStandIn.calls.size(), 1u);
-    EXPECT_EQ(g_UiStandIn.calls[0], "Scene_Compose(0)");
+    ASSERT_GE(g_StandInRecord.calls.size(), 1u);
+    EXPECT_EQ(g_StandInRecord.calls[0], "Scene_Compose(0)");
     EXPECT_EQ(Scr_GetVar(10), 0u) << "the command yields";
     g_SkipMode = 0;
     g_LogoScriptRunning = 0;

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "app/settings.h"
-#include "app/standins.h"
 #include "gfx/motion.h"
 #include "script/scene_script_fixture.h"
 #include "script/loader.h"

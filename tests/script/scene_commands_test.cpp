@@ -8,6 +8,8 @@
 #include "script/machine.h"
 #include "script/opcodes.h"
 #include "script/vars.h"
+#include "standin_doubles.h"
+#include "text/msg_window.h"
 
 namespace {
 
@@ -17,7 +19,7 @@ Rgb Blue(int, int) { return {0, 0, 200}; }
 class SceneCommands : public SceneScriptFixture {
  protected:
   bool Called(const char* name) {
-    const auto& c = g_UiStandIn.calls;
+    const auto& c = g_StandInRecord.calls;
     return std::find(c.begin(), c.end(), name) != c.end();
   }
 };
@@ -61,7 +63,7 @@ TEST_F(SceneCommands, BackgroundLoadSetsTheRecordAndReloadsOnlyWhenItChanged) {
   g_Layers[0].changed = 0;
   g_Layers[0].zoomY = 3.0;
   g_ZoomCentre = {0, 0};
-  UiStandIn_Reset();
+  Test_RecordStandIns();
   Bytes again;
   BgLoad(again, 65535, 0, 0, 0, "BG01");  // a literal coordinate is unsigned
   Run(again);

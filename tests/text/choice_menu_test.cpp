@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "app/standins.h"
 #include "app/window.h"
 #include "gfx/gfx_test_display.h"
 #include "gfx/pixel_format.h"
@@ -26,6 +25,7 @@
 #include "text/message_state.h"
 #include "text/msg_fixture.h"
 #include "text/msg_window.h"
+#include "ui/mouse_dispatch.h"
 
 namespace {
 

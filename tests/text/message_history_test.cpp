@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "audio/audio_standins.h"
+#include "text/message_history.h"
 #include "platform/plat.h"
 #include "test_support.h"
 #include "text/message_history.h"

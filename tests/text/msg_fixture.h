@@ -23,6 +23,7 @@
 #include "text/msg_draw.h"
 #include "text/msg_window.h"
 #include "ui/ui_standins.h"
+#include "standin_doubles.h"
 
 namespace msgtest {
 
@@ -121,7 +122,7 @@ class MsgFixture : public ::testing::Test {
     Test_ResetEngine();
     Text_ClearMessageState();
     std::memset(&g_MessageHistory, 0, sizeof g_MessageHistory);
-    UiStandIn_Reset();
+    Test_RecordStandIns();
     saved_ = g_Settings;
     g_Settings = GameSettings{};
     g_Settings.InstallType = 1;

@@ -2,9 +2,13 @@
 // line placement, ruby, and the text image that a frame-by-frame reveal leaves behind.
 #include "msg_fixture.h"
 
+#include "gfx/layers.h"
+#include "gfx/motion_state.h"
 #include "gfx/surface.h"
+#include "platform/plat.h"
 #include "script/machine.h"
 #include "script/timers.h"
+#include "text/choice.h"
 
 namespace msgtest {
 namespace {
@@ -68,6 +72,41 @@ TEST_F(MsgReveal, CharactersPerFrameBySpeedModeAndSteps) {
   EXPECT_EQ(g_MsgShownBytes, 20u);
   EXPECT_EQ(g_MsgFinishReveal, 0u);
   EXPECT_EQ(g_MsgRevealDone, 1u);
+}
+
+TEST_F(MsgReveal, PercentWStartsThePreparedMotionsWhenTheRevealReachesIt) {
+  g_Settings.MsgSpeed = 3;  // one character per step
+  g_Layers[2].shown = 1;
+  g_Layers[2].motionActive = 1;
+  g_Layers[2].duration = 300;
+  g_Layers[2].dx = 100;
+  g_Layers[4].shown = 1;
+  g_Layers[4].zoomAnimActive = 1;
+  g_Layers[4].zoomAnimDuration = 300;
+  g_Layers[2].changed = 1;
+  PlatHeadless_SetTime(7000);
+  ShowOpen("AB%WCD");
+  Frames(1);
+  EXPECT_EQ(g_LayerMotionGroup.running, 0u) << "the reveal has not reached %W";
+  Frames(1);
+  for (const LayerMotionGroup* g : {&g_LayerMotionGroup, &g_LayerZoomGroup}) {
+    EXPECT_EQ(g->running, 1u);
+    EXPECT_EQ(g->startTime, 7000u);
+    EXPECT_EQ(g->waiting, 0u);
+    EXPECT_EQ(g->scriptMayContinue, 1u) << "the message goes on while the pictures move";
+  }
+  EXPECT_EQ(g_Layers[2].changed, 0u);
+  EXPECT_EQ(g_MessageState.motionStartPos, -1);
+  EXPECT_EQ(g_MsgShown, 1u);
+  // With nothing armed, %W starts no group.
+  g_LayerMotionGroup = {};
+  g_LayerZoomGroup = {};
+  g_Layers[2].motionActive = g_Layers[4].zoomAnimActive = 0;
+  ShowOpen("%WAB");
+  Frames(2);
+  EXPECT_EQ(g_LayerMotionGroup.running, 0u);
+  EXPECT_EQ(g_LayerZoomGroup.running, 0u);
+  EXPECT_EQ(g_MessageState.motionStartPos, -1);
 }
 
 TEST_F(MsgReveal, WaitsPauseOnceBeforeTheirCharacters) {

@@ -5,6 +5,7 @@
 #include "gfx/surface.h"
 #include "script/timers.h"
 #include "script/vars.h"
+#include "text/choice.h"
 
 namespace msgtest {
 namespace {

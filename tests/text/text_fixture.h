@@ -12,7 +12,6 @@
 #include "text/markup.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
-#include "text/text_standins.h"
 
 inline std::string Sj(const std::string& utf8) { return Plat_Utf8ToSjis(utf8); }
 inline std::string Repeat(const std::string& s, int n) {

@@ -1,3 +1,5 @@
+#include "gfx/screen_effects_state.h"
+#include "ui/click_map_state.h"
 #include "ui/key_dispatch.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +9,6 @@
 
 #include "app/frame_loop.h"
 #include "app/settings.h"
-#include "app/standins.h"
 #include "app/sys.h"
 #include "audio/sound_device.h"
 #include "audio/sound_stream.h"
@@ -20,11 +21,13 @@
 #include "script/timers.h"
 #include "script/vars.h"
 #include "text/choice.h"
+#include "text/glyph_fade.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
 #include "ui/backlog.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
+#include "standin_doubles.h"
 #include "ui/ui_test_util.h"
 
 namespace {
@@ -100,7 +103,7 @@ TEST_F(KeyDispatch, ModesAboveTheReadingStateSwallowTheFrame) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    UiStandIn_Reset();
+    Test_RecordStandIns();
     Choice_ResetState();
     g_InputLocked = g_LogoScriptRunning = 0;
     g_Transition = {};
@@ -375,7 +378,7 @@ TEST_F(KeyDispatch, QuickLoadAsksAndFreezesTheScene) {
     sound_->Advance(20);  // a later serial within the same second
   }
   Scr_UnloadScript();
-  g_UiStandIn.yesNoOpenResult = 1;
+  g_StandInRecord.yesNoOpenResult = 1;
   EXPECT_EQ(Frame(0, UiPadBit(10)), Sounds{"decide"});
   CallList calls = Calls();
   ASSERT_FALSE(calls.empty());
@@ -391,7 +394,7 @@ TEST_F(KeyDispatch, QuickLoadAsksAndFreezesTheScene) {
   Frame(0);
   g_YesNo = {};
   g_PendingLoad = 0;
-  g_UiStandIn.yesNoOpenResult = 0;
+  g_StandInRecord.yesNoOpenResult = 0;
   Frame(UI_KEY_F9);
   EXPECT_EQ(g_PendingLoad, 0u);
   g_Settings.DisableQuick = 1;

@@ -9,13 +9,14 @@
 #include "app/frame_loop.h"
 #include "app/input.h"
 #include "app/settings.h"
-#include "app/standins.h"
 #include "app/window.h"
 #include "audio/sound_commands.h"
 #include "data/arc_writer.h"
 #include "data/kel.h"
 #include "data/kel_writer.h"
 #include "gfx/gfx_test_display.h"
+#include "gfx/layers.h"
+#include "gfx/scene.h"
 #include "gfx/surface.h"
 #include "gfx/transition.h"
 #include "platform/plat.h"
@@ -23,6 +24,7 @@
 #include "script/timers.h"
 #include "script/vars.h"
 #include "test_support.h"
+#include "standin_doubles.h"
 #include "text/message_state.h"
 #include "ui/key_dispatch.h"
 #include "ui/ui_services.h"
@@ -34,7 +36,7 @@ class UiServices : public ::testing::Test {
  protected:
   void SetUp() override {
     Test_ResetEngine();
-    UiStandIn_Reset();
+    Test_RecordStandIns();
     Ui_ResetServices();
     Text_ClearMessageState();
     saved_ = g_Settings;
@@ -42,7 +44,7 @@ class UiServices : public ::testing::Test {
     g_Settings.InstallType = 1;  // archives from the (empty) install folder: the test folder
   }
   void TearDown() override {
-    UiStandIn_Reset();
+    Test_RecordStandIns();
     Ui_ResetServices();
     g_Settings = saved_;
   }
@@ -123,7 +125,7 @@ TEST_F(UiServices, ClockPausesOnceAndShiftsTimersByThePause) {
   Ui_ResumeGameClock(0);
   EXPECT_EQ(g_ScriptTimer.endTime, 3700u) << "resumed once";
   EXPECT_EQ(g_ClockPaused, 0u);
-  EXPECT_EQ(g_UiStandIn.calls, (std::vector<std::string>{"EffAnim_SetFrozen(1)", "EffAnim_SetFrozen(0)"}));
+  EXPECT_EQ(g_StandInRecord.calls, (std::vector<std::string>{"EffAnim_SetFrozen(1)", "EffAnim_SetFrozen(0)"}));
 }
 
 TEST_F(UiServices, ReturnToSceneStartsTheWipe) {
@@ -137,7 +139,7 @@ TEST_F(UiServices, ReturnToSceneStartsTheWipe) {
   EXPECT_EQ(g_Transition.duration, 300u);
   EXPECT_EQ(g_Transition.startTime, 5000u);
   EXPECT_EQ(g_Transition.progress, 0u);
-  EXPECT_EQ(g_UiStandIn.calls.back(), "Overlay_ArmFrameFade(300)");
+  EXPECT_EQ(g_StandInRecord.calls.back(), "Overlay_ArmFrameFade(300)");
   // The redraw flipped the pages once.
   EXPECT_EQ(g_Transition.shownPage, 10u);
   EXPECT_EQ(g_Transition.targetPage, 9u);
@@ -160,11 +162,11 @@ TEST_F(UiServices, RedrawSceneKeepsTheMessageWindowOnScreen) {
   g_Transition.active = 1;
   g_MsgShown = 1;
   Ui_RedrawScene(0, 1);
-  for (const std::string& call : g_UiStandIn.calls) EXPECT_EQ(call.find("Hilite_"), std::string::npos) << call;
+  for (const std::string& call : g_StandInRecord.calls) EXPECT_EQ(call.find("Hilite_"), std::string::npos) << call;
   g_Transition.active = 0;
-  g_UiStandIn.calls.clear();
+  g_StandInRecord.calls.clear();
   Ui_RedrawScene(1, 1);
-  const std::vector<std::string>& calls = g_UiStandIn.calls;
+  const std::vector<std::string>& calls = g_StandInRecord.calls;
   ASSERT_FALSE(calls.empty());
   // The scene is composed first.
   const auto composed =
@@ -350,7 +352,7 @@ TEST_F(UiPictures, ViewModeScrollStaysInsideTheBackground) {
     SCOPED_TRACE(testing::Message() << c.bgW << "x" << c.bgH << " " << c.axisX << "," << c.axisY);
     ASSERT_TRUE(Gfx_CreateSurface(SLOT_PLANE_FIRST, c.bgW, c.bgH));
     *r = c.start;
-    g_UiStandIn.calls.clear();
+    g_StandInRecord.calls.clear();
     InputSnapshot keys{}, pad{};
     pad.axisX = c.axisX;
     pad.axisY = c.axisY;
@@ -361,7 +363,7 @@ TEST_F(UiPictures, ViewModeScrollStaysInsideTheBackground) {
     EXPECT_EQ(r->right, c.end.right);
     EXPECT_EQ(r->bottom, c.end.bottom);
     const bool moved = std::memcmp(&c.start, &c.end, sizeof c.start) != 0;
-    const auto& calls = g_UiStandIn.calls;
+    const auto& calls = g_StandInRecord.calls;
     EXPECT_EQ(std::find(calls.begin(), calls.end(), "Scene_Compose(0)") != calls.end(), moved) << "composed";
     if (moved) {
       EXPECT_EQ(g_Transition.shownPage, target) << "the pages flipped";

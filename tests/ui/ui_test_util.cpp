@@ -12,6 +12,7 @@
 #include "text/message_state.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
+#include "standin_doubles.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ void UiDispatchTest::SetUp() {
   for (int i = 0; i < 5; ++i)
     members.push_back({"sysse0" + std::to_string(i + 1) + ".ogg", Test_RampMember(kFramesPerSound * (i + 1), 2, 44100)});
   Test_WriteArchive("se.arc", members);
-  UiStandIn_Reset();
+  Test_RecordStandIns();
   Choice_ResetState();
   Ui_ResetServices();
   Text_ClearMessageState();
@@ -51,7 +52,7 @@ void UiDispatchTest::SetUp() {
 }
 
 void UiDispatchTest::TearDown() {
-  UiStandIn_Reset();
+  Test_RecordStandIns();
   Choice_ResetState();
   Ui_ResetServices();
   sound_.reset();
@@ -82,7 +83,7 @@ std::vector<std::string> UiDispatchTest::Frame(u32 keysHeld, u32 padHeld, i32 ax
 
 std::vector<std::string> UiDispatchTest::Calls() {
   std::vector<std::string> c;
-  c.swap(g_UiStandIn.calls);
+  c.swap(g_StandInRecord.calls);
   return c;
 }
 

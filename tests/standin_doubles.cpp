@@ -1,0 +1,148 @@
+#include "standin_doubles.h"
+
+#include <cstdio>
+
+#include "gfx/scene.h"
+#include "ui/ui_standins.h"
+
+StandInRecord g_StandInRecord;
+
+namespace {
+
+void Log(const char* name) { g_StandInRecord.calls.emplace_back(name); }
+
+template <typename... A>
+void Log(const char* fmt, A... args) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, fmt, args...);
+  g_StandInRecord.calls.emplace_back(buf);
+}
+
+// The least bodies, as the engine starts with them.
+struct Seams {
+  decltype(YesNo_Open) yesNoOpen = YesNo_Open;
+  decltype(YesNo_Close) yesNoClose = YesNo_Close;
+  decltype(Shortcut_Open) shortcutOpen = Shortcut_Open;
+  decltype(Shortcut_RunAction) shortcutRunAction = Shortcut_RunAction;
+  decltype(SaveUi_Open) saveUiOpen = SaveUi_Open;
+  decltype(SaveUi_Compose) saveUiCompose = SaveUi_Compose;
+  decltype(ConfigUi_Open) configUiOpen = ConfigUi_Open;
+  decltype(Backlog_HandleInput) backlogHandleInput = Backlog_HandleInput;
+  decltype(Backlog_OpenIfAny) backlogOpenIfAny = Backlog_OpenIfAny;
+  decltype(Hilite_RefreshMsgButtonStates) hiliteRefresh = Hilite_RefreshMsgButtonStates;
+  decltype(Hilite_UpdateMsgButtons) hiliteUpdate = Hilite_UpdateMsgButtons;
+  decltype(Hilite_AdvanceMsgButtons) hiliteAdvance = Hilite_AdvanceMsgButtons;
+  decltype(D3dFx_Running) d3dRunning = D3dFx_Running;
+  decltype(D3dFx_Update) d3dUpdate = D3dFx_Update;
+  decltype(Caption_Free) captionFree = Caption_Free;
+  decltype(Weather_UpdateDraw) weatherUpdateDraw = Weather_UpdateDraw;
+  decltype(Fog_Tick) fogTick = Fog_Tick;
+  decltype(EffAnim_SetFrozen) effAnimSetFrozen = EffAnim_SetFrozen;
+  decltype(Scene_DrawScreenEffect) drawScreenEffect = Scene_DrawScreenEffect;
+  decltype(Overlay_ArmFrameFade) armFrameFade = Overlay_ArmFrameFade;
+  decltype(Caption_Draw) captionDraw = Caption_Draw;
+  decltype(ConfigUi_Draw) configUiDraw = ConfigUi_Draw;
+  decltype(Shortcut_Draw) shortcutDraw = Shortcut_Draw;
+  decltype(Backlog_Draw) backlogDraw = Backlog_Draw;
+  decltype(Movie_UpdateFrame) movieUpdateFrame = Movie_UpdateFrame;
+  decltype(Movie_Stop) movieStop = Movie_Stop;
+};
+const Seams kLeast;
+
+}  // namespace
+
+void Test_RestoreStandIns() {
+  YesNo_Open = kLeast.yesNoOpen;
+  YesNo_Close = kLeast.yesNoClose;
+  Shortcut_Open = kLeast.shortcutOpen;
+  Shortcut_RunAction = kLeast.shortcutRunAction;
+  SaveUi_Open = kLeast.saveUiOpen;
+  SaveUi_Compose = kLeast.saveUiCompose;
+  ConfigUi_Open = kLeast.configUiOpen;
+  Backlog_HandleInput = kLeast.backlogHandleInput;
+  Backlog_OpenIfAny = kLeast.backlogOpenIfAny;
+  Hilite_RefreshMsgButtonStates = kLeast.hiliteRefresh;
+  Hilite_UpdateMsgButtons = kLeast.hiliteUpdate;
+  Hilite_AdvanceMsgButtons = kLeast.hiliteAdvance;
+  D3dFx_Running = kLeast.d3dRunning;
+  D3dFx_Update = kLeast.d3dUpdate;
+  Caption_Free = kLeast.captionFree;
+  Weather_UpdateDraw = kLeast.weatherUpdateDraw;
+  Fog_Tick = kLeast.fogTick;
+  EffAnim_SetFrozen = kLeast.effAnimSetFrozen;
+  Scene_DrawScreenEffect = kLeast.drawScreenEffect;
+  Overlay_ArmFrameFade = kLeast.armFrameFade;
+  Caption_Draw = kLeast.captionDraw;
+  ConfigUi_Draw = kLeast.configUiDraw;
+  Shortcut_Draw = kLeast.shortcutDraw;
+  Backlog_Draw = kLeast.backlogDraw;
+  Movie_UpdateFrame = kLeast.movieUpdateFrame;
+  Movie_Stop = kLeast.movieStop;
+  g_SceneComposeObserver = nullptr;
+  g_StandInRecord = StandInRecord{};
+}
+
+void Test_RecordStandIns() {
+  Test_RestoreStandIns();
+  Ui_ResetScreenStandIns();
+  YesNo_Open = [](i32 initialCursor, i32 kind) {
+    Log("YesNo_Open(%d,%d)", initialCursor, kind);
+    if (!g_StandInRecord.yesNoOpenResult) return 0;
+    g_YesNo.answer = initialCursor;
+    g_YesNo.open = 1;
+    g_YesNo.redraw = 1;
+    return 1;
+  };
+  YesNo_Close = [] {
+    Log("YesNo_Close(%d)", g_YesNo.answer);
+    kLeast.yesNoClose();
+  };
+  Shortcut_Open = [] {
+    Log("Shortcut_Open");
+    return kLeast.shortcutOpen();
+  };
+  Shortcut_RunAction = [](int closeOnly, int cancel) { Log("Shortcut_RunAction(%d,%d)", closeOnly, cancel); };
+  SaveUi_Open = [](int mode, int resetCursor) {
+    Log("SaveUi_Open(%d,%d)", mode, resetCursor);
+    return kLeast.saveUiOpen(mode, resetCursor);
+  };
+  SaveUi_Compose = [] { Log("SaveUi_Compose"); };
+  ConfigUi_Open = [](int page, int limited) {
+    Log("ConfigUi_Open(%d,%d)", page, limited);
+    return kLeast.configUiOpen(page, limited);
+  };
+  Backlog_HandleInput = [](int x, int y, int byMouse, int silent) {
+    Log("Backlog_HandleInput(%d,%d,%d,%d,%d)", g_BacklogCursor, x, y, byMouse, silent);
+  };
+  Backlog_OpenIfAny = [] { Log("Backlog_OpenIfAny"); };
+  Hilite_RefreshMsgButtonStates = [] { Log("Hilite_RefreshMsgButtonStates"); };
+  Hilite_UpdateMsgButtons = [] { Log("Hilite_UpdateMsgButtons"); };
+  Hilite_AdvanceMsgButtons = [](int steps) { Log("Hilite_AdvanceMsgButtons(%d)", steps); };
+  D3dFx_Running = [] { return g_StandInRecord.d3dRunning; };
+  D3dFx_Update = [](u32 dt) { Log("D3dFx_Update(%u)", dt); };
+  Caption_Free = [](int caption) { Log("Caption_Free(%d)", caption); };
+  Weather_UpdateDraw = [](int steps) {
+    Log("Weather_UpdateDraw(%d)", steps);
+    return 0;
+  };
+  Fog_Tick = [](u32 dt) { Log("Fog_Tick(%u)", dt); };
+  EffAnim_SetFrozen = [](int frozen) { Log("EffAnim_SetFrozen(%d)", frozen); };
+  Scene_DrawScreenEffect = [](int steps) { Log("Scene_DrawScreenEffect(%d)", steps); };
+  Overlay_ArmFrameFade = [](u32 periodMs) { Log("Overlay_ArmFrameFade(%u)", periodMs); };
+  Caption_Draw = [](int caption, u32 dt) {
+    Log("Caption_Draw(%d,%u)", caption, dt);
+    return 0;
+  };
+  ConfigUi_Draw = [](u32 dt, u32 recompose) {
+    Log("ConfigUi_Draw(%u,%u)", dt, recompose);
+    return g_StandInRecord.configDrew;
+  };
+  Shortcut_Draw = [] { Log("Shortcut_Draw"); };
+  Backlog_Draw = [] { Log("Backlog_Draw"); };
+  Movie_UpdateFrame = [](GfxSurface*, const GfxRect&, int noRewind) {
+    Log("Movie_UpdateFrame(%d)", noRewind);
+    return g_StandInRecord.movieEnded;
+  };
+  Movie_Stop = [] { Log("Movie_Stop"); };
+  g_SceneComposeObserver = [](int withCompanion) { Log("Scene_Compose(%d)", withCompanion); };
+}

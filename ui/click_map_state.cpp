@@ -1,0 +1,3 @@
+#include "ui/click_map_state.h"
+
+ClickMapState g_ClickMap;
