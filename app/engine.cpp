@@ -33,7 +33,7 @@
 #include "script/save_slots.h"
 #include "script/system_save.h"
 #include "script/timers.h"
-#include "script/vars.h"
+#include "script_vars.h"
 #include "text/choice.h"
 #include "text/font_list.h"
 #include "text/glyph_cache.h"

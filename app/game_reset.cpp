@@ -38,10 +38,6 @@
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 
-namespace {
-constexpr int kSlotMovie = 2037;  // the frame of a movie playing over the scene
-}  // namespace
-
 void Game_ResetState() {
   // The script first: nothing below may still be driven by it.
   Scr_UnloadScript();
@@ -85,7 +81,7 @@ void Game_ResetState() {
   Snd_ClearLastVoiceName();
   Voice_ResetLines();
   if (g_MovieState) {
-    Gfx_ReleaseSurface(kSlotMovie);
+    Gfx_ReleaseSurface(SLOT_MOVIE);
     Movie_Stop();
   }
   g_MovieState = 0;

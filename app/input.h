@@ -1,24 +1,9 @@
-// Per-frame input records read by the whole game. Filled once per frame from what the
-// platform delivered between frames.
+// Per-frame input: the snapshots of include/input_snapshot.h, filled once per frame from
+// what the platform delivered between frames, key repeat, mouse mode and the cursor.
 #pragma once
 #include "app/input_devices.h"
+#include "input_snapshot.h"
 #include "types.h"
-
-struct InputSnapshot {
-  i32 axisX;     // pad only: right stick X, -1000..1000
-  i32 axisY;     // pad only: right stick Y
-  u32 held;      // one bit per button held in this frame
-  u32 pressed;   // held now and not in the previous frame
-  u32 released;  // held in the previous frame and not now
-};
-
-struct MouseInput {
-  i32 dx, dy;    // pointer movement summed over the frame
-  i32 wheel;     // wheel movement summed over the frame
-  u16 held;      // bit 0 left, bit 1 right, bits 2..7 further buttons
-  u16 pressed;
-  u16 released;
-};
 
 struct KeyRepeatRecord {
   u32 held;
@@ -38,9 +23,6 @@ struct CursorState {
   u32 glideStart, glideDuration;
 };
 
-extern InputSnapshot g_KeyInput;
-extern InputSnapshot g_PadInput;
-extern MouseInput g_MouseInput;
 extern CursorState g_Cursor;
 extern KeyRepeatRecord g_KeyRepeat[KEY_REPEAT_COUNT];
 

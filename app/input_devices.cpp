@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/settings.h"
+#include "game_settings.h"
 #include "platform/plat.h"
 
 InputAccumulator g_InputAccum;

@@ -146,6 +146,12 @@ int Cfg_WriteSetting(PlatRegKey key, const GameSettings& s, const char* name) {
   return Plat_RegSetValue(key, name, PLAT_REG_BINARY, field, f->size);
 }
 
+std::string Cfg_InstallFolder(int useInstallDir) {
+  const char* field = useInstallDir ? g_Settings.InstallDir : g_Settings.InstallSrc;
+  static_assert(sizeof g_Settings.InstallDir == sizeof g_Settings.InstallSrc);
+  return std::string(field, strnlen(field, sizeof g_Settings.InstallDir));
+}
+
 std::string Cfg_BuildKeyPath(const char* subPath) {
   return std::string("software\\") + (subPath ? subPath : "");
 }

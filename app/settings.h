@@ -1,18 +1,12 @@
-// The game settings record, read from the registry store at start-up and written back at
-// exit. Every subsystem reads g_Settings directly; the config screen changes it.
+// The game settings record (include/game_settings.h) read from the registry store at
+// start-up and written back at exit, and the helpers around it.
 #pragma once
 #include <cstddef>
 #include <string>
 
+#include "game_settings.h"
 #include "platform/registry.h"
 #include "types.h"
-
-// Channel groups of Volume and Mute: 0..11 and 18 voices, 19 music, 20 sound effects and
-// interface sounds, 21 movies; the others are only kept.
-constexpr int CFG_CHANNEL_GROUPS = 22;
-constexpr int CFG_FONT_NAME_SIZE = 1024;
-constexpr int CFG_PATH_SIZE = 260;
-constexpr int CFG_LCHIP3_SIZE = 16;
 
 // The message window that the window position keeps on screen.
 constexpr int MSG_WINDOW_WIDTH = 1048;
@@ -22,58 +16,6 @@ constexpr int MSG_WINDOW_HEIGHT = 166;
 #define CFG_KEY_NAME GAME_BRAND "\\" GAME_CLASS_NAME
 #define CFG_DISP_KEY_NAME CFG_KEY_NAME "_Disp"
 
-struct CfgPoint {
-  i32 x;
-  i32 y;
-};
-
-// Registry value names are the field names ("D3D.Tex16" for D3D.Tex16). Comments say
-// which values Cfg_Save writes back.
-struct GameSettings {
-  i32 InstallType;                     // not saved: which folder data files come from
-  i32 Volume[CFG_CHANNEL_GROUPS];      // saved: 0..1000 per channel group
-  i32 MsgSpeed;                        // saved: text reveal speed level
-  i32 AutoMsg;                         // saved: auto-advance speed level
-  i32 MsgAlpha;                        // saved: message-window opacity level
-  i32 SkipType;                        // saved: skip stops at unread text
-  i32 RButtonMode;                     // saved: what the right button does
-  i32 SelSkip;                         // saved: skipping stays off after a choice
-  i32 SelAuto;                         // saved: a choice ends auto mode
-  i32 UseDefaultFont;                  // saved: text uses FontName, else the default face
-  i32 UseFilt;                         // saved: smoothing when pictures are scaled
-  i32 AutoSkip;                        // saved: read messages are skipped by themselves
-  i32 DisplayMode;                     // saved: 1 full screen, 0 window
-  i32 Mute[CFG_CHANNEL_GROUPS];        // saved: non-zero mutes the group
-  i32 FontEdge;                        // saved: text has an outline
-  i32 JoyPad;                          // not saved: copied from the display settings
-  i32 EffectSkip;                      // saved
-  i32 DeactivePlay;                    // saved: run and sound while inactive
-  i32 DisablePan;                      // saved
-  i32 VoiceSkip;                       // saved: the voice plays on when the text moves on
-  i32 CursorHide;                      // saved: 0 after 5 s, 1 after 30 s, 2+ never
-  i32 SkipIcon;                        // saved, otherwise unused
-  i32 Dialog;                          // saved: questions use the yes/no dialog
-  i32 DisableCursor;                   // saved: no pointer glide to the dialog
-  i32 DisableQuick;                    // saved: quick save and load keys off
-  i32 SimpleWindow;                    // saved, otherwise unused
-  struct {
-    i32 Tex16;                         // not saved: 16-bit effect textures
-    i32 DisableTnL;                    // not saved: skip the T&L device
-  } D3D;
-  CfgPoint WndPos;                     // saved: outer top-left corner of the window
-  CfgPoint MsgPos;                     // not saved: message-window position
-  char FontName[CFG_FONT_NAME_SIZE];           // saved
-  char SpecialFontName[CFG_FONT_NAME_SIZE];    // saved
-  char InstallDir[CFG_PATH_SIZE];      // not saved: install folder, the working directory
-  char InstallSrc[CFG_PATH_SIZE];      // not saved: second source folder of data files
-  i32 SysVoice;                        // saved: read by the script's status command
-  // Ours, written by install-game: the two five-character character codes of the
-  // LCHIP3.ARC rule, "ABCDE,FGHIJ" (empty when the game has none).
-  char Lchip3Codes[CFG_LCHIP3_SIZE];   // not saved
-};
-static_assert(sizeof(GameSettings::Volume) == 88, "the volume value holds 22 integers");
-
-extern GameSettings g_Settings;
 // The working copy of MsgPos that the message window moves at run time.
 extern CfgPoint g_MessageWindowPos;
 
@@ -90,6 +32,10 @@ std::string Cfg_BuildKeyPath(const char* subPath);
 int Cfg_OpenKey(PlatRegKey* out, const char* subPath);
 // Closes and clears *out; 0 when the store could not be written.
 int Cfg_CloseKey(PlatRegKey* key);
+
+// The install folder (useInstallDir 1: InstallDir) or the second source folder
+// (InstallSrc), ending at the field's end when the field holds no NUL.
+std::string Cfg_InstallFolder(int useInstallDir);
 
 // The text speed in force: 2 while the script holds the input lock, else MsgSpeed.
 int Cfg_EffectiveMsgSpeed();

@@ -1,6 +1,6 @@
 // The main window and the window procedure.
 #pragma once
-#include "app/settings.h"
+#include "game_settings.h"
 #include "platform/plat.h"
 #include "types.h"
 

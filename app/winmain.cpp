@@ -14,7 +14,7 @@
 #include "audio/sound_device.h"
 #include "gfx/device.h"
 #include "script/machine.h"
-#include "script/vars.h"
+#include "script_vars.h"
 
 u32 g_CmdShowSetup = 0;
 u32 g_CmdNoWheel = 0;
@@ -44,6 +44,23 @@ int TokenLength(const char* p, bool quoted) {
 }
 
 void ShowStartError(int id) { Sys_MessageBoxF(g_MainWindow, MB_ICONERROR, GAME_TITLE_SJIS, "%s", Sys_LoadString(id)); }
+
+// What start-up has made so far, in the order it makes it.
+enum StartMade { MADE_PLATFORM, MADE_WINDOW, MADE_INPUT, MADE_DISPLAY, MADE_SOUND };
+
+// A start that cannot go on: releases what was made, newest first, with the error box of
+// resource string `error` (0: none) once the devices are released and while the window
+// still stands. Returns the program's result: failed when a box was due, else the silent
+// ends (a bare "/", a second copy) that return 0 like a normal exit.
+int AbandonStart(StartMade made, int error, int status = APP_EXIT_FAILED) {
+  if (made >= MADE_SOUND) Snd_ShutDown();
+  if (made >= MADE_DISPLAY) Gfx_Shutdown();
+  if (made >= MADE_INPUT) Inp_Shutdown();
+  if (error) ShowStartError(error);
+  if (made >= MADE_WINDOW) Plat_DestroyWindow();
+  Plat_Shutdown();
+  return status;
+}
 
 }  // namespace
 
@@ -108,39 +125,21 @@ int App_Main(int argc, char** argv, PlatBackendKind backend) {
 
   char startPath[START_PATH_SIZE] = {};
   int startFromSave = 0;
-  if (App_ParseCommandLine(cmdLine.c_str(), startPath, &startFromSave) < 0) {
-    Plat_Shutdown();
-    return 0;
-  }
-  if (!Cfg_Load()) {
-    ShowStartError(11);
-    Plat_Shutdown();
-    return APP_EXIT_FAILED;
-  }
+  if (App_ParseCommandLine(cmdLine.c_str(), startPath, &startFromSave) < 0) return AbandonStart(MADE_PLATFORM, 0, 0);
+  if (!Cfg_Load()) return AbandonStart(MADE_PLATFORM, 11);
   // One copy per player: a second one brings the first to the front and ends. The lock
   // lives in the save folder, which is what two copies must not share. Headless runs
   // (tests, the runner) are many at once by design.
   Sys_InitSaveFolder();
-  if (backend == PLAT_BACKEND_SDL && !Plat_AcquireSingleInstance(GAME_TITLE_SJIS, g_SaveFolder)) {
-    Plat_Shutdown();
-    return 0;
-  }
+  if (backend == PLAT_BACKEND_SDL && !Plat_AcquireSingleInstance(GAME_TITLE_SJIS, g_SaveFolder))
+    return AbandonStart(MADE_PLATFORM, 0, 0);
   // What a write killed half-way left beside the saves goes now.
   if (g_SaveFolder[0]) Plat_RemoveStaleTemporaries(g_SaveFolder);
   DisplaySettings ds;
   Disp_LoadSettings(&ds);
   g_Settings.DisplayMode = ds.FullScreen != 0;
-  if (!Wnd_Create()) {
-    Plat_Shutdown();
-    return APP_EXIT_FAILED;
-  }
-  if (!Inp_Init(ds.JoyPad == 3)) {
-    Inp_Shutdown();
-    ShowStartError(9);
-    Plat_DestroyWindow();
-    Plat_Shutdown();
-    return APP_EXIT_FAILED;
-  }
+  if (!Wnd_Create()) return AbandonStart(MADE_PLATFORM, 0);
+  if (!Inp_Init(ds.JoyPad == 3)) return AbandonStart(MADE_INPUT, 9);
   // The display: exclusive full screen at the desktop's depth (at least 16 bits), else a
   // windowed display of the client size.
   g_GfxDisplayConfig.vsync = ds.VSync != 0;
@@ -154,32 +153,11 @@ int App_Main(int argc, char** argv, PlatBackendKind backend) {
   } else {
     displayOk = Gfx_InitWindowed(g_MainWindow, 0) != 0;
   }
-  if (!displayOk) {
-    Gfx_Shutdown();
-    Inp_Shutdown();
-    ShowStartError(7);
-    Plat_DestroyWindow();
-    Plat_Shutdown();
-    return APP_EXIT_FAILED;
-  }
+  if (!displayOk) return AbandonStart(MADE_DISPLAY, 7);
   // The sound device; sound keeps playing in the background only as the settings allow.
-  if (!Snd_StartUp(g_MainWindow, !g_InputLocked && g_Settings.DeactivePlay != 0)) {
-    Gfx_Shutdown();
-    Inp_Shutdown();
-    ShowStartError(8);
-    Plat_DestroyWindow();
-    Plat_Shutdown();
-    return APP_EXIT_FAILED;
-  }
-  if (!App_InitEngine(g_MainWindow, startPath, startFromSave)) {
-    ShowStartError(10);
-    Snd_ShutDown();
-    Gfx_Shutdown();
-    Inp_Shutdown();
-    Plat_DestroyWindow();
-    Plat_Shutdown();
-    return APP_EXIT_FAILED;
-  }
+  if (!Snd_StartUp(g_MainWindow, !g_InputLocked && g_Settings.DeactivePlay != 0)) return AbandonStart(MADE_DISPLAY, 8);
+  // The devices go before the box, as on every other failed start.
+  if (!App_InitEngine(g_MainWindow, startPath, startFromSave)) return AbandonStart(MADE_SOUND, 10);
   int code = App_RunFrameLoop();
   Snd_ShutDown();
   Inp_Shutdown();

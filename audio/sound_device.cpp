@@ -19,8 +19,6 @@ BgmState g_BgmState;
 
 namespace {
 
-std::string Field(const char* s, size_t size) { return std::string(s, strnlen(s, size)); }
-
 bool SlotOk(int slot) { return slot >= 0 && slot < SND_SLOT_COUNT; }
 
 void FreeSlot(SoundDevice* d, int slot) {
@@ -44,6 +42,20 @@ int VoiceSources(VoiceSource out[3]) {
   out[0] = {"voice+.arc", true};
   out[1] = {"voice.arc", true};
   return 2;
+}
+
+// A voice from the first archive of the folder table that has it.
+int PlayVoice(SoundDevice* d, int slot, const char* name, i32 volume, i32 loopCount, int fadeIn, u32 fadeMs,
+              u32 startDelay, i32 pan, u32 reverb) {
+  VoiceSource sources[3];
+  int n = VoiceSources(sources);
+  for (int i = 0; i < n; ++i) {
+    const std::string folder = Cfg_InstallFolder(sources[i].installDir);
+    if (Snd_PlayOnSlot(d, slot, sources[i].archive, name, volume, loopCount, fadeIn, fadeMs, folder.c_str(), startDelay,
+                       pan, reverb))
+      return 1;
+  }
+  return 0;
 }
 
 std::string g_FolderBuffer[2];
@@ -175,30 +187,19 @@ void Snd_ResumeAllStreams() {
 }
 
 const char* Snd_BgmFolder() {
-  g_FolderBuffer[0] = g_Settings.InstallType == 0 ? Field(g_Settings.InstallSrc, sizeof g_Settings.InstallSrc)
-                                                  : Field(g_Settings.InstallDir, sizeof g_Settings.InstallDir);
+  g_FolderBuffer[0] = Cfg_InstallFolder(g_Settings.InstallType != 0);
   return g_FolderBuffer[0].c_str();
 }
 
 const char* Snd_SeFolder() {
-  g_FolderBuffer[1] = g_Settings.InstallType == 0 ? Field(g_Settings.InstallSrc, sizeof g_Settings.InstallSrc)
-                                                  : Field(g_Settings.InstallDir, sizeof g_Settings.InstallDir);
+  g_FolderBuffer[1] = Cfg_InstallFolder(g_Settings.InstallType != 0);
   return g_FolderBuffer[1].c_str();
 }
 
 int Snd_PlayVoiceFile(int slot, const char* name, i32 volume, i32 pan, u32 reverb) {
   SoundDevice* d = Snd_Device();
   if (!d) return 0;
-  std::string dir = Field(g_Settings.InstallDir, sizeof g_Settings.InstallDir);
-  std::string src = Field(g_Settings.InstallSrc, sizeof g_Settings.InstallSrc);
-  VoiceSource sources[3];
-  int n = VoiceSources(sources);
-  for (int i = 0; i < n; ++i) {
-    const std::string& folder = sources[i].installDir ? dir : src;
-    if (Snd_PlayOnSlot(d, slot, sources[i].archive, name, volume, 0, 0, 0, folder.c_str(), 0, pan, reverb))
-      return 1;
-  }
-  return 0;
+  return PlayVoice(d, slot, name, volume, 0, 0, 0, 0, pan, reverb);
 }
 
 // ---- effects ----------------------------------------------------------------------------
@@ -213,17 +214,7 @@ int Snd_PlaySeOrVoice(int index, const char* name, int isVoice, i32 volume, i32 
   if (!isVoice)
     return Snd_PlayOnSlot(d, slot, "se.arc", name, volume, loopCount, fadeIn, fadeMs, Snd_SeFolder(), startDelay,
                           pan, reverb);
-  std::string dir = Field(g_Settings.InstallDir, sizeof g_Settings.InstallDir);
-  std::string src = Field(g_Settings.InstallSrc, sizeof g_Settings.InstallSrc);
-  VoiceSource sources[3];
-  int n = VoiceSources(sources);
-  for (int i = 0; i < n; ++i) {
-    const std::string& folder = sources[i].installDir ? dir : src;
-    if (Snd_PlayOnSlot(d, slot, sources[i].archive, name, volume, loopCount, fadeIn, fadeMs, folder.c_str(),
-                       startDelay, pan, reverb))
-      return 1;
-  }
-  return 0;
+  return PlayVoice(d, slot, name, volume, loopCount, fadeIn, fadeMs, startDelay, pan, reverb);
 }
 
 void Se_Stop(int n) {

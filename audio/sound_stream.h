@@ -123,7 +123,8 @@ struct SoundStream {
   u8* blockData = nullptr;
   u8* decodeBuffer = nullptr;
 
-  // The step's own bookkeeping (not in the thread's view of the Part).
+  // How the stream is run: its decoder, the step it has reached, when the next step is due,
+  // and whether the steps run on its own thread or synchronously.
   const SndDecoderOps* decoder = nullptr;
   int phase = 0;
   u32 delayStart = 0;

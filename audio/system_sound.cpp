@@ -1,8 +1,8 @@
 #include "audio/system_sound.h"
 
 #include "app/frame_loop.h"
-#include "app/settings.h"
 #include "audio/sound_device.h"
+#include "game_settings.h"
 
 namespace {
 struct SystemSound {

@@ -83,8 +83,7 @@ int Voice_ParsePanTable(const u8* data, size_t size, PanTable* table) {
 void Voice_LoadPanTable(PanTable* table) {
   table->count = 0;
   table->records.clear();
-  std::string dir(g_Settings.InstallDir, strnlen(g_Settings.InstallDir, sizeof g_Settings.InstallDir));
-  std::string path = dir.empty() ? std::string("pan.dat") : Plat_JoinPath(dir, "pan.dat");
+  std::string path = Plat_JoinPath(Cfg_InstallFolder(1), "pan.dat");
   std::vector<u8> bytes;
   if (!Plat_ReadWholeFile(path.c_str(), &bytes, kPanDatMax)) return;
   if (!Voice_ParsePanTable(bytes.data(), bytes.size(), table))
@@ -129,8 +128,7 @@ int Voice_ParsePrefixLists(const std::string& text) {
 }
 
 void Voice_LoadPrefixLists() {
-  std::string dir(g_Settings.InstallDir, strnlen(g_Settings.InstallDir, sizeof g_Settings.InstallDir));
-  std::string path = dir.empty() ? std::string("voicechr.def") : Plat_JoinPath(dir, "voicechr.def");
+  std::string path = Plat_JoinPath(Cfg_InstallFolder(1), "voicechr.def");
   std::vector<u8> bytes;
   if (!Plat_ReadWholeFile(path.c_str(), &bytes, 1u << 16)) {
     for (auto& l : g_VoicePrefixLists) l.clear();

@@ -96,10 +96,7 @@ void ShowRevealedMessage() {
   std::memcpy(ms.text, text.data(), text.size());
   std::strcpy(ms.speakerName, Plat_Utf8ToSjis("吾輩").c_str());
   ms.hasName = 1;
-  Text_ParseRuby(ms.text, 0);
-  Text_Layout(15, ms.text, 0, 0);
-  Text_WrapLines(ms.text);
-  Text_MeasureMessage();
+  Text_PrepareMessage(ms.text, 15, 0, 0);
   g_MsgShown = 1;
   g_MsgWaitClick = 1;
   g_Settings.MsgSpeed = 4;

@@ -266,9 +266,7 @@ FILE* Arc_OpenEntryAtPath(const char* archivePathSjis, const char* name, u32* ou
 
 FILE* Arc_OpenEntry(const char* archive, const char* name, u32* outSize, int useInstallDir) {
   if (!archive || !*archive) return nullptr;
-  const char* folder = useInstallDir ? g_Settings.InstallDir : g_Settings.InstallSrc;
-  std::string dir(folder, strnlen(folder, sizeof g_Settings.InstallDir));
-  std::string path = Plat_JoinPath(dir, archive);
+  std::string path = Plat_JoinPath(Cfg_InstallFolder(useInstallDir), archive);
   return Arc_OpenEntryAtPath(path.c_str(), name, outSize);
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/settings.h"
 #include "data/arc.h"
+#include "data/img.h"
 #include "data/kel.h"
 #include "data/kel_writer.h"
 
@@ -57,9 +58,9 @@ int Fil_Load(const char* archive, const char* name) {
   if (!Kel_FrameSizeOk(width, height)) return 0;
   u32 bytesPerRow = (width + 7) / 8;
   size_t size = (size_t)bytesPerRow * height;
-  u8* raw = (u8*)std::malloc(size + 7);
-  if (!raw) return 0;
-  u8* pixels = (u8*)(((uintptr_t)raw + 7) & ~(uintptr_t)7);
+  u8* raw = nullptr;
+  u8* pixels = Img_AllocAligned(size, &raw);
+  if (!pixels) return 0;
   if (!Kel_LoadLzssFile(archive, member.c_str(), pixels, size)) {
     std::free(raw);
     return 0;

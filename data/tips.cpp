@@ -96,8 +96,7 @@ int Tips_LoadBytes(TipsData* tips, const u8* data, size_t size) {
 void Tips_Load(TipsData* tips) {
   if (!tips) return;
   Clear(tips);
-  const char* dir = g_Settings.InstallDir;
-  std::string path = Plat_JoinPath(std::string(dir, strnlen(dir, sizeof g_Settings.InstallDir)), "tips.dat");
+  std::string path = Plat_JoinPath(Cfg_InstallFolder(1), "tips.dat");
   std::vector<u8> bytes;
   if (!Plat_ReadWholeFile(path.c_str(), &bytes, TIPS_MAX_FILE_SIZE)) return;
   Tips_LoadBytes(tips, bytes.data(), bytes.size());

@@ -44,7 +44,7 @@
 #include "script/machine.h"
 #include "script/system_save.h"
 #include "script/timers.h"
-#include "script/vars.h"
+#include "script_vars.h"
 #include "text/choice.h"
 #include "text/message_state.h"
 #include "text/msg_window.h"

@@ -10,6 +10,7 @@
 #include <cstddef>
 
 #include "data/kel.h"
+#include "surface_slots.h"
 #include "types.h"
 
 constexpr int ANIM_PLANE_COUNT = 7;
@@ -90,7 +91,7 @@ void Anim_ResetPlanes();
 inline bool Anim_PlaneInRange(int p) { return p >= 0 && p < ANIM_PLANE_COUNT; }
 inline bool Anim_ObjectInRange(int o) { return o >= 0 && o < ANIM_OBJECT_COUNT; }
 // Surface slot of frame i of plane p.
-inline int Anim_FrameSlot(int p, int i) { return 14 + 101 * p + i; }
+inline int Anim_FrameSlot(int p, int i) { return SLOT_PLANE_FIRST + SLOT_PLANE_STRIDE * p + i; }
 
 // Parses an .anm file of at most ANM_FILE_SIZE bytes into the name and timetables of
 // *plane and counts each object's frameCount; the name always ends with a NUL. A shorter

@@ -67,6 +67,26 @@ struct SurfaceCopy {
   }
 };
 
+// The source of an effect that reads and writes one surface (or one alpha buffer): the
+// reads then come from a copy taken first.
+struct UnaliasedSource {
+  std::unique_ptr<SurfaceCopy> copy;
+  std::vector<u8> alphaCopy;
+  const GfxSurface* surface;
+  const u8* alpha;
+  UnaliasedSource(const GfxSurface* dst, const GfxSurface* src, const u8* dstAlpha, const u8* srcAlpha)
+      : surface(src), alpha(srcAlpha) {
+    if (src == dst) {
+      copy = std::make_unique<SurfaceCopy>(src);
+      surface = &copy->s;
+    }
+    if (srcAlpha && srcAlpha == dstAlpha) {
+      alphaCopy.assign(srcAlpha, srcAlpha + (size_t)src->width * src->height);
+      alpha = alphaCopy.data();
+    }
+  }
+};
+
 bool RectSize(const GfxRect& r, i64* w, i64* h) {
   *w = (i64)r.right - r.left;
   *h = (i64)r.bottom - r.top;
@@ -211,18 +231,9 @@ int Fx_StretchBlend(const GfxRect& srcRect, GfxSurface* dst, GfxSurface* src, co
   if (dstRect.right <= 0 || dstRect.bottom <= 0 || dstRect.left >= dst->width || dstRect.top >= dst->height) {
     return 1;  // nothing of the destination is visible
   }
-  // Reading and writing one surface: read from a copy taken first.
-  std::unique_ptr<SurfaceCopy> srcCopy;
-  std::vector<u8> alphaCopy;
-  const GfxSurface* from = src;
-  if (src == dst) {
-    srcCopy = std::make_unique<SurfaceCopy>(src);
-    from = &srcCopy->s;
-  }
-  if (srcAlpha && srcAlpha == dstAlpha) {
-    alphaCopy.assign(srcAlpha, srcAlpha + (size_t)src->width * src->height);
-    srcAlpha = alphaCopy.data();
-  }
+  const UnaliasedSource source(dst, src, dstAlpha, srcAlpha);
+  const GfxSurface* from = source.surface;
+  srcAlpha = source.alpha;
   if (!software && g_ScreenBpp == 32) return FxCv_Stretch(srcRect, dst, from, dstRect, dstAlpha, srcAlpha);
   return StretchSoftware(srcRect, dst, from, dstRect, dstAlpha, srcAlpha, filter != 0, software != 0,
                          sw, sh, dw, dh);
@@ -306,17 +317,9 @@ int Fx_RotateZoom(const GfxRect& rect, int dstSlot, int srcSlot, u8* dstAlpha, c
   if (!RectSize(rect, &rw, &rh)) return 0;
   if (!(zoom > 0.0) || !std::isfinite(zoom) || !std::isfinite(angle)) return 0;
   if (rect.right <= 0 || rect.bottom <= 0 || rect.left >= dst->width || rect.top >= dst->height) return 1;
-  std::unique_ptr<SurfaceCopy> srcCopy;
-  std::vector<u8> alphaCopy;
-  const GfxSurface* from = src;
-  if (src == dst) {
-    srcCopy = std::make_unique<SurfaceCopy>(src);
-    from = &srcCopy->s;
-  }
-  if (srcAlpha && srcAlpha == dstAlpha) {
-    alphaCopy.assign(srcAlpha, srcAlpha + (size_t)src->width * src->height);
-    srcAlpha = alphaCopy.data();
-  }
+  const UnaliasedSource source(dst, src, dstAlpha, srcAlpha);
+  const GfxSurface* from = source.surface;
+  srcAlpha = source.alpha;
   if (g_ScreenBpp == 32) {
     return FxCv_RotateZoom(rect, dst, from, dstAlpha, srcAlpha, zoom, angle, dcx, dcy, scx, scy);
   }

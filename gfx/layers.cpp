@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-const int PLANE_SLOT_BASE[CHARACTER_LAYER_COUNT] = {115, 216, 317, 418, 519, 620};
+const int PLANE_SLOT_BASE[CHARACTER_LAYER_COUNT] = {Scene_LayerImageSlot(1), Scene_LayerImageSlot(2),
+                                                    Scene_LayerImageSlot(3), Scene_LayerImageSlot(4),
+                                                    Scene_LayerImageSlot(5), Scene_LayerImageSlot(6)};
 
 LayerRecord g_Layers[LAYER_COUNT];
 LayerPicture g_LayerPictures[LAYER_PICTURE_COUNT];

@@ -7,29 +7,28 @@
 #include <cstddef>
 
 #include "gfx/gfx_types.h"
+#include "surface_slots.h"
 #include "types.h"
 
 constexpr int LAYER_COUNT = 7;
 constexpr int CHARACTER_LAYER_COUNT = 6;
 constexpr int LAYER_PICTURE_COUNT = 6;
 constexpr int LAYER_NAME_SIZE = 16;  // 15 characters and the NUL
+static_assert(LAYER_COUNT == SLOT_PLANE_PLANES && LAYER_PICTURE_COUNT == SLOT_LAYER_PICTURE_COUNT);
 
 // Effect kinds a layer load may carry.
 constexpr i32 LAYER_EFFECT_NOISE = 18;
 constexpr i32 LAYER_EFFECT_FRAME_NOISE = 19;
 constexpr i32 LAYER_EFFECT_FRAME = 20;
 
-// Slots of the compositor beyond the layer frames.
-constexpr int SLOT_NOISE_PICTURE = 1981;   // "chatns"
-constexpr int SLOT_CHAT_FRAME = 1982;      // "chatwnd", with its mask
-constexpr int SLOT_LAYER_PICTURE_FIRST = 2021;
+// The chat frame picture (SLOT_CHAT_FRAME).
 constexpr int CHAT_FRAME_WIDTH = 272;
 constexpr int CHAT_FRAME_HEIGHT = 288;
 
 // Frame 0 of character layer p + 1 (p = 0..5).
 extern const int PLANE_SLOT_BASE[CHARACTER_LAYER_COUNT];
 // Frame 0 of layer 0..6.
-inline int Scene_LayerImageSlot(int layer) { return 14 + 101 * layer; }
+constexpr int Scene_LayerImageSlot(int layer) { return SLOT_PLANE_FIRST + SLOT_PLANE_STRIDE * layer; }
 
 struct LayerRecord {
   u32 changed;        // the image was (re)loaded

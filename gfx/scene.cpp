@@ -18,6 +18,7 @@
 #include "gfx/effects.h"
 #include "gfx/fog.h"
 #include "gfx/motion.h"
+#include "gfx/scene_parts.h"
 #include "gfx/surface.h"
 #include "gfx/transition.h"
 #include "platform/plat.h"
@@ -28,8 +29,8 @@
 #include "ui/ui_standins.h"
 
 u8 g_NameDisplayAlpha[NAME_DISPLAY_WIDTH * NAME_DISPLAY_HEIGHT];
-u8* g_ChatFrameMaskRaw;
-u8* g_ChatFrameMask;
+
+using namespace scene_parts;
 
 namespace {
 
@@ -38,55 +39,6 @@ constexpr GfxSize kScreenSize{SCREEN_WIDTH, SCREEN_HEIGHT};
 constexpr u32 kWhite = 0x00FFFFFF;
 constexpr u32 kBlack = 0;
 constexpr int kOrder[CHARACTER_LAYER_COUNT] = {6, 5, 4, 3, 2, 1};
-
-// A blit list with room for a background and every cell of a plane.
-struct BltList {
-  BltListEntry e[ANIM_OBJECT_COUNT + 2];
-  GfxRect src[ANIM_OBJECT_COUNT + 2];
-  GfxRect dst[ANIM_OBJECT_COUNT + 2];
-  int n = 0;
-  void Add(int dstSlot, int srcSlot, const GfxRect& s, const GfxRect& d, u32 flags) {
-    if (n >= ANIM_OBJECT_COUNT + 1) return;
-    src[n] = s;
-    dst[n] = d;
-    e[n] = {dstSlot, srcSlot, &src[n], &dst[n], flags};
-    ++n;
-  }
-  void Run() {
-    if (n == 0) return;
-    e[n] = {BLT_LIST_END, 0, nullptr, nullptr, 0};
-    Gfx_BltFastList(e);
-    n = 0;
-  }
-};
-
-BltList g_List;  // one at a time, on the main thread
-
-i32 Width(const GfxRect& r) { return r.right - r.left; }
-i32 Height(const GfxRect& r) { return r.bottom - r.top; }
-
-// trunc(part / whole x 255), clamped to 0..255; a whole of 0 counts as complete.
-i32 FadeAlpha(double part, double whole) {
-  if (whole <= 0.0) return 255;
-  double v = part / whole * 255.0;
-  if (!(v > 0.0)) return 0;
-  if (v >= 255.0) return 255;
-  return (i32)v;
-}
-
-// Characters of a name field, whether or not a NUL ends it within the field.
-int FieldLength(const char* field, size_t size) { return (int)strnlen(field, size - 1); }
-
-// The image stem of layer 0..6: its plane's name when it shows a plane, else its own.
-struct Stem {
-  const char* s;
-  int len;
-};
-Stem LayerStem(int layer) {
-  if (g_Layers[layer].animated)
-    return {g_AnimPlanes[layer].name, FieldLength(g_AnimPlanes[layer].name, ANIM_NAME_SIZE)};
-  return {g_Layers[layer].name, FieldLength(g_Layers[layer].name, LAYER_NAME_SIZE)};
-}
 
 bool GroupActive(const LayerMotionGroup& g) { return g.running && !g.waiting; }
 
@@ -215,11 +167,8 @@ void DrawZoomedBackground(int page, u32 now, int withCompanion, const ClippedWin
                    nullptr);
     if (!withCompanion) bg.rezoom = 0;
     if (g_FilBuffers.pixels && g_FilMask.width && g_FilMask.height) {
-      if (!g_FilBuffers.screenRaw) {
-        g_FilBuffers.screenRaw = (u8*)std::calloc(1, SCREEN_MASK_ALLOC);
-        g_FilBuffers.screenPixels =
-            g_FilBuffers.screenRaw ? (u8*)(((uintptr_t)g_FilBuffers.screenRaw + 7) & ~(uintptr_t)7) : nullptr;
-      }
+      if (!g_FilBuffers.screenRaw)
+        g_FilBuffers.screenPixels = Img_AllocAligned(SCREEN_MASK_SIZE, &g_FilBuffers.screenRaw);
       if (g_FilBuffers.screenPixels)
         Scene_ScaleMaskToScreen(bg.zoomSourceRect, g_FilBuffers.pixels, g_FilBuffers.screenPixels,
                                 g_FilMask.bytesPerRow, g_FilMask.width, g_FilMask.height);
@@ -411,26 +360,6 @@ void TileNoise(int W, const GfxRect& source) {
 
 }  // namespace
 
-int Scene_LoadSystemImages() {
-  int ok = 1;
-  ok &= Img_LoadToSurface(SLOT_NOISE_PICTURE, 1, Arc_SelectImageArchive("chatns.kel"), "chatns.kel", 0);
-  ok &= Img_LoadToSurface(SLOT_CHAT_FRAME, 1, Arc_SelectImageArchive("chatwnd.kel"), "chatwnd.kel", 0);
-  std::free(g_ChatFrameMaskRaw);
-  g_ChatFrameMaskRaw = g_ChatFrameMask = nullptr;
-  i32 w = 0, h = 0;
-  if (Gfx_GetSurfaceSize(SLOT_CHAT_FRAME, &w, &h))
-    ok &= Img_LoadMaskOfSize(Arc_SelectImageArchive("chatwnd.msk"), "chatwnd.msk", 1, (u32)w, (u32)h, 0,
-                             &g_ChatFrameMaskRaw, &g_ChatFrameMask);
-  else
-    ok = 0;
-  return ok;
-}
-
-void Scene_FreeSystemImages() {
-  std::free(g_ChatFrameMaskRaw);
-  g_ChatFrameMaskRaw = g_ChatFrameMask = nullptr;
-}
-
 GfxRect* Scene_LayerSourceRect(int layer) { return Scene_LayerInRange(layer) ? &g_Layers[layer].sourceRect : nullptr; }
 
 void (*g_SceneComposeObserver)(int withCompanion) = nullptr;
@@ -570,41 +499,6 @@ void Scene_DrawLayer(int page, int p, u32 now, int inGroupFade) {
   Overlay_DrawImage(page, p);
 }
 
-void Scene_DrawInsetPanel(int page, u32 now) {
-  InsetPanel& ip = g_InsetPanel;
-  if (!ip.active) return;
-  const GfxSize size{Width(ip.frameRect), Height(ip.frameRect)};
-  const GfxPoint at{ip.frameRect.left, ip.frameRect.top};
-  const GfxPoint from{ip.contentRect.left, ip.contentRect.top};
-  i32 sw = 0, sh = 0;
-  const bool masked = g_InsetPanelMask && Gfx_GetSurfaceSize(SLOT_INSET_PANEL, &sw, &sh) && (u32)sw == ip.info.width &&
-                      (u32)sh == ip.info.height;
-  if (!masked) {
-    g_List.Add(page, SLOT_INSET_PANEL, ip.contentRect, ip.frameRect, 0);
-    g_List.Run();
-    return;
-  }
-  const bool fading = ip.scrollActive && ip.fadeKind != 0;
-  MaskSaveRecord saved{};
-  if (fading) {
-    i32 a = FadeAlpha((double)(now - ip.scrollStartTime), (double)ip.fadeDuration);
-    if (ip.fadeKind < 0) a = 255 - a;
-    // The shown part may reach past the picture (a load places it anywhere): only the
-    // mask that is there is scaled.
-    const GfxRect m{std::max(from.x, 0), std::max(from.y, 0), std::min(from.x + size.w, (i32)ip.info.width),
-                    std::min(from.y + size.h, (i32)ip.info.height)};
-    if (m.left < m.right && m.top < m.bottom) Blt_SaveAndScaleMask(m, &saved, a, g_InsetPanelMask, ip.info.width);
-  }
-  Blt_Blend(size, from, page, page, SLOT_INSET_PANEL, at, at, 0, g_InsetPanelMask, BLEND_MASK_ALPHA,
-            (size_t)ip.info.width * ip.info.height);
-  if (!fading) return;
-  Blt_RestoreMask(&saved);
-  if (now - ip.scrollStartTime >= ip.fadeDuration) {
-    if (ip.fadeKind == -1) ip.active = ip.scrollActive = 0;
-    ip.fadeKind = 0;
-  }
-}
-
 void Scene_ScaleMaskToScreen(const GfxRect& rect, const u8* sourceBits, u8* screenBits, u32 stride, u32 sourceWidth,
                              u32 sourceHeight) {
   const i64 w = (i64)rect.right - rect.left, h = (i64)rect.bottom - rect.top;
@@ -631,104 +525,4 @@ MaskSaveRecord* Scene_ReleaseMaskSave(MaskSaveRecord* record) {
   Blt_RestoreMask(record);
   delete record;
   return record;
-}
-
-namespace {
-
-// The plane image's archive and name ("<stem>.kel") for layer 0..6.
-void PlaneImageName(int layer, Stem stem, char (&name)[32], char (&archive)[ARC_PLANE_NAME_BUFFER]) {
-  std::snprintf(name, sizeof name, "%.*s.kel", stem.len, stem.s);
-  if (layer == 0) {
-    std::snprintf(archive, sizeof archive, "%s", Arc_SelectImageArchive(name));
-  } else {
-    Arc_SelectPlaneArchive(name, archive);
-  }
-}
-
-}  // namespace
-
-int Scene_ApplyLayerFilter(int layer, int kind, int strength, int reapply) {
-  if (!Scene_LayerInRange(layer) || kind < 0 || kind >= FX_FILTER_KINDS) return 0;
-  if (strength <= 0) return 1;
-  LayerRecord& r = g_Layers[layer];
-  if (!reapply && r.filterStrength != 0 && r.filterKind != kind) return 0;
-  const int base = Scene_LayerImageSlot(layer);
-  if (!Fx_ApplyFilter(kind, base, layer == 0 ? nullptr : g_LayerBuffers[layer].mask, strength)) return 0;
-  if (r.animated) {
-    char name[32], archive[ARC_PLANE_NAME_BUFFER];
-    PlaneImageName(layer, LayerStem(layer), name, archive);
-    const u32 count = std::min<u32>(Kel_GetFrameCount(archive, name), ANIM_PLANE_MAX_FRAMES);
-    for (u32 i = 1; i < count; ++i)
-      if (!Fx_ApplyFilter(kind, base + (int)i, nullptr, strength)) return 0;
-  }
-  if (!reapply) {
-    r.filterStrength += strength;
-    r.filterKind = kind;
-  }
-  if (r.zoomed) r.rezoom = 1;
-  return 1;
-}
-
-namespace {
-
-// Decodes "<stem>.msk" frame 1 as layer L's mask at the size of its image slot.
-int LoadLayerMask(int L, Stem stem, int effect) {
-  i32 w = 0, h = 0;
-  if (!Gfx_GetSurfaceSize(Scene_LayerImageSlot(L), &w, &h)) return 0;
-  char name[32], archive[ARC_PLANE_NAME_BUFFER];
-  std::snprintf(name, sizeof name, "%.*s.msk", stem.len, stem.s);
-  Arc_SelectPlaneArchive(name, archive);
-  Scene_FreeLayerMask(L);
-  LayerBuffers& b = g_LayerBuffers[L];
-  if (!Img_LoadMaskOfSize(archive, name, 1, (u32)w, (u32)h, effect, &b.maskRaw, &b.mask)) return 0;
-  b.maskWidth = (u32)w;
-  b.maskHeight = (u32)h;
-  return 1;
-}
-
-}  // namespace
-
-int Scene_ReloadLayer(int L, int refilterPlane) {
-  if (!Scene_LayerInRange(L)) return 0;
-  LayerRecord& r = g_Layers[L];
-  if (r.zoomed) r.rezoom = 1;
-  const Stem stem = LayerStem(L);
-  if (r.animated) {
-    if (!Anim_LoadPlaneImage(L)) return 0;
-    if (L > 0 && !LoadLayerMask(L, stem, 0)) return 0;
-    if (refilterPlane && r.filterStrength != 0 && !Scene_ApplyLayerFilter(L, r.filterKind, r.filterStrength, 1))
-      return 0;
-  } else if (r.name[0]) {
-    char name[32], archive[ARC_PLANE_NAME_BUFFER];
-    PlaneImageName(L, stem, name, archive);
-    if (!Img_LoadFramesToSurface(Scene_LayerImageSlot(L), r.frame, archive, name, r.effect)) return 0;
-    if (L > 0 && !LoadLayerMask(L, stem, r.effect)) return 0;
-    if (r.filterStrength != 0 && !Scene_ApplyLayerFilter(L, r.filterKind, r.filterStrength, 1)) return 0;
-  } else {
-    return 1;
-  }
-  if (L == 0) return 1;
-  const LayerBuffers& b = g_LayerBuffers[L];
-  return Gfx_CreateSurface(SLOT_LAYER_WORK_FIRST + L, (i32)b.maskWidth, (i32)b.maskHeight);
-}
-
-namespace {
-// Reloads layer L's picture after a swap; 0 ends the swap.
-int ReloadSwappedLayer(int L) { return Scene_ReloadLayer(L, 0); }
-}  // namespace
-
-void Scene_SwapLayers(int a, int b) {
-  if (a < 0 || a >= CHARACTER_LAYER_COUNT || b < 0 || b >= CHARACTER_LAYER_COUNT) return;
-  const int A = a + 1, B = b + 1;
-  std::swap(g_Layers[A], g_Layers[B]);
-  std::swap(g_AnimPlanes[A], g_AnimPlanes[B]);
-  for (int L : {A, B}) {
-    Scene_FreeLayerMask(L);
-    Scene_FreeZoomMask(L);
-    if (g_Layers[L].animated) Anim_FreePlane(L, 1);
-  }
-  for (int L : {std::min(A, B), std::max(A, B)}) {
-    if (!ReloadSwappedLayer(L)) return;
-    if (A == B) return;
-  }
 }

@@ -14,9 +14,9 @@ constexpr int NAME_DISPLAY_X = 442;
 constexpr int NAME_DISPLAY_Y = 343;
 // Bytes per row of the screen-sized weather mask (1280 bits).
 constexpr int SCREEN_MASK_STRIDE = SCREEN_WIDTH / 8;
-// What the screen-sized weather mask is allocated with (a byte per pixel and the 7 spare
-// bytes of its alignment); its rows are SCREEN_MASK_STRIDE bytes apart.
-constexpr size_t SCREEN_MASK_ALLOC = (size_t)SCREEN_WIDTH * SCREEN_HEIGHT + 7;
+// The size of the screen-sized weather mask (a byte per pixel, allocated 8-aligned); its rows
+// are SCREEN_MASK_STRIDE bytes apart.
+constexpr size_t SCREEN_MASK_SIZE = (size_t)SCREEN_WIDTH * SCREEN_HEIGHT;
 
 // The alpha buffer of the player-name display (202 x 45).
 extern u8 g_NameDisplayAlpha[NAME_DISPLAY_WIDTH * NAME_DISPLAY_HEIGHT];

@@ -4,44 +4,10 @@
 // tables.
 #pragma once
 #include "gfx/gfx_types.h"
+#include "surface_slots.h"
 #include "types.h"
 
-constexpr int SURFACE_SLOT_COUNT = 2048;
 constexpr int BLT_TARGET_BACKBUFFER = -1;
-
-// Fixed slots.
-constexpr int SLOT_SCALED_FRAME = 0;
-constexpr int SLOT_SCREEN = 1;
-constexpr int SLOT_MESSAGE_WINDOW = 2;
-constexpr int SLOT_MESSAGE_TEXT = 3;
-constexpr int SLOT_MESSAGE_FRAME = 4;
-constexpr int SLOT_NOVEL_PAGE = 5;
-constexpr int SLOT_NOVEL_GLYPHS = 6;
-constexpr int SLOT_NOVEL_BACK = 7;
-constexpr int SLOT_PAGE_A = 9;
-constexpr int SLOT_PAGE_B = 10;
-constexpr int SLOT_PLANE_FIRST = 14;
-constexpr int SLOT_PLANE_STRIDE = 101;
-constexpr int SLOT_LAYER_WORK_FIRST = 1125;
-constexpr int SLOT_LAYER_ZOOM_FIRST = 1132;
-constexpr int SLOT_EFFANIM_FIRST = 1139;
-constexpr int SLOT_NAME_DISPLAY = 1983;
-constexpr int SLOT_TINT_FILL = 2002;
-constexpr int SLOT_TEMP_BOX = 2005;
-constexpr int SLOT_SCREEN_FRAME = 2013;
-constexpr int SLOT_LAYER_FADE = 2015;
-constexpr int SLOT_GLYPH_WORK = 2018;
-constexpr int SLOT_MENU_SNAPSHOT = 2028;
-constexpr int SLOT_CHOICE_WINDOW = 2032;
-constexpr int SLOT_CHOICE_TEXT = 2033;
-constexpr int SLOT_INSET_PANEL = 2034;
-constexpr int SLOT_FACE_A = 2035;
-constexpr int SLOT_FACE_B = 2036;
-constexpr int SLOT_SCREEN_FX = 2038;
-constexpr int SLOT_TRANS_TEMP_A = 2039;
-constexpr int SLOT_TRANS_TEMP_B = 2040;
-constexpr int SLOT_SCRIPT_PICTURE = 2041;
-constexpr int SLOT_CLICK_WAIT_ICON = 2046;
 
 // Largest surface we make: one side, and the whole area. Bigger requests come only from
 // damaged data.

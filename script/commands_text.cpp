@@ -58,13 +58,6 @@ void NewNovelPage() {
   g_NovelPageEntries = 0;
 }
 
-void RunPipeline(char* text, int colour, int append, int oldLength) {
-  Text_ParseRuby(text, append);
-  Text_Layout(colour, text, append, oldLength);
-  Text_WrapLines(text);
-  Text_MeasureMessage();
-}
-
 // Read-skip and the skip-unread rule for message id; newestAppend picks the voice the
 // skip stop plays.
 void ApplyReadState(u32 id, int skipHeld, int newestAppend) {
@@ -141,7 +134,7 @@ ScrResult RunMessage(const ScrCommand& c, MessageKind kind) {
 
   if (kind == kNamed) Name_Substitute(ms.speakerName, sizeof ms.speakerName);
   Name_Substitute(ms.text, sizeof ms.text);
-  RunPipeline(ms.text, textColour, 0, 0);
+  Text_PrepareMessage(ms.text, textColour, 0, 0);
 
   if (g_NovelMode && (u32)Backlog_CountLines(ms.text, nullptr) + g_NovelPageLines >= (u32)kNovelPageMaxLines)
     NewNovelPage();
@@ -243,7 +236,7 @@ ScrResult CmdMessageAppend(const ScrCommand& c) {
 
   // Only the new part: the old one is substituted and laid out already.
   Name_Substitute(ms.text + oldLength, sizeof ms.text - oldLength);
-  RunPipeline(ms.text, ms.textColour, 1, (int)oldLength);
+  Text_PrepareMessage(ms.text, ms.textColour, 1, (int)oldLength);
 
   if (ms.windowMode != 3) {
     if (!ms.noVisibleChar) Backlog_Record(3, PreviousWasVoice() ? 1 : 0, 0, 0, nullptr);

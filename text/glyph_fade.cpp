@@ -116,11 +116,11 @@ int Glyph_ListDraw(int dst, int frameSlot, int textSlot, u8* alpha, int pitch) {
       BlendRect(dst, frameSlot, textSlot, r, alpha, pitch);
       if (L.effect[i] && i == n - 1 && !out && L.boxWidth[i] > 0) {
         const i32 bw = L.boxWidth[i], bh = r.bottom - r.top;
-        if (Gfx_CreateSurface(2012, bw, bh)) {
+        if (Gfx_CreateSurface(SLOT_EFFECT_BOX, bw, bh)) {
           const u32 c = L.edgeColour[i];  // 0xRRGGBB to COLORREF
-          Gfx_FillSlot(2012, ((c >> 16) & 0xFF) | (c & 0xFF00) | ((c & 0xFF) << 16));
+          Gfx_FillSlot(SLOT_EFFECT_BOX, ((c >> 16) & 0xFF) | (c & 0xFF00) | ((c & 0xFF) << 16));
           const GfxPoint at{r.right, r.top};
-          Blt_Blend(GfxSize{bw, bh}, GfxPoint{0, 0}, dst, dst, 2012, at, at,
+          Blt_Blend(GfxSize{bw, bh}, GfxPoint{0, 0}, dst, dst, SLOT_EFFECT_BOX, at, at,
                     (i32)(Prog_Fraction(&g_GlyphListTimer) * 255), nullptr, 0);
         }
       }

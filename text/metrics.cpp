@@ -6,6 +6,8 @@
 
 #include "text/font_metrics.h"
 #include "text/glyph_cache.h"
+#include "text/kinsoku.h"
+#include "text/markup.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
 #include "text/sjis.h"
@@ -180,3 +182,10 @@ int Msg_AlphaForLevel(int level) {
   return (int)std::trunc((level - 1) * 25.5);
 }
 int Msg_AlphaFromLevel() { return Msg_AlphaForLevel(g_Settings.MsgAlpha); }
+
+void Text_PrepareMessage(char* text, int colour, int append, int oldLength) {
+  Text_ParseRuby(text, append);
+  Text_Layout(colour, text, append, oldLength);
+  Text_WrapLines(text);
+  Text_MeasureMessage();
+}

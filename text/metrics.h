@@ -22,6 +22,11 @@ int Msg_LineChars(int size);
 // array of g_MessageState by packed metrics words.
 void Text_MeasureMessage();
 
+// The whole preparation of a message text (text is g_MessageState's): ruby, layout with
+// its colour, the line-break rules and measuring, in that order. append and oldLength as
+// Text_Layout takes them.
+void Text_PrepareMessage(char* text, int colour, int append, int oldLength);
+
 // Over the packed words of text: the bytes on display line `line` (break cells included),
 // their width and the line height; stops at the first byte of a later line.
 int Text_MeasureLine(const char* text, int line, int* width, int* height, const u32* words);

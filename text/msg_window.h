@@ -9,21 +9,16 @@
 #pragma once
 #include <cstddef>
 
-#include "app/settings.h"
 #include "data/kel.h"
+#include "game_settings.h"
 #include "gfx/gfx_types.h"
 #include "gfx/progress.h"
+#include "surface_slots.h"
 #include "types.h"
 
 constexpr int MSG_STYLE_MAX_FRAMES = 101;
 constexpr int MSG_BUTTON_COUNT = 10;
-constexpr int SLOT_STYLE_FRAME_FIRST = 1024;  // frame i of the style in slot 1024 + i
-constexpr int SLOT_MSG_ZOOM_WORK = 8;
-constexpr int SLOT_CHOICE_PIC_NORMAL = 2031;  // "SelWnd%d0"
-constexpr int SLOT_CHOICE_PIC_HILITE = 2030;  // "SelWnd%d1"
-constexpr int SLOT_CHOICE_PIC_CHOSEN = 2000;  // "SelWnd%d2"
-constexpr int SLOT_EFFECT_BOX = 2012;
-constexpr int SLOT_NOVEL_BACKDROP = 2014;
+static_assert(MSG_STYLE_MAX_FRAMES <= SLOT_STYLE_FRAME_COUNT);
 constexpr int CHOICE_AREA_WIDTH = 852;
 constexpr int CHOICE_AREA_HEIGHT = 380;
 constexpr int CHOICE_WINDOW_HEIGHT = 61;

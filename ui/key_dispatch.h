@@ -2,7 +2,8 @@
 // one cascade of modes in a fixed priority order (the yes/no dialog, the logo script, the
 // input lock, the shortcut bar, the save/load, config, glossary and backlog screens, screen
 // effects, layer motions, transitions, view mode, the click-map, choices, and last the
-// reading state); the first mode that applies takes the frame. Main thread only.
+// reading state); the first mode that applies takes the frame. Each screen's keys are in
+// the screen's own file (ui/yes_no.cpp, ui/shortcut_bar.cpp ...). Main thread only.
 #pragma once
 #include "types.h"
 
@@ -50,8 +51,3 @@ struct UiKeyFrame {
 // The whole keyboard and pad interface of one frame; every path ends with
 // Inp_TrackKeyRepeat.
 void Ui_OnKeysAndPad(u32 window, u32 now, const InputSnapshot* keys, const InputSnapshot* pad);
-
-// The next row of the backlog view (the cursor 8 + row) whose entry has a voice and
-// differs from the current row's entry or voice part; the cursor unchanged when none.
-// Nothing with no display lines. Exposed for tests.
-int Ui_BacklogNextVoiceCursor(int cursor);

@@ -29,8 +29,6 @@
 
 namespace {
 
-constexpr int SLOT_MOVIE = 2037;
-
 void Sound(int s) { Ui_PlaySystemSound(s); }
 
 bool ChoiceMenu() { return g_ChoiceBlock.active != 0; }

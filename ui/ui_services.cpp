@@ -11,6 +11,7 @@
 #include "app/window.h"
 #include "audio/sound_commands.h"
 #include "data/arc.h"
+#include "data/img.h"
 #include "gfx/blit.h"
 #include "gfx/fairy.h"
 #include "gfx/mask_ops.h"
@@ -51,10 +52,8 @@ void CopyWhole(int dst, int src) { CopyRect(dst, src, kScreenRect, kScreenRect);
 
 // An 8-bit buffer of width x height at an 8-aligned address inside its block.
 bool AllocMask(size_t bytes, u8** raw, u8** pixels) {
-  *raw = (u8*)std::malloc(bytes + 7);
-  if (!*raw) return false;
-  *pixels = (u8*)(((uintptr_t)*raw + 7) & ~(uintptr_t)7);
-  return true;
+  *pixels = Img_AllocAligned(bytes, raw);
+  return *pixels != nullptr;
 }
 
 void FreeScreenMasks() {

@@ -10,16 +10,17 @@
 // close without fade resuming the clock at once, a close with 300 ms followed by
 // Ui_ReturnToScene (whose end resumes the clock); Draw draws into SLOT_SCREEN when asked;
 // HitTest gives the id under a point; the Nav functions move the focus over the screen's
-// NavGrid (ui/nav_grid.h); the focus id and the hover id are one value.
+// NavGrid (ui/nav_grid.h); the focus id and the hover id are one value; OnKeys takes the
+// frame's keys and pad (UiKeyFrame, ui/key_dispatch.h) while the screen is the first open
+// one in the dispatch's order. Each screen is one file of ui/ named after it, with its keys.
 //
 // Main thread only.
 #pragma once
 #include "data/kel.h"
 #include "gfx/gfx_types.h"
+#include "surface_slots.h"
 #include "types.h"
 
-constexpr int SLOT_SCREEN_IMAGE_FIRST = 923;
-constexpr int SLOT_DIALOG_FILTER = 2029;
 constexpr int UI_SCREEN_MASK_MAX = 102;  // frames of a screen's .msk file
 constexpr int UI_CLIPBOARD_SIZE = 4096;
 

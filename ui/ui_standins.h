@@ -109,7 +109,6 @@ struct SaveScreenState {
 };
 extern SaveScreenState g_SaveScreen;
 extern u32 g_UiLimitedMode;
-constexpr int SLOT_SAVE_THUMB_FIRST = 955;
 extern int (*SaveUi_Open)(int mode, int resetCursor);  // seam
 void SaveUi_Close(u32 returning);
 void SaveUi_SetPage(int page, int byKey);

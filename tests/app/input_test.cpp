@@ -2,8 +2,8 @@
 
 #include "app/input.h"
 #include "app/input_devices.h"
-#include "app/settings.h"
 #include "app/window.h"
+#include "game_settings.h"
 #include "gfx/viewport.h"
 #include "platform/plat.h"
 #include "test_support.h"

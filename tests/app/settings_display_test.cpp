@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/display_settings.h"
+#include "app/temp_registry.h"
 #include "app/window.h"
 #include "platform/plat.h"
 #include "platform/registry.h"
@@ -21,29 +22,12 @@ class DisplaySettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Test_ResetEngine();
-    char tmpl[] = "/tmp/engine-display-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    path_ = dir_ + "/registry.reg";
-    Plat_RegSetFilePath(path_);
     g_ExclusiveFullScreen = 0;
   }
-  void TearDown() override {
-    g_ExclusiveFullScreen = 0;
-    Plat_RegSetFilePath("");
-    std::filesystem::remove_all(dir_);
-    Plat_InvalidateFileCache();
-  }
-  void Write(const std::string& text) {
-    std::ofstream f(path_, std::ios::binary | std::ios::trunc);
-    f << text;
-  }
-  std::string Read() {
-    std::ifstream f(path_, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-  }
-  std::string dir_, path_;
+  void TearDown() override { g_ExclusiveFullScreen = 0; }
+  void Write(const std::string& text) { reg_.WriteFile(text); }
+  std::string Read() { return reg_.ReadFile(); }
+  TempRegistry reg_;
 };
 
 DisplaySettings Distinct() {

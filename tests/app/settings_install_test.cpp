@@ -13,6 +13,7 @@
 #include "app/display_settings.h"
 #include "app/settings.h"
 #include "app/sys.h"
+#include "app/temp_registry.h"
 #include "platform/plat.h"
 #include "platform/registry.h"
 #include "test_support.h"
@@ -23,18 +24,8 @@ class InstallGame : public ::testing::Test {
  protected:
   void SetUp() override {
     Test_ResetEngine();
-    char tmpl[] = "/tmp/engine-install-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    reg_ = dir_ + "/config/registry.reg";
-    game_ = dir_ + "/Game One";
     std::filesystem::create_directories(game_);
-    Plat_RegSetFilePath(reg_);
     g_Settings = {};
-  }
-  void TearDown() override {
-    Plat_RegSetFilePath("");
-    std::filesystem::remove_all(dir_);
-    Plat_InvalidateFileCache();
   }
   // Runs the tool with the test's registry file and without a display to ask.
   int Run(const std::string& args) {
@@ -43,13 +34,11 @@ class InstallGame : public ::testing::Test {
     int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  std::string Read() {
-    std::ifstream f(reg_, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-  }
-  std::string dir_, reg_, game_;
+  std::string Read() { return registry_.ReadFile(); }
+  TempRegistry registry_{"config/registry.reg"};
+  const std::string& dir_ = registry_.path();
+  const std::string& reg_ = registry_.file();
+  const std::string game_ = dir_ + "/Game One";
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/display_settings.h"
 #include "app/settings.h"
 #include "app/sys.h"
+#include "app/temp_registry.h"
 #include "app/window.h"
 #include "platform/plat.h"
 #include "platform/registry.h"
@@ -24,29 +25,12 @@ class Settings : public ::testing::Test {
  protected:
   void SetUp() override {
     Test_ResetEngine();
-    char tmpl[] = "/tmp/engine-settings-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    path_ = dir_ + "/registry.reg";
-    Plat_RegSetFilePath(path_);
     g_Settings = {};
     g_MessageWindowPos = {0, 0};
     g_ExclusiveFullScreen = 0;
   }
-  void TearDown() override {
-    Plat_RegSetFilePath("");
-    std::filesystem::remove_all(dir_);
-    Plat_InvalidateFileCache();
-  }
-  void Write(const std::string& text) {
-    std::ofstream f(path_, std::ios::binary | std::ios::trunc);
-    f << text;
-  }
-  std::string Read() {
-    std::ifstream f(path_, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-  }
+  void Write(const std::string& text) { reg_.WriteFile(text); }
+  std::string Read() { return reg_.ReadFile(); }
   // The size of a stored value of the settings key, 0 when missing.
   u32 StoredSize(const char* name) {
     PlatRegKey k = 0;
@@ -56,7 +40,7 @@ class Settings : public ::testing::Test {
     Plat_RegCloseKey(k);
     return size;
   }
-  std::string dir_, path_;
+  TempRegistry reg_;
 };
 
 }  // namespace
@@ -174,7 +158,7 @@ TEST_F(Settings, SaveAndLoadRoundTripAndKeepWhatTheGameNeverWrites) {
 
 TEST_F(Settings, SaveWithoutTheKeyWritesNothing) {
   EXPECT_EQ(Cfg_Save(), 1);
-  EXPECT_FALSE(std::filesystem::exists(path_));
+  EXPECT_FALSE(std::filesystem::exists(reg_.file()));
 }
 
 TEST_F(Settings, FontNamesFillTheirFieldAndNeverOverrunIt) {

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "app/settings.h"
 #include "audio/audio_test_util.h"
 #include "audio/mixer.h"
 #include "audio/sound_device.h"
+#include "game_settings.h"
 #include "platform/audio.h"
 #include "platform/plat.h"
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "app/settings.h"
 #include "data/img.h"
+#include "game_settings.h"
 #include "gfx/anim_plane.h"
 #include "gfx/device.h"
 #include "gfx/gfx_test_display.h"

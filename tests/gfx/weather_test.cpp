@@ -227,8 +227,8 @@ TEST_F(Weather, TheFilMaskKeepsParticlesOffItsSetBits) {
   // Zoomed through the screen-sized copy: the copy's bits count, in screen coordinates.
   g_Layers[0].sourceRect = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
   g_Layers[0].zoomed = 1;
-  g_FilBuffers.screenRaw = (u8*)std::calloc(1, SCREEN_MASK_ALLOC);
-  g_FilBuffers.screenPixels = g_FilBuffers.screenRaw;
+  g_FilBuffers.screenPixels = Img_AllocAligned(SCREEN_MASK_SIZE, &g_FilBuffers.screenRaw);
+  std::memset(g_FilBuffers.screenPixels, 0, SCREEN_MASK_SIZE);
   for (int y = 0; y < SCREEN_HEIGHT; ++y) g_FilBuffers.screenPixels[y * SCREEN_MASK_STRIDE + 12] = 0xFF;  // 96..103
   FillRgb(SLOT_SCREEN, {0, 0, 0});
   WeatherParticle& p = Only(4, 0, 80, 300);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/input.h"
-#include "app/settings.h"
+#include "game_settings.h"
 #include "script/timers.h"
 #include "test_support.h"
 #include "text/message_state.h"

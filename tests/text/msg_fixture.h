@@ -189,10 +189,7 @@ class MsgFixture : public ::testing::Test {
     std::memcpy(ms.speakerName, name.data(), std::min(name.size(), (size_t)MSG_TEXT_MAX));
     ms.hasName = name.empty() ? 0 : 1;
     ms.nameColour = 3;
-    Text_ParseRuby(ms.text, 0);
-    Text_Layout(15, ms.text, 0, 0);
-    Text_WrapLines(ms.text);
-    Text_MeasureMessage();
+    Text_PrepareMessage(ms.text, 15, 0, 0);
     g_MsgShown = 1;
     g_MsgWaitClick = 1;
     Msg_OpenWindow();

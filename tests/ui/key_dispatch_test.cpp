@@ -24,6 +24,7 @@
 #include "text/glyph_fade.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
+#include "ui/backlog.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 #include "standin_doubles.h"

@@ -1,0 +1,7 @@
+// The click-map screen: the keys and pad while it is open (its state and drawing are still in
+// ui/ui_standins.h).
+#pragma once
+
+struct UiKeyFrame;
+
+void ClickMap_OnKeys(const UiKeyFrame& f);

@@ -1,0 +1,7 @@
+// The shortcut bar: the keys and pad while it is open (its state and drawing are still in
+// ui/ui_standins.h).
+#pragma once
+
+struct UiKeyFrame;
+
+void Shortcut_OnKeys(const UiKeyFrame& f);
