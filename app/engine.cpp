@@ -14,6 +14,7 @@
 #include "gfx/anim_plane.h"
 #include "gfx/scene.h"
 #include "gfx/transition.h"
+#include "gfx/transition_mask.h"
 #include "gfx/viewport.h"
 #include "platform/plat.h"
 #include "app/sys.h"
@@ -90,6 +91,9 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
   // The noise and frame pictures of the character effects; a game without them shows
   // those effects without the missing parts.
   Scene_LoadSystemImages();
+  // The built-in rule mask of the screens' return transition; without it they fade.
+  Trans_FreeRuleMask();
+  Trans_LoadBuiltInMask();
 
   // The glyph cache with the two message fonts, and the list of installed faces.
   Glyph_RegisterMessageFonts(Cfg_GetFontFace(0));
@@ -130,4 +134,6 @@ void App_ShutdownEngine() {
   Scene_ResetLayers();
   Scene_ResetMotionState();
   Scene_FreeSystemImages();
+  Trans_FreeRuleMask();
+  Trans_FreeBuiltInMask();
 }

@@ -9,6 +9,7 @@
 #include "gfx/motion_state.h"
 #include "gfx/scene.h"
 #include "gfx/transition.h"
+#include "gfx/transition_mask.h"
 #include "script/kes_format.h"
 #include "script/loader.h"
 #include "script/machine.h"
@@ -31,6 +32,7 @@ void Test_ResetGameState() {
   g_AutoMode = {};
   g_PlayTimeTotal = g_PlayTimeGame = 0;
   g_Transition = {};
+  Trans_FreeRuleMask();
   Anim_ResetPlanes();
   g_SceneNumber = g_SkipMode = g_ReadSkip = g_MsgShown = g_MsgWaitClick = g_MsgRevealDone = 0;
   g_MsgFadeOutRequest = g_MsgFadeOutRunning = g_NovelPageWait = 0;

@@ -218,9 +218,19 @@ TEST_F(Transition, HoldEndsAnyTypeAndLeavesThePicture) {
   EXPECT_EQ(g_Transition.active, 0u);
   EXPECT_EQ(g_Transition.shownPage, (u32)SLOT_PAGE_B);
   EXPECT_EQ(TestPixel(SLOT_SCREEN, 5, 5), drawn) << "slot 1 stays as drawn";
-  EXPECT_EQ(g_Transition.hold, 0u) << "the hold does not outlive its transition";
+  // The hold lasts until the next transition command: a screen's transition started now
+  // ends by it too.
+  EXPECT_EQ(g_Transition.hold, 100u);
+  PlatHeadless_SetTime(kT0 + 1000);
+  Trans_Start(142, 300);
+  PlatHeadless_SetTime(kT0 + 1099);
+  Trans_Step();
+  EXPECT_EQ(g_Transition.active, 1u);
+  PlatHeadless_SetTime(kT0 + 1100);
+  Trans_Step();
+  EXPECT_EQ(g_Transition.active, 0u) << "the inherited hold ends it";
   // Types that draw nothing end through their hold time; with none, at once.
-  for (int type : {48, 125, 141, 143, 146}) {
+  for (int type : {48, 100, 125, 141, 143, 146}) {
     SetUp();
     PlatHeadless_SetTime(kT0);
     Trans_Start(type, 500);
@@ -230,15 +240,26 @@ TEST_F(Transition, HoldEndsAnyTypeAndLeavesThePicture) {
     StepAt(40);
     EXPECT_EQ(g_Transition.active, 0u) << type;
     EXPECT_EQ(TestPixel(SLOT_SCREEN, 5, 5), 0u) << type;
+    SetUp();
+    StartAndStepAt(type, 500, 0);
+    EXPECT_EQ(g_Transition.active, 0u) << type << " without a hold";
   }
 }
 
-TEST_F(Transition, TypesOutsideTheBuiltOnesCut) {
-  for (int type : {-1, -128, 5, 42, 47, 142, 147, 200}) {
+TEST_F(Transition, TypesOutsideTheTableCut) {
+  // The breaking screen cuts until the effect layer draws it.
+  for (int type : {-1, -128, 47, 147, 200}) {
     SetUp();
     StartAndStepAt(type, 300, 10);
     EXPECT_EQ(g_Transition.active, 0u) << type;
     EXPECT_EQ(g_Transition.shownPage, (u32)SLOT_PAGE_B) << type;
+    EXPECT_EQ(TestPixel(SLOT_SCREEN, 0, 0), TestPixel(SLOT_PAGE_B, 0, 0)) << type;
+  }
+  // Without a duration no type can get past its first step: it ends there.
+  for (int type : {1, 25, 32, 46}) {
+    SetUp();
+    StartAndStepAt(type, 0, 0);
+    EXPECT_EQ(g_Transition.active, 0u) << type;
     EXPECT_EQ(TestPixel(SLOT_SCREEN, 0, 0), TestPixel(SLOT_PAGE_B, 0, 0)) << type;
   }
 }
