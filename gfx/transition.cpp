@@ -70,8 +70,9 @@ void Finish(TransitionState& t, bool byEndTest) {
   Scr_SetVar(VAR_WEATHER_TRANSITION_OFF, 0);
 }
 
-// Types that draw nothing and end only through their hold time.
-bool HoldOnly(i32 type) { return (type >= 48 && type <= 141) || type == 143 || type == 146; }
+// Types that draw nothing and end only through their hold time (127 among them draws: it
+// is the masked fade of 27 through the built-in mask).
+bool HoldOnly(i32 type) { return (type >= 48 && type <= 141 && type != 127) || type == 143 || type == 146; }
 
 // The rule mask a type draws through, or -1 for types without one.
 int MaskSourceOf(i32 type) {
@@ -116,14 +117,13 @@ void PushWithTrail(i32 type, u32 p, bool first, int oldPage, int newPage) {
 
 // Eight copies of the new page, each a degree nearer upright, over what slot 1 shows.
 void RotationBlur(i32 type, u32 p, int newPage) {
+  i32 angles[8];
   i32 angle = type == 32 ? (i32)p + 345 : 375 - (i32)p;
-  for (int i = 0; i < 15; i += 2) {
-    if (angle == 360)
-      Blend(SLOT_SCREEN, newPage, 17, 0);
-    else
-      Trans_RotateBlend(SLOT_SCREEN, newPage, angle, 1, 17);
+  for (i32& a : angles) {
+    a = angle;
     angle = type == 32 ? std::min(angle + 1, 360) : std::max(angle - 1, 360);
   }
+  Trans_RotateBlendSeries(SLOT_SCREEN, newPage, angles, 8, 1, 17);
 }
 
 // Both pages turning the opposite ways while one fades into the other.

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <opencv2/core.hpp>
+#include <type_traits>
 #include <vector>
 
 #include "app/sys.h"
@@ -100,6 +102,12 @@ GfxRect Inset(i32 k) {
   return GfxRect{ix, iy, W - ix, H - iy};
 }
 bool Empty(const GfxRect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// Runs body(first, end) over [0, n) on OpenCV's threads: the pieces write disjoint rows.
+template <typename F>
+void ForEach(i32 n, const F& body) {
+  cv::parallel_for_(cv::Range(0, n), [&body](const cv::Range& r) { body((i32)r.start, (i32)r.end); });
+}
 
 }  // namespace
 
@@ -388,13 +396,18 @@ int Trans_ZoomCrossFade(int newPage, int oldPage, i32 step) {
 
 namespace {
 template <int B>
-void RuleCutRows(const View& d, const View& n, const View& o, const u8* mask, i32 threshold, int direction) {
-  for (i32 y = 0; y < H; ++y) {
+void RuleCutRows(const View& d, const View& n, const View& o, const u8* mask, i32 threshold, int direction, i32 y0,
+                 i32 y1) {
+  // Thresholds outside 0..255 take the whole of one page.
+  const i32 t = Clamp(threshold, -1, 256);
+  for (i32 y = y0; y < y1; ++y) {
     u8* dr = d.Row(y);
     const u8 *nr = n.Row(y), *orow = o.Row(y), *m = mask + (size_t)y * W;
     for (i32 x = 0; x < W; ++x) {
-      const bool takeNew = direction == 0 ? m[x] < threshold : m[x] > threshold;
-      std::memcpy(dr + (size_t)x * B, (takeNew ? nr : orow) + (size_t)x * B, B);
+      const bool takeNew = direction == 0 ? m[x] < t : m[x] > t;
+      u8 px[B];
+      for (int k = 0; k < B; ++k) px[k] = takeNew ? nr[x * B + k] : orow[x * B + k];
+      std::memcpy(dr + (size_t)x * B, px, B);
     }
   }
 }
@@ -403,12 +416,14 @@ void RuleCutRows(const View& d, const View& n, const View& o, const u8* mask, i3
 int Trans_RuleCut(int dst, const u8* mask, int newPage, int oldPage, i32 threshold, int direction) {
   View d, n, o;
   if (!mask || !Open3(dst, newPage, oldPage, &d, &n, &o)) return 0;
-  if (d.bytes == 4)
-    RuleCutRows<4>(d, n, o, mask, threshold, direction);
-  else if (d.bytes == 3)
-    RuleCutRows<3>(d, n, o, mask, threshold, direction);
-  else
-    RuleCutRows<2>(d, n, o, mask, threshold, direction);
+  ForEach(H, [&](i32 y0, i32 y1) {
+    if (d.bytes == 4)
+      RuleCutRows<4>(d, n, o, mask, threshold, direction, y0, y1);
+    else if (d.bytes == 3)
+      RuleCutRows<3>(d, n, o, mask, threshold, direction, y0, y1);
+    else
+      RuleCutRows<2>(d, n, o, mask, threshold, direction, y0, y1);
+  });
   return 1;
 }
 
@@ -448,8 +463,8 @@ int Trans_JitterDissolve(i32 alpha, int newPage, int oldPage, int dst) {
 
 namespace {
 
-// Where each output pixel of a rotation reads: per row the source row pointer and per
-// column the byte offset, both by the unwrapped coordinate. Without wrap, coordinates
+// Where each output pixel of a rotation reads: per source row a pointer and per source
+// column a byte offset, indexed by the unwrapped coordinate. Without wrap, coordinates
 // outside the source read as black.
 class Rotation {
  public:
@@ -457,39 +472,61 @@ class Rotation {
     const double r = (double)angle * 3.14159265358979323846 / 180.0;
     c_ = (i32)(std::cos(r) * 1024.0);
     s_ = (i32)(std::sin(r) * 1024.0);
-    for (i32 i = 0; i < kSpan; ++i) {
-      const i32 v = i - kBias;
-      const bool inX = v >= 0 && v < W, inY = v >= 0 && v < H;
-      const i32 wx = ((v % W) + W) % W, wy = ((v % H) + H) % H;
-      col_[i] = wrap || inX ? (i32)(wx * src.bytes) : -1;
-      row_[i] = wrap || inY ? src.Row(wy) : nullptr;
+    for (i32 i = 0; i < kSpanX; ++i) {
+      const i32 v = i - kBiasX;
+      col_[i] = wrap || (v >= 0 && v < W) ? (((v % W) + W) % W) * src.bytes : -1;
+    }
+    for (i32 i = 0; i < kSpanY; ++i) {
+      const i32 v = i - kBiasY;
+      row_[i] = wrap || (v >= 0 && v < H) ? src.Row(((v % H) + H) % H) : nullptr;
     }
   }
-  // Output row y into out (W pixels).
-  void Row(i32 y, u8* out) const {
-    const i32 dy = y - H / 2;
-    i64 nx = (i64)c_ * (-W / 2) - (i64)s_ * dy, ny = (i64)s_ * (-W / 2) + (i64)c_ * dy;
-    const int B = src_.bytes;
+  // Pixels x0..x1 - 1 of output row y into out.
+  template <int B>
+  void Run(i32 y, i32 x0, i32 x1, u8* out) const {
+    const i32 dy = y - H / 2, dx = x0 - W / 2;
+    i32 nx = c_ * dx - s_ * dy + ((W / 2 + kBiasX) << 10), ny = s_ * dx + c_ * dy + ((H / 2 + kBiasY) << 10);
     static const u8 kBlack[4] = {0, 0, 0, 0};
-    for (i32 x = 0; x < W; ++x, nx += c_, ny += s_) {
-      const i32 sx = (i32)(nx >> 10) + W / 2 + kBias, sy = (i32)(ny >> 10) + H / 2 + kBias;
-      const u8* p = kBlack;
-      if (sx >= 0 && sx < kSpan && sy >= 0 && sy < kSpan && col_[sx] >= 0 && row_[sy]) p = row_[sy] + col_[sx];
-      if (B == 4)
-        std::memcpy(out + (size_t)x * 4, p, 4);
-      else
-        std::memcpy(out + (size_t)x * B, p, (size_t)B);
+    for (i32 x = x0; x < x1; ++x, nx += c_, ny += s_, out += B) {
+      const i32 ox = col_[nx >> 10];
+      const u8* row = row_[ny >> 10];
+      std::memcpy(out, ox >= 0 && row ? row + ox : kBlack, B);
     }
   }
 
  private:
-  // Rotated coordinates stay within 1000 pixels of the centre.
-  static constexpr i32 kBias = 2048, kSpan = 6144;
+  // Rotated coordinates stay within 1001 pixels of the centre; the biases keep the
+  // indexes (and the shifted sums) positive.
+  static constexpr i32 kBiasX = 400, kSpanX = 2100, kBiasY = 700, kSpanY = 2100;
   View src_;
   i32 c_ = 1024, s_ = 0;
-  i32 col_[kSpan];
-  const u8* row_[kSpan];
+  i32 col_[kSpanX];
+  const u8* row_[kSpanY];
 };
+
+// Output tiles small enough that the source pixels they read stay in the cache.
+constexpr i32 kTile = 64;
+
+// out(y, x0, x1, pixels) receives each run of rotated pixels, tile by tile.
+template <typename F>
+void ForRotatedRuns(const Rotation& rot, int bytes, const F& out) {
+  ForEach((H + kTile - 1) / kTile, [&](i32 t0, i32 t1) {
+    u8 run[kTile * 4];
+    for (i32 ty = t0; ty < t1; ++ty)
+      for (i32 x0 = 0; x0 < W; x0 += kTile) {
+        const i32 x1 = std::min(x0 + kTile, W);
+        for (i32 y = ty * kTile; y < std::min((ty + 1) * kTile, H); ++y) {
+          if (bytes == 4)
+            rot.Run<4>(y, x0, x1, run);
+          else if (bytes == 3)
+            rot.Run<3>(y, x0, x1, run);
+          else
+            rot.Run<2>(y, x0, x1, run);
+          out(y, x0, x1, run);
+        }
+      }
+  });
+}
 
 }  // namespace
 
@@ -497,32 +534,64 @@ int Trans_RotateSurface(int dst, int src, i32 angle, int wrap) {
   View d, s, unused;
   if (!Open3(dst, src, src, &d, &s, &unused) || dst == src) return 0;
   const auto rot = std::make_unique<Rotation>(s, angle, wrap != 0);
-  for (i32 y = 0; y < H; ++y) rot->Row(y, d.Row(y));
+  ForRotatedRuns(*rot, d.bytes, [&](i32 y, i32 x0, i32 x1, const u8* run) {
+    std::memcpy(d.At(x0, y), run, (size_t)(x1 - x0) * d.bytes);
+  });
   return 1;
 }
 
 int Trans_RotateBlend(int dst, int src, i32 angle, int wrap, i32 alpha) {
+  return Trans_RotateBlendSeries(dst, src, &angle, 1, wrap, alpha);
+}
+
+int Trans_RotateBlendSeries(int dst, int src, const i32* angles, int count, int wrap, i32 alpha) {
   View d, s, unused;
-  if (!Open3(dst, src, src, &d, &s, &unused) || dst == src) return 0;
-  alpha = Clamp(alpha, 0, 255);
-  const auto rot = std::make_unique<Rotation>(s, angle, wrap != 0);
-  std::vector<u8> line((size_t)W * d.bytes + 16);
-  BlendJob job{};
-  job.src2 = line.data();
-  job.w = W;
-  job.h = 1;
-  job.alpha = (u32)alpha;
-  job.mode = 0;
-  job.bpp = d.bpp;
-  for (i32 y = 0; y < H; ++y) {
-    rot->Row(y, line.data());
-    job.dst = d.Row(y);
-    job.src1 = d.Row(y);
-    if (g_CpuHasMmx)
-      Blt_BlendRowsSimd(job);
-    else
-      Blt_BlendRowsScalar(job);
-  }
+  if (!Open3(dst, src, src, &d, &s, &unused) || dst == src || count < 0) return 0;
+  std::vector<std::unique_ptr<Rotation>> rots;
+  for (int k = 0; k < count; ++k)
+    rots.push_back(angles[k] % 360 == 0 ? nullptr : std::make_unique<Rotation>(s, angles[k], wrap != 0));
+  const bool simd = g_CpuHasMmx != 0;
+  const int B = d.bytes;
+  // Tile by tile, every copy in turn, while the tile of dst is still in the cache.
+  ForEach((H + kTile - 1) / kTile, [&](i32 t0, i32 t1) {
+    std::vector<u8> tile((size_t)kTile * kTile * 4);
+    for (i32 ty = t0; ty < t1; ++ty)
+      for (i32 x0 = 0; x0 < W; x0 += kTile) {
+        const i32 x1 = std::min(x0 + kTile, W), y0 = ty * kTile, y1 = std::min(y0 + kTile, H);
+        for (int k = 0; k < count; ++k) {
+          BlendJob job{};
+          job.dst = d.At(x0, y0);
+          job.src1 = job.dst;
+          job.dstPitch = job.src1Pitch = d.pitch;
+          job.w = x1 - x0;
+          job.h = y1 - y0;
+          job.alpha = (u32)Clamp(alpha, 0, 255);
+          job.bpp = d.bpp;
+          if (!rots[k]) {
+            // Upright: the source itself.
+            job.src2 = s.At(x0, y0);
+            job.src2Pitch = s.pitch;
+          } else {
+            const i32 pitch = kTile * B;
+            for (i32 y = y0; y < y1; ++y) {
+              u8* out = tile.data() + (size_t)(y - y0) * pitch;
+              if (B == 4)
+                rots[k]->Run<4>(y, x0, x1, out);
+              else if (B == 3)
+                rots[k]->Run<3>(y, x0, x1, out);
+              else
+                rots[k]->Run<2>(y, x0, x1, out);
+            }
+            job.src2 = tile.data();
+            job.src2Pitch = pitch;
+          }
+          if (simd)
+            Blt_BlendRowsSimd(job);
+          else
+            Blt_BlendRowsScalar(job);
+        }
+      }
+  });
   return 1;
 }
 
@@ -563,17 +632,28 @@ int Trans_SineRipple(int dst, int src, int vertical, i32 amplitude, i32 phase) {
     }
     return 1;
   }
-  // Columns move down: output row y of column x reads source row (y - shift) mod height.
-  // Walked row by row, each column keeps its source row.
-  std::vector<i32> from(W);
-  for (i32 x = 0; x < W; ++x) from[x] = (H - shiftOf(x)) % H;
-  const int B = d.bytes;
-  for (i32 y = 0; y < H; ++y) {
-    u8* out = d.Row(y);
-    for (i32 x = 0; x < W; ++x) {
-      std::memcpy(out + (size_t)x * B, s.At(x, from[x]), (size_t)B);
-      if (++from[x] == H) from[x] = 0;
+  // Columns move down by their shift, wrapping round: two straight runs down each column.
+  // Strips of columns one cache line wide keep what the runs touch in the cache.
+  constexpr i32 kStrip = 16;
+  const i32 pitch = d.pitch, B = d.bytes;
+  auto column = [&](auto bytes, i32 x, i32 m) {
+    constexpr int N = decltype(bytes)::value;
+    const u8* from = s.At(x, 0);
+    u8* to = d.At(x, m);
+    for (i32 y = 0; y < H - m; ++y, from += pitch, to += pitch) std::memcpy(to, from, N);
+    to = d.At(x, 0);
+    for (i32 y = H - m; y < H; ++y, from += pitch, to += pitch) std::memcpy(to, from, N);
+  };
+  ForEach(W / kStrip, [&](i32 s0, i32 s1) {
+    for (i32 x = s0 * kStrip; x < s1 * kStrip; ++x) {
+      const i32 m = shiftOf(x) % H;
+      if (B == 4)
+        column(std::integral_constant<int, 4>{}, x, m);
+      else if (B == 3)
+        column(std::integral_constant<int, 3>{}, x, m);
+      else
+        column(std::integral_constant<int, 2>{}, x, m);
     }
-  }
+  });
   return 1;
 }

@@ -59,6 +59,8 @@ int Trans_RotateSurface(int dst, int src, i32 angle, int wrap);
 // dst = mix(dst, src rotated as above, alpha): the rotation and the blend in one pass,
 // with the bytes of Trans_RotateSurface followed by Blt_Blend.
 int Trans_RotateBlend(int dst, int src, i32 angle, int wrap, i32 alpha);
+// The same for count angles in turn, each copy blended over what the ones before left.
+int Trans_RotateBlendSeries(int dst, int src, const i32* angles, int count, int wrap, i32 alpha);
 // SLOT_SCREEN = outgoing moved left (up) by offset, incoming's first columns (rows) after it.
 int Trans_PushHorizontal(i32 offset, int incoming, int outgoing);
 int Trans_PushVertical(i32 offset, int incoming, int outgoing);

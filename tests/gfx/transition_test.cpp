@@ -12,16 +12,21 @@
 #include <string>
 
 #include "app/settings.h"
+#include "data/arc_writer.h"
 #include "data/img.h"
+#include "data/kel.h"
+#include "data/kel_writer.h"
 #include "gfx/anim_plane.h"
 #include "gfx/device.h"
 #include "gfx/gfx_test_display.h"
 #include "gfx/layers.h"
 #include "gfx/surface.h"
+#include "gfx/transition_mask.h"
 #include "platform/plat.h"
 #include "script/loader.h"
 #include "script/machine.h"
 #include "script/opcodes.h"
+#include "script/timers.h"
 #include "script/vars.h"
 #include "test_support.h"
 #include "text/message_state.h"
@@ -386,6 +391,70 @@ TEST_F(TransitionCommand, StartsAndHoldsTheScript) {
   ASSERT_EQ(g_Transition.active, 0u);
   Scr_Run(kT0 + 400, 0);
   EXPECT_EQ(Scr_GetVar(10), 7u);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<u8> UniformMaskKel(u32 w, u32 h, u8 value) {
+  KelWriterFrame f;
+  f.width = w;
+  f.height = h;
+  f.pixels.assign((size_t)w * h, value);
+  std::vector<u8> out;
+  std::string error;
+  EXPECT_TRUE(KelWriter_BuildBytes(KEL_MAGIC, 8, {f}, &out, &error)) << error;
+  return out;
+}
+
+TEST_F(TransitionCommand, RuleMaskLoadRefusesAndFrees) {
+  std::vector<u8> arc;
+  std::string error;
+  ASSERT_TRUE(ArcWriter_BuildBytes(
+      {{"wipe.msk", UniformMaskKel(1280, 720, 9), {}}, {"half.msk", UniformMaskKel(640, 360, 9), {}}}, &arc, &error))
+      << error;
+  dir.WriteFile("CHIP+.ARC", arc);
+  Bytes b;
+  b.u8_(OP_TRANS_MASK_LOAD).str("wipe");
+  b.u8_(OP_TRANS_MASK_LOAD).str("half");  // another size: refused, the script goes on
+  b.Var(1, 10, 1);
+  b.u8_(OP_TIMER_WAIT).u8_(0).u8_(0);
+  b.u8_(OP_TRANS_MASK_FREE).u8_(0);
+  b.Var(1, 11, 1);
+  b.u8_(OP_TIMER_WAIT).u8_(0).u8_(0);
+  b.u8_(OP_TRANS_MASK_LOAD).str("gone");  // missing: a fatal stop
+  b.Var(1, 12, 1);
+  dir.WriteScript("start", b.b);
+  ASSERT_EQ(Scr_LoadScript("start"), 1);
+  Scr_Run(kT0, 0);
+  EXPECT_EQ(Scr_GetVar(10), 1u);
+  EXPECT_EQ(g_TransMask.loaded, 1u);
+  EXPECT_STREQ(g_TransMask.name, "wipe") << "the refused mask left the loaded one";
+  ASSERT_NE(Trans_RuleMaskPixels(TRANS_MASK_SCRIPT), nullptr);
+  EXPECT_EQ(Trans_RuleMaskPixels(TRANS_MASK_SCRIPT)[1280 * 720 - 1], 9);
+  g_ScriptTimer = {};
+  Scr_Run(kT0 + 15, 0);
+  EXPECT_EQ(Scr_GetVar(11), 1u);
+  EXPECT_EQ(g_TransMask.loaded, 0u);
+  EXPECT_EQ(Trans_RuleMaskPixels(TRANS_MASK_SCRIPT), nullptr);
+  g_ScriptTimer = {};
+  EXPECT_EQ(Scr_Run(kT0 + 30, 0), 0);
+  EXPECT_EQ(Scr_GetVar(12), 0u);
+  const std::vector<std::string> boxes = Test_Boxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_NE(boxes.back().find("gone.msk"), std::string::npos) << boxes.back();
+}
+
+TEST_F(TransitionCommand, EachCommandSetsTheHoldAnew) {
+  PlatHeadless_SetTime(kT0);
+  Run(25, 300, 50);
+  StepAt(50);
+  ASSERT_EQ(g_Transition.active, 0u);
+  Run(25, 300, 0);
+  EXPECT_EQ(g_Transition.hold, 0u);
+  StepAt(60);
+  EXPECT_EQ(g_Transition.active, 1u);
 }
 
 }  // namespace
