@@ -117,6 +117,13 @@ class TransitionSteps : public ::testing::Test {
     PlatHeadless_SetTime(kT0);
     Trans_Start(type, duration);
   }
+  // A fresh start from the first pair of pages, whatever ran before.
+  void Restart(int type, u32 duration) {
+    g_Transition.active = 0;
+    g_Transition.shownPage = OLD;
+    g_Transition.targetPage = NEW;
+    Start(type, duration);
+  }
   void StepAt(u32 ms) {
     PlatHeadless_SetTime(kT0 + ms);
     Trans_Step();
@@ -146,11 +153,8 @@ TEST_F(TransitionSteps, EveryTypeCountsAndEndsByItsOwnTest) {
       {144, 511, true},  {145, 767, true},
   };
   for (const Case& c : cases) {
-    g_Transition.active = 0;
-    g_Transition.shownPage = OLD;
-    g_Transition.targetPage = NEW;
     // With a duration of n ms the step is the elapsed time.
-    Start(c.type, c.n);
+    Restart(c.type, c.n);
     StepAt(1);
     StepAt(c.n - 1);
     ASSERT_EQ(g_Transition.active, 1u) << c.type;
@@ -176,10 +180,8 @@ TEST_F(TransitionSteps, SkippingCutsEveryKind) {
       g_SkipMode = how == 0;
       g_ReadSkip = how == 1;
       g_Settings.EffectSkip = how == 2 ? 2 : 0;
-      g_Transition.shownPage = OLD;
-      g_Transition.targetPage = NEW;
       Gfx_FillSlot(SLOT_SCREEN, 0x101010);
-      Start(type, 1000);
+      Restart(type, 1000);
       StepAt(0);
       EXPECT_EQ(g_Transition.active, 0u) << type << " way " << how;
       EXPECT_EQ(g_Transition.type, 0u) << type << " way " << how;
@@ -188,9 +190,7 @@ TEST_F(TransitionSteps, SkippingCutsEveryKind) {
     g_SkipMode = g_ReadSkip = 0;
     // Skipped effects alone halve it.
     g_Settings.EffectSkip = 1;
-    g_Transition.shownPage = OLD;
-    g_Transition.targetPage = NEW;
-    Start(type, 1000);
+    Restart(type, 1000);
     StepAt(0);
     EXPECT_EQ(g_Transition.duration, 500u) << type;
     EXPECT_EQ(g_Transition.type, (u32)type);
@@ -253,10 +253,7 @@ TEST_F(TransitionSteps, RuleCutsAndMaskedFadesFollowTheMask) {
       {145, 767, 700, 5, Add(n, o, 67)},
   };
   for (const Case& c : cases) {
-    g_Transition.active = 0;
-    g_Transition.shownPage = OLD;
-    g_Transition.targetPage = NEW;
-    Start(c.type, c.duration);
+    Restart(c.type, c.duration);
     StepAt(c.at);
     ASSERT_EQ(g_Transition.progress, c.at) << c.type;
     EXPECT_EQ(Px(SLOT_SCREEN, c.x, 400), c.want) << c.type << " at step " << c.at << ", x " << c.x;
@@ -264,10 +261,7 @@ TEST_F(TransitionSteps, RuleCutsAndMaskedFadesFollowTheMask) {
   // A mask of 0 everywhere: 44 reaches the new page at step 254, 42 only at 255.
   ASSERT_EQ(Trans_LoadRuleMask("zero"), 1);
   for (auto [type, at, want] : {std::tuple{44, 254u, n}, {42, 254u, Mix(o, n, 255)}, {42, 255u, n}}) {
-    g_Transition.active = 0;
-    g_Transition.shownPage = OLD;
-    g_Transition.targetPage = NEW;
-    Start(type, 511);
+    Restart(type, 511);
     StepAt(at);
     ASSERT_EQ(g_Transition.progress, at);
     EXPECT_EQ(Px(SLOT_SCREEN, 640, 360), want) << type << " at " << at;
@@ -334,10 +328,7 @@ TEST_F(TransitionSteps, WarpsStartOnTheOldPageAndEndOnTheNew) {
   // The first step with a patterned old page shows it exactly.
   TestFillRgb(OLD, Coord);
   for (int type : {21, 22, 36, 37, 38, 39, 40, 41}) {
-    g_Transition.active = 0;
-    g_Transition.shownPage = OLD;
-    g_Transition.targetPage = NEW;
-    Start(type, 1000);
+    Restart(type, 1000);
     StepAt(0);
     EXPECT_EQ(TestSlotBytes(SLOT_SCREEN), TestSlotBytes(OLD)) << type;
   }
@@ -359,20 +350,14 @@ TEST_F(TransitionSteps, WarpsStartOnTheOldPageAndEndOnTheNew) {
       {21, 18, Mix(o, n, 255)},
   };
   for (const Case& c : cases) {
-    g_Transition.active = 0;
-    g_Transition.shownPage = OLD;
-    g_Transition.targetPage = NEW;
-    Start(c.type, c.n);
+    Restart(c.type, c.n);
     StepAt(c.n);
     ASSERT_EQ(g_Transition.active, 1u) << c.type;
     EXPECT_EQ(Px(SLOT_SCREEN, 0, 0), c.want) << c.type;
     EXPECT_EQ(Px(SLOT_SCREEN, 640, 360), c.want) << c.type;
   }
   // The zoom double blend the other way round starts on the old page.
-  g_Transition.active = 0;
-  g_Transition.shownPage = OLD;
-  g_Transition.targetPage = NEW;
-  Start(35, 32);
+  Restart(35, 32);
   StepAt(0);
   EXPECT_EQ(Px(SLOT_SCREEN, 640, 360), o);
 }
@@ -387,10 +372,7 @@ TEST_F(TransitionSteps, RollingJitterScrollsInItsMiddleRange) {
     int scroll;
   } cases[] = {{1000, 0}, {5000, 5000 % 720}, {10799, 10799 % 720}, {11000, 0}};
   for (const Case& c : cases) {
-    g_Transition.active = 0;
-    g_Transition.shownPage = OLD;
-    g_Transition.targetPage = NEW;
-    Start(46, 12960);
+    Restart(46, 12960);
     StepAt(c.at);
     const int a = (int)((double)c.at / 12960 * 255) + 1;
     for (int y : {0, 39, 719 - c.scroll, 700}) {

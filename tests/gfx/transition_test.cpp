@@ -19,6 +19,7 @@
 #include "gfx/anim_plane.h"
 #include "gfx/device.h"
 #include "gfx/gfx_test_display.h"
+#include "gfx/scene_fixture.h"
 #include "gfx/layers.h"
 #include "gfx/surface.h"
 #include "gfx/transition_mask.h"
@@ -397,22 +398,11 @@ TEST_F(TransitionCommand, StartsAndHoldsTheScript) {
 
 namespace {
 
-std::vector<u8> UniformMaskKel(u32 w, u32 h, u8 value) {
-  KelWriterFrame f;
-  f.width = w;
-  f.height = h;
-  f.pixels.assign((size_t)w * h, value);
-  std::vector<u8> out;
-  std::string error;
-  EXPECT_TRUE(KelWriter_BuildBytes(KEL_MAGIC, 8, {f}, &out, &error)) << error;
-  return out;
-}
-
 TEST_F(TransitionCommand, RuleMaskLoadRefusesAndFrees) {
   std::vector<u8> arc;
   std::string error;
   ASSERT_TRUE(ArcWriter_BuildBytes(
-      {{"wipe.msk", UniformMaskKel(1280, 720, 9), {}}, {"half.msk", UniformMaskKel(640, 360, 9), {}}}, &arc, &error))
+      {{"wipe.msk", MaskKel(1280, 720, 9), {}}, {"half.msk", MaskKel(640, 360, 9), {}}}, &arc, &error))
       << error;
   dir.WriteFile("CHIP+.ARC", arc);
   Bytes b;
