@@ -307,6 +307,20 @@ TEST_F(Transition, AnimatedLayersAreDrawnOverThePicture) {
     g_Layers[L].destRect = {300, 300, 340, 330};
     g_LayerAnimated[L] = L == 3;
   }
+  // Layer 5 is animated and zoomed: its picture on the page has its zoomed size, so its
+  // unscaled frames are not laid over it.
+  ASSERT_TRUE(Gfx_CreateSurface(PLANE_SLOT_BASE[4], 40, 30));
+  Gfx_FillSlot(PLANE_SLOT_BASE[4], 0xFF00FF);
+  g_Layers[5].animated = g_Layers[5].shown = g_Layers[5].zoomed = 1;
+  g_Layers[5].sourceRect = {0, 0, 40, 30};
+  g_Layers[5].destRect = {500, 300, 540, 330};
+  LayerBuffers& b5 = g_LayerBuffers[5];
+  b5.mask = Img_AllocAligned(40 * 30, &b5.maskRaw);
+  ASSERT_NE(b5.mask, nullptr);
+  std::memset(b5.mask, 255, 40 * 30);
+  b5.maskWidth = 40;
+  b5.maskHeight = 30;
+  g_LayerAnimated[5] = 1;
   g_LayerAnimated[0] = 1;
 
   StartAndStepAt(25, 300, 100);
@@ -320,6 +334,7 @@ TEST_F(Transition, AnimatedLayersAreDrawnOverThePicture) {
   EXPECT_EQ(TestPixel(SLOT_SCREEN, 118, 61), red);
   EXPECT_EQ(TestPixel(SLOT_SCREEN, 140, 80), mixed);
   EXPECT_EQ(TestPixel(SLOT_SCREEN, 310, 310), mixed) << "layers 3 and 4 stay off";
+  EXPECT_EQ(TestPixel(SLOT_SCREEN, 510, 310), mixed) << "a zoomed layer is not drawn unscaled";
   EXPECT_EQ(TestPixel(SLOT_PAGE_A, 100, 50), TestPixel(SLOT_PAGE_A, 0, 0)) << "the pages are left alone";
 
   // At the end the layer goes onto the new shown page, and the entries follow
