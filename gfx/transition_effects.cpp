@@ -1,5 +1,7 @@
 #include "gfx/transition_effects.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -398,16 +400,31 @@ namespace {
 template <int B>
 void RuleCutRows(const View& d, const View& n, const View& o, const u8* mask, i32 threshold, int direction, i32 y0,
                  i32 y1) {
-  // Thresholds outside 0..255 take the whole of one page.
-  const i32 t = Clamp(threshold, -1, 256);
   for (i32 y = y0; y < y1; ++y) {
     u8* dr = d.Row(y);
     const u8 *nr = n.Row(y), *orow = o.Row(y), *m = mask + (size_t)y * W;
-    for (i32 x = 0; x < W; ++x) {
-      const bool takeNew = direction == 0 ? m[x] < t : m[x] > t;
-      u8 px[B];
-      for (int k = 0; k < B; ++k) px[k] = takeNew ? nr[x * B + k] : orow[x * B + k];
-      std::memcpy(dr + (size_t)x * B, px, B);
+    i32 x = 0;
+    if constexpr (B == 4) {
+      // Sixteen pixels a step: the mask bytes compared as signed after moving 0..255 to
+      // -128..127, each result widened to the four bytes of its pixel.
+      const __m128i bias = _mm_set1_epi8((char)0x80), t = _mm_set1_epi8((char)(threshold ^ 0x80));
+      for (; x + 16 <= W; x += 16) {
+        const __m128i mv = _mm_xor_si128(_mm_loadu_si128((const __m128i*)(m + x)), bias);
+        const __m128i take = direction == 0 ? _mm_cmplt_epi8(mv, t) : _mm_cmpgt_epi8(mv, t);
+        const __m128i lo = _mm_unpacklo_epi8(take, take), hi = _mm_unpackhi_epi8(take, take);
+        const __m128i sel[4] = {_mm_unpacklo_epi16(lo, lo), _mm_unpackhi_epi16(lo, lo), _mm_unpacklo_epi16(hi, hi),
+                                _mm_unpackhi_epi16(hi, hi)};
+        for (int k = 0; k < 4; ++k) {
+          const size_t at = (size_t)(x + 4 * k) * 4;
+          const __m128i a = _mm_loadu_si128((const __m128i*)(nr + at)),
+                        b = _mm_loadu_si128((const __m128i*)(orow + at));
+          _mm_storeu_si128((__m128i*)(dr + at), _mm_or_si128(_mm_and_si128(sel[k], a), _mm_andnot_si128(sel[k], b)));
+        }
+      }
+    }
+    for (; x < W; ++x) {
+      const bool takeNew = direction == 0 ? m[x] < threshold : m[x] > threshold;
+      std::memcpy(dr + (size_t)x * B, (takeNew ? nr : orow) + (size_t)x * B, B);
     }
   }
 }
@@ -416,6 +433,13 @@ void RuleCutRows(const View& d, const View& n, const View& o, const u8* mask, i3
 int Trans_RuleCut(int dst, const u8* mask, int newPage, int oldPage, i32 threshold, int direction) {
   View d, n, o;
   if (!mask || !Open3(dst, newPage, oldPage, &d, &n, &o)) return 0;
+  // Thresholds outside the bytes' range take one page whole.
+  const bool allNew = direction == 0 ? threshold > 255 : threshold < 0;
+  const bool allOld = direction == 0 ? threshold <= 0 : threshold >= 255;
+  if (allNew || allOld) {
+    Rows(d, allNew ? n : o, 0, H);
+    return 1;
+  }
   ForEach(H, [&](i32 y0, i32 y1) {
     if (d.bytes == 4)
       RuleCutRows<4>(d, n, o, mask, threshold, direction, y0, y1);
@@ -484,15 +508,25 @@ class Rotation {
   // Pixels x0..x1 - 1 of output row y into out.
   template <int B>
   void Run(i32 y, i32 x0, i32 x1, u8* out) const {
-    const i32 dy = y - H / 2, dx = x0 - W / 2;
-    i32 nx = c_ * dx - s_ * dy + ((W / 2 + kBiasX) << 10), ny = s_ * dx + c_ * dy + ((H / 2 + kBiasY) << 10);
+    const i32 dy = y - H / 2, dx = x0 - W / 2, c = c_, s = s_;
+    i32 nx = c * dx - s * dy + ((W / 2 + kBiasX) << 10), ny = s * dx + c * dy + ((H / 2 + kBiasY) << 10);
+    const i32* const cols = col_;
+    const u8* const* const rows = row_;
     static const u8 kBlack[4] = {0, 0, 0, 0};
-    for (i32 x = x0; x < x1; ++x, nx += c_, ny += s_, out += B) {
-      const i32 ox = col_[nx >> 10];
-      const u8* row = row_[ny >> 10];
-      std::memcpy(out, ox >= 0 && row ? row + ox : kBlack, B);
+    // Values first, then the stores: out may alias nothing the loop reads.
+    u32 px[kMaxRun];
+    const i32 n = x1 - x0;
+    for (i32 i = 0; i < n; ++i, nx += c, ny += s) {
+      const i32 ox = cols[nx >> 10];
+      const u8* row = rows[ny >> 10];
+      const u8* p = ox >= 0 && row ? row + ox : kBlack;
+      u32 v = 0;
+      std::memcpy(&v, p, B);
+      px[i] = v;
     }
+    for (i32 i = 0; i < n; ++i) std::memcpy(out + (size_t)i * B, &px[i], B);
   }
+  static constexpr i32 kMaxRun = 64;
 
  private:
   // Rotated coordinates stay within 1001 pixels of the centre; the biases keep the
@@ -505,7 +539,8 @@ class Rotation {
 };
 
 // Output tiles small enough that the source pixels they read stay in the cache.
-constexpr i32 kTile = 64;
+constexpr i32 kTile = 32;
+static_assert(kTile <= Rotation::kMaxRun);
 
 // out(y, x0, x1, pixels) receives each run of rotated pixels, tile by tile.
 template <typename F>

@@ -196,6 +196,20 @@ TEST_P(TransKernels, RuleCutsFollowTheMask) {
   EXPECT_EQ(Px(SLOT_SCREEN, 100, 3), o);
   EXPECT_EQ(Px(SLOT_SCREEN, 101, 3), n);
   EXPECT_EQ(Px(SLOT_SCREEN, 99, 3), o);
+  // Thresholds at and past the ends of the bytes' range.
+  for (auto [threshold, direction, x, want] : {std::tuple{0, 0, 0, o},
+                                               {1, 0, 0, n},
+                                               {1, 0, 1, o},
+                                               {256, 0, 255, n},
+                                               {255, 0, 255, o},
+                                               {255, 1, 255, o},
+                                               {254, 1, 255, n},
+                                               {-1, 1, 0, n},
+                                               {0, 1, 0, o}}) {
+    ASSERT_EQ(Trans_RuleCut(SLOT_SCREEN, mask.data(), NEW, OLD, threshold, direction), 1);
+    EXPECT_EQ(Px(SLOT_SCREEN, x, 9), want) << threshold << " direction " << direction << " x " << x;
+    EXPECT_EQ(Px(SLOT_SCREEN, x + 1024, 719), want) << threshold << " direction " << direction;
+  }
   EXPECT_EQ(Trans_RuleCut(SLOT_SCREEN, nullptr, NEW, OLD, 100, 0), 0) << "nothing without a mask";
 }
 
