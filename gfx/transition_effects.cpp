@@ -667,28 +667,42 @@ int Trans_SineRipple(int dst, int src, int vertical, i32 amplitude, i32 phase) {
     }
     return 1;
   }
-  // Columns move down by their shift, wrapping round: two straight runs down each column.
-  // Strips of columns one cache line wide keep what the runs touch in the cache.
-  constexpr i32 kStrip = 16;
+  // Columns move down by their shift, wrapping round: output row y of column x reads
+  // source row (y - shift) mod height. Blocks one cache line wide and 96 rows high keep
+  // what the column runs touch in the first-level cache.
+  constexpr i32 kStrip = 16, kBand = 96;
   const i32 pitch = d.pitch, B = d.bytes;
-  auto column = [&](auto bytes, i32 x, i32 m) {
+  std::vector<i32> shifts(W);
+  for (i32 x = 0; x < W; ++x) shifts[x] = shiftOf(x) % H;
+  // Rows y0..y1 - 1 of column x, from source row y0 - m (wrapped) on.
+  auto run = [&](auto bytes, i32 x, i32 y0, i32 y1, i32 m) {
     constexpr int N = decltype(bytes)::value;
-    const u8* from = s.At(x, 0);
-    u8* to = d.At(x, m);
-    for (i32 y = 0; y < H - m; ++y, from += pitch, to += pitch) std::memcpy(to, from, N);
-    to = d.At(x, 0);
-    for (i32 y = H - m; y < H; ++y, from += pitch, to += pitch) std::memcpy(to, from, N);
+    i32 from = y0 - m;
+    if (from < 0) from += H;
+    u8* to = d.At(x, y0);
+    const u8* src = s.At(x, from);
+    for (i32 y = y0; y < y1; ++y, to += pitch) {
+      std::memcpy(to, src, N);
+      if (++from == H) {
+        from = 0;
+        src = s.At(x, 0);
+      } else {
+        src += pitch;
+      }
+    }
   };
   ForEach(W / kStrip, [&](i32 s0, i32 s1) {
-    for (i32 x = s0 * kStrip; x < s1 * kStrip; ++x) {
-      const i32 m = shiftOf(x) % H;
-      if (B == 4)
-        column(std::integral_constant<int, 4>{}, x, m);
-      else if (B == 3)
-        column(std::integral_constant<int, 3>{}, x, m);
-      else
-        column(std::integral_constant<int, 2>{}, x, m);
-    }
+    for (i32 strip = s0; strip < s1; ++strip)
+      for (i32 y0 = 0; y0 < H; y0 += kBand)
+        for (i32 x = strip * kStrip; x < (strip + 1) * kStrip; ++x) {
+          const i32 y1 = std::min(y0 + kBand, H);
+          if (B == 4)
+            run(std::integral_constant<int, 4>{}, x, y0, y1, shifts[x]);
+          else if (B == 3)
+            run(std::integral_constant<int, 3>{}, x, y0, y1, shifts[x]);
+          else
+            run(std::integral_constant<int, 2>{}, x, y0, y1, shifts[x]);
+        }
   });
   return 1;
 }
