@@ -31,8 +31,6 @@ int LoadMask(const char* file, MaskBytes* out) {
   // Every reader takes 1280 x 720 bytes; a smaller mask would be read past its end.
   if (w != (u32)TRANS_MASK_WIDTH || h != (u32)TRANS_MASK_HEIGHT) {
     std::free(raw);
-    std::fprintf(stderr, "rule mask %s is %ux%u, not %dx%d: refused\n", file, w, h, TRANS_MASK_WIDTH,
-                 TRANS_MASK_HEIGHT);
     return -1;
   }
   out->raw = raw;
@@ -65,7 +63,9 @@ void Trans_FreeRuleMask() {
 
 int Trans_LoadBuiltInMask() {
   Release(g_BuiltInMask);
-  return LoadMask("SaveEf.msk", &g_BuiltInMask) == 1 ? 1 : 0;
+  const int r = LoadMask("SaveEf.msk", &g_BuiltInMask);
+  if (r < 0) std::fprintf(stderr, "SaveEf.msk is not %dx%d: refused\n", TRANS_MASK_WIDTH, TRANS_MASK_HEIGHT);
+  return r == 1 ? 1 : 0;
 }
 
 void Trans_FreeBuiltInMask() { Release(g_BuiltInMask); }
