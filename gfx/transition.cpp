@@ -143,13 +143,16 @@ void DoubleRotation(i32 type, u32 p, int oldPage, int newPage) {
 
 // Slot 1 = the slot scrolled up by y rows, the top rows wrapping round below.
 void ScrollUpInto(int src, i32 y) {
+  if (y == 0) {
+    CopyWhole(SLOT_SCREEN, src);
+    return;
+  }
   const GfxRect bottom{0, y, SCREEN_WIDTH, SCREEN_HEIGHT}, top{0, 0, SCREEN_WIDTH, y};
   const GfxRect at0{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT}, atRest{0, SCREEN_HEIGHT - y, SCREEN_WIDTH, SCREEN_HEIGHT};
-  BltListEntry list[3] = {{SLOT_SCREEN, src, &bottom, &at0, 0},
-                          {SLOT_SCREEN, src, &top, &atRest, 0},
-                          {BLT_LIST_END, 0, nullptr, nullptr, 0}};
-  Gfx_BltFastList(y > 0 ? list : list + 1);
-  if (y == 0) CopyWhole(SLOT_SCREEN, src);
+  const BltListEntry list[3] = {{SLOT_SCREEN, src, &bottom, &at0, 0},
+                                {SLOT_SCREEN, src, &top, &atRest, 0},
+                                {BLT_LIST_END, 0, nullptr, nullptr, 0}};
+  Gfx_BltFastList(list);
 }
 
 // One step of the running transition.
