@@ -1,24 +1,30 @@
 #include "app/engine.h"
 
+#include <strings.h>
+
+#include <cstdio>
 #include <cstring>
 
+#include "app/display_settings.h"
+#include "app/game_reset.h"
 #include "app/settings.h"
+#include "app/sys.h"
+#include "app/window.h"
 #include "audio/sound_device.h"
 #include "audio/voice.h"
 #include "data/arc.h"
 #include "data/img.h"
-#include "app/display_settings.h"
-#include "app/window.h"
-#include "gfx/device.h"
-#include "gfx/surface.h"
 #include "gfx/anim_plane.h"
+#include "gfx/device.h"
 #include "gfx/scene.h"
+#include "gfx/surface.h"
 #include "gfx/transition.h"
 #include "gfx/transition_mask.h"
 #include "gfx/viewport.h"
 #include "platform/plat.h"
-#include "app/sys.h"
+#include "script/game_save.h"
 #include "script/loader.h"
+#include "script/save_slots.h"
 #include "script/system_save.h"
 #include "script/timers.h"
 #include "script/vars.h"
@@ -27,6 +33,7 @@
 #include "text/glyph_cache.h"
 #include "text/msg_window.h"
 #include "ui/ui_services.h"
+#include "ui/ui_standins.h"
 
 namespace {
 
@@ -73,26 +80,13 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
   if (!CreateFixedSlots()) return 0;
 
   // Persistent data from the system save, then the game state blocks.
-  Scr_ClearAllVars();
   Save_ClearSystemData();
   Save_ReadSystemSave();
-  g_ScriptTimer = {};
-  g_Transition = {};
-  g_Transition.shownPage = 9;
-  g_Transition.targetPage = 10;
-  Anim_ResetPlanes();
-  std::memset(&g_ScriptCallStack, 0, sizeof g_ScriptCallStack);
-  g_AutoMode = {};
-  g_AutoWait = {};
-  Choice_ResetState();
-  Ui_ResetServices();
-  Scene_ResetLayers();
-  Scene_ResetMotionState();
+  Game_ResetState();
   // The noise and frame pictures of the character effects; a game without them shows
   // those effects without the missing parts.
   Scene_LoadSystemImages();
   // The built-in rule mask of the screens' return transition; without it they fade.
-  Trans_FreeRuleMask();
   Trans_LoadBuiltInMask();
 
   // The glyph cache with the two message fonts, and the list of installed faces.
@@ -100,8 +94,6 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
   Font_EnumerateFaces();
   // The message window: its layers, the click-wait icon and the style of variable 978.
   Msg_InitWindow();
-  Snd_ResetGameState();
-  Voice_ResetLines();
   // Game content of the voices: the pan table and the character codes.
   Voice_CreatePanTable();
   Voice_LoadPrefixLists();
@@ -111,10 +103,35 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
   if (g_ClientSize.width > 0 && g_ClientSize.height > 0) client = {g_ClientSize.width, g_ClientSize.height};
   Gfx_CreateViewport((u32)ds.KeepAspectRatio, client.Width, client.Height, ds.BackBuffer.Width, ds.BackBuffer.Height);
 
-  if (startFromSave) return 0;  // game saves cannot be loaded yet
-  Scr_UnloadScript();
-  std::memset(&g_Script, 0, sizeof g_Script);
+  // Save presence for the save screen.
+  const int newest = Save_FindNewest(0, 0);
+  if (newest > 0) g_SaveScreen.page = (newest - 1) / 12;
+  g_SaveScreen.newestSlot = newest;
+  g_SaveScreen.quickSaveExists = Save_NewestQuickSlot() >= 0;
+  g_SaveScreen.anySaveExists = Save_AnyExists();
+
+  if (startFromSave) return App_StartFromSave(startPath);
   return Scr_LoadScript(startPath);
+}
+
+int App_StartFromSave(const char* startPath) {
+  // The file title names the save: "save012.<tag>" is slot 12, "asave3..." auto-save 3,
+  // in any folder and any case.
+  const char* title = startPath;
+  for (const char* p = startPath; *p; ++p) {
+    if (Plat_IsSjisLead((u8)*p) && p[1]) {
+      ++p;
+      continue;
+    }
+    if (*p == '/' || *p == '\\') title = p + 1;
+  }
+  char stem[257] = {};
+  std::snprintf(stem, sizeof stem, "%s", title);
+  if (char* dot = std::strchr(stem, '.')) *dot = 0;
+  int number = 0;
+  if (strncasecmp(stem, "save", 4) == 0 && std::sscanf(stem + 4, "%d", &number) == 1) return Save_LoadSlot(number, 0);
+  if (strncasecmp(stem, "asave", 5) == 0 && std::sscanf(stem + 5, "%d", &number) == 1) return Save_LoadSlot(number, 1);
+  return 0;
 }
 
 void App_ShutdownEngine() {
@@ -134,6 +151,6 @@ void App_ShutdownEngine() {
   Scene_ResetLayers();
   Scene_ResetMotionState();
   Scene_FreeSystemImages();
-  Trans_FreeRuleMask();
+  Trans_FreeMask();
   Trans_FreeBuiltInMask();
 }

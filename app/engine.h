@@ -5,3 +5,6 @@
 
 int App_InitEngine(u32 window, const char* startPath, int startFromSave);
 void App_ShutdownEngine();
+// The game save named by the start path's file title (saveN or asaveN, any folder, any
+// case) is loaded and the game plays on from it. 1 loaded, 0 not.
+int App_StartFromSave(const char* startPath);

@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
     const double ratio = copyRate / rate;
     std::printf("%-5d %-26s %12.1f %14.2f %s\n", c.type, c.name, 1e6 / rate, ratio, ratio > 20 ? "over 20" : "");
   }
-  Trans_FreeRuleMask();
+  Trans_FreeMask();
   Trans_FreeBuiltInMask();
   Gfx_Shutdown();
   std::filesystem::remove_all(dir);

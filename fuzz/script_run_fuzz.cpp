@@ -18,6 +18,7 @@
 
 #include "app/display_settings.h"
 #include "app/engine.h"
+#include "app/game_reset.h"
 #include "app/frame_loop.h"
 #include "app/input.h"
 #include "app/input_devices.h"
@@ -26,7 +27,6 @@
 #include "app/window.h"
 #include "audio/sound_device.h"
 #include "audio/voice.h"
-#include "engine_reset.h"
 #include "fuzz_support.h"
 #include "gfx/anim_plane.h"
 #include "gfx/device.h"
@@ -160,15 +160,9 @@ void ResetGame() {
   Pump();
   PlatHeadless_ClearBoxes();
   StopSounds();
-  Snd_ResetGameState();
-  Voice_ResetLines();
-  Test_ResetGameState();
+  Game_ResetState();
   Save_ClearSystemData();
-  g_Transition.shownPage = 9;
-  g_Transition.targetPage = 10;
-  Ui_ResetServices();
   UiStandIn_Reset();
-  Text_ClearMessageState();
   for (const SlotShape& s : g_StartSlots) {
     const GfxSurface* now = Gfx_SlotSurface(s.slot);
     if (!now || now->width != s.width || now->height != s.height)

@@ -684,27 +684,35 @@ int LoadLayerMask(int L, Stem stem, int effect) {
   return 1;
 }
 
-// Reloads layer L's picture after a swap; 0 ends the swap.
-int ReloadSwappedLayer(int L) {
+}  // namespace
+
+int Scene_ReloadLayer(int L, int refilterPlane) {
+  if (!Scene_LayerInRange(L)) return 0;
   LayerRecord& r = g_Layers[L];
   if (r.zoomed) r.rezoom = 1;
   const Stem stem = LayerStem(L);
   if (r.animated) {
     if (!Anim_LoadPlaneImage(L)) return 0;
-    if (!LoadLayerMask(L, stem, 0)) return 0;
+    if (L > 0 && !LoadLayerMask(L, stem, 0)) return 0;
+    if (refilterPlane && r.filterStrength != 0 && !Scene_ApplyLayerFilter(L, r.filterKind, r.filterStrength, 1))
+      return 0;
   } else if (r.name[0]) {
     char name[32], archive[ARC_PLANE_NAME_BUFFER];
     PlaneImageName(L, stem, name, archive);
     if (!Img_LoadFramesToSurface(Scene_LayerImageSlot(L), r.frame, archive, name, r.effect)) return 0;
-    if (!LoadLayerMask(L, stem, r.effect)) return 0;
+    if (L > 0 && !LoadLayerMask(L, stem, r.effect)) return 0;
     if (r.filterStrength != 0 && !Scene_ApplyLayerFilter(L, r.filterKind, r.filterStrength, 1)) return 0;
   } else {
     return 1;
   }
+  if (L == 0) return 1;
   const LayerBuffers& b = g_LayerBuffers[L];
   return Gfx_CreateSurface(SLOT_LAYER_WORK_FIRST + L, (i32)b.maskWidth, (i32)b.maskHeight);
 }
 
+namespace {
+// Reloads layer L's picture after a swap; 0 ends the swap.
+int ReloadSwappedLayer(int L) { return Scene_ReloadLayer(L, 0); }
 }  // namespace
 
 void Scene_SwapLayers(int a, int b) {

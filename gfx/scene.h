@@ -56,6 +56,11 @@ MaskSaveRecord* Scene_ReleaseMaskSave(MaskSaveRecord* record);
 // carries the other kind (unless reapply), a filter call fails, or the layer or kind is out
 // of range. A strength <= 0 changes nothing and gives 1.
 int Scene_ApplyLayerFilter(int layer, int kind, int strength, int reapply);
+// Loads layer L's picture again from its record (its plane image, or "<name>.kel" with the
+// record's frames and effect), with the mask and work surface of a character layer and the
+// layer's filter; refilterPlane applies the filter to a plane's frames as well. 1 also for
+// a layer that names nothing; 0 when a file is missing.
+int Scene_ReloadLayer(int L, int refilterPlane);
 // Exchanges character layers a + 1 and b + 1 (a, b 0..5) with their planes, and reloads
 // both pictures into their new slots. Indices out of range do nothing.
 void Scene_SwapLayers(int a, int b);

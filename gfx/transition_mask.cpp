@@ -8,6 +8,8 @@
 #include "data/img.h"
 
 TransitionMask g_TransMask;
+u8* g_TransMaskRaw;
+u8* g_TransMaskPixels;
 alignas(16) u8 g_TransAlphaPlane[TRANS_MASK_WIDTH * TRANS_MASK_HEIGHT];
 
 namespace {
@@ -16,12 +18,7 @@ struct MaskBytes {
   u8* raw = nullptr;
   u8* pixels = nullptr;
 };
-MaskBytes g_ScriptMask, g_BuiltInMask;
-
-void Release(MaskBytes& m) {
-  std::free(m.raw);
-  m = {};
-}
+MaskBytes g_BuiltInMask;
 
 // 1 loaded, 0 unreadable, -1 of another size than a rule mask.
 int LoadMask(const char* file, MaskBytes* out) {
@@ -40,39 +37,46 @@ int LoadMask(const char* file, MaskBytes* out) {
 
 }  // namespace
 
-int Trans_LoadRuleMask(const char* stem) {
-  const size_t n = stem ? std::strlen(stem) : 0;
-  if (n == 0 || n >= (size_t)TRANS_MASK_NAME_SIZE) return -1;
-  char file[TRANS_MASK_NAME_SIZE + 4];
-  std::snprintf(file, sizeof file, "%s.msk", stem);
-  MaskBytes loaded;
-  const int r = LoadMask(file, &loaded);
-  if (r < 0) return -1;
-  Trans_FreeRuleMask();
-  if (r == 0) return 0;
-  g_ScriptMask = loaded;
-  g_TransMask.loaded = 1;
-  std::memcpy(g_TransMask.name, stem, n + 1);
-  return 1;
-}
-
-void Trans_FreeRuleMask() {
-  Release(g_ScriptMask);
+void Trans_FreeMask() {
+  std::free(g_TransMaskRaw);
+  g_TransMaskRaw = g_TransMaskPixels = nullptr;
   g_TransMask = {};
 }
 
+int Trans_LoadRuleMask(const char* stem) {
+  const size_t n = stem ? strnlen(stem, TRANS_MASK_NAME_SIZE) : 0;
+  if (n == 0 || n >= (size_t)TRANS_MASK_NAME_SIZE) return -1;
+  char name[TRANS_MASK_NAME_SIZE];
+  std::memcpy(name, stem, n + 1);
+  char file[TRANS_MASK_NAME_SIZE + 4];
+  std::snprintf(file, sizeof file, "%s.msk", name);
+  MaskBytes loaded;
+  const int r = LoadMask(file, &loaded);
+  if (r < 0) return -1;
+  Trans_FreeMask();
+  if (r == 0) return 0;
+  g_TransMaskRaw = loaded.raw;
+  g_TransMaskPixels = loaded.pixels;
+  g_TransMask.loaded = 1;
+  std::memcpy(g_TransMask.name, name, n + 1);
+  return 1;
+}
+
 int Trans_LoadBuiltInMask() {
-  Release(g_BuiltInMask);
+  Trans_FreeBuiltInMask();
   const int r = LoadMask("SaveEf.msk", &g_BuiltInMask);
   if (r < 0) std::fprintf(stderr, "SaveEf.msk is not %dx%d: refused\n", TRANS_MASK_WIDTH, TRANS_MASK_HEIGHT);
   return r == 1 ? 1 : 0;
 }
 
-void Trans_FreeBuiltInMask() { Release(g_BuiltInMask); }
+void Trans_FreeBuiltInMask() {
+  std::free(g_BuiltInMask.raw);
+  g_BuiltInMask = {};
+}
 
 const u8* Trans_RuleMaskPixels(int source) {
   if (source == TRANS_MASK_BUILT_IN) return g_BuiltInMask.pixels;
-  return g_TransMask.loaded ? g_ScriptMask.pixels : nullptr;
+  return g_TransMask.loaded ? g_TransMaskPixels : nullptr;
 }
 
 int Trans_BuildMaskAlpha(int source, int direction, i32 step) {

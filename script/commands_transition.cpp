@@ -63,7 +63,7 @@ ScrResult CmdTransMaskLoad(const ScrCommand& c) {
 }
 
 ScrResult CmdTransMaskFree(const ScrCommand& c) {
-  Trans_FreeRuleMask();
+  Trans_FreeMask();
   Scr_Advance(c);
   return SCR_CONTINUE;
 }

@@ -55,12 +55,11 @@ void Scr_UnloadScript() {
   g_Script.bodySize = 0;
 }
 
-int Scr_LoadScript(const char* name) {
-  // The name may point into the body freed below.
-  char nameCopy[SCRIPT_MAX_NAME];
-  CopyName(nameCopy, name ? name : "");
-  Scr_UnloadScript();
+int Scr_ReadScriptFile(const char* name, LoadedScript* out) {
+  *out = {};
   if (!Scr_IsValidScriptName(name)) return 0;
+  char nameCopy[SCRIPT_MAX_NAME];
+  CopyName(nameCopy, name);
 
   char fileName[SCRIPT_FILE_NAME_SIZE];
   std::snprintf(fileName, sizeof fileName, "%s.kes", nameCopy);
@@ -111,16 +110,34 @@ int Scr_LoadScript(const char* name) {
   }
   for (u32 i = 0; i < bodySize; ++i) body[i] = Kes_DecodeByte(body[i]);
 
-  g_Script.fromPatchArchive = fromPatch;
-  g_Script.trailer[0] = trailer[0];
-  g_Script.trailer[1] = trailer[1];
-  CopyName(g_Script.name, nameCopy);
-  g_Script.body = body;
-  g_Script.bodySize = bodySize;
-  g_Script.readPtr = body;
+  out->fromPatchArchive = fromPatch;
+  out->trailer[0] = trailer[0];
+  out->trailer[1] = trailer[1];
+  CopyName(out->name, nameCopy);
+  out->body = body;
+  out->bodySize = bodySize;
+  out->readPtr = body;
+  return 1;
+}
+
+void Scr_InstallScript(LoadedScript* script) {
+  Scr_UnloadScript();
+  g_Script = *script;
+  *script = {};
   g_LogoScriptRunning = 0;
   for (int i = 0; SCRIPT_SKIPPABLE_NAMES[i]; ++i)
-    if (strcasecmp(nameCopy, SCRIPT_SKIPPABLE_NAMES[i]) == 0) g_LogoScriptRunning = 1;
+    if (strcasecmp(g_Script.name, SCRIPT_SKIPPABLE_NAMES[i]) == 0) g_LogoScriptRunning = 1;
+}
+
+int Scr_LoadScript(const char* name) {
+  // The name may point into the body freed below.
+  char nameCopy[SCRIPT_MAX_NAME];
+  CopyName(nameCopy, name ? name : "");
+  Scr_UnloadScript();
+  if (!Scr_IsValidScriptName(name)) return 0;
+  LoadedScript loaded;
+  if (!Scr_ReadScriptFile(nameCopy, &loaded)) return 0;
+  Scr_InstallScript(&loaded);
   return 1;
 }
 

@@ -36,6 +36,12 @@ extern const char* const SCRIPT_SKIPPABLE_NAMES[];
 // Makes the named script current, read pointer at its first byte. 1 loaded, 0 failed (no
 // script is loaded after a failure).
 int Scr_LoadScript(const char* name);
+// Reads and unscrambles "<name>.kes" into *out (read pointer at the start) without touching
+// the current script. 1, or 0 with *out empty. The body belongs to *out (std::free).
+int Scr_ReadScriptFile(const char* name, LoadedScript* out);
+// Makes a script read by Scr_ReadScriptFile current (the old body freed); *script is
+// emptied.
+void Scr_InstallScript(LoadedScript* script);
 int Scr_CallScript(const char* name);
 int Scr_ReturnScript();
 void Scr_SkipSubScript();

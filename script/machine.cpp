@@ -7,19 +7,20 @@
 #include "app/sys.h"
 #include "app/window.h"
 #include "audio/sound_commands.h"
-#include "gfx/transition.h"
 #include "gfx/motion.h"
+#include "gfx/transition.h"
 #include "platform/plat.h"
-#include "script/loader.h"
-#include "script/opcode_table.h"
-#include "script/opcodes.h"
 #include "script/commands_choice.h"
 #include "script/commands_flow.h"
 #include "script/commands_motion.h"
-#include "script/commands_transition.h"
 #include "script/commands_plane.h"
-#include "script/commands_text.h"
+#include "script/commands_save.h"
 #include "script/commands_scene.h"
+#include "script/commands_text.h"
+#include "script/commands_transition.h"
+#include "script/loader.h"
+#include "script/opcode_table.h"
+#include "script/opcodes.h"
 #include "script/timers.h"
 #include "script/vars.h"
 #include "text/choice.h"
@@ -126,6 +127,7 @@ void Scr_RegisterAllCommands() {
   Scr_RegisterSceneCommands();
   Scr_RegisterMotionCommands();
   Scr_RegisterInsetCommands();
+  Scr_RegisterSaveCommands();
 }
 
 void Scr_ShowErrorBox(int kind, u32 owner, const char* name) {

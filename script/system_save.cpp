@@ -87,6 +87,7 @@ int Save_ReadSystemSave() {
 }
 
 void Save_ClearSystemData() {
+  g_PlayTimeTotal = 0;
   std::memset(g_PersistentVars, 0, sizeof g_PersistentVars);
   std::memset(g_ReadFlags, 0, sizeof g_ReadFlags);
   std::memset(g_MessageReadCounts, 0, sizeof g_MessageReadCounts);

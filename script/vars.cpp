@@ -19,6 +19,8 @@ void Scr_SetVar(int index, u16 value) {
 }
 
 void Scr_ClearAllVars() {
-  std::memset(g_ScriptVars, 0, sizeof g_ScriptVars);
+  Scr_ClearGameVars();
   std::memset(g_PersistentVars, 0, sizeof g_PersistentVars);
 }
+
+void Scr_ClearGameVars() { std::memset(g_ScriptVars, 0, sizeof g_ScriptVars); }

@@ -9,7 +9,8 @@
 #include <filesystem>
 
 #include "app/frame_loop.h"
-#include "engine_reset.h"
+#include "app/game_reset.h"
+#include "script/system_save.h"
 #include "gfx/anim_plane.h"
 #include "gfx/scene.h"
 #include "app/settings.h"
@@ -58,7 +59,12 @@ void Test_ResetEngine() {
   Plat_Init(PLAT_BACKEND_HEADLESS);
   PlatHeadless_ClearBoxes();
   PlatHeadless_SetBoxObserver(nullptr);
-  Test_ResetGameState();
+  Game_ResetState();
+  Save_ClearSystemData();
+  // The shell's loop and close handshake as a started window leaves them.
+  g_QuitRequested = g_QuitConfirmed = 0;
+  g_WindowActive = 1;
+  g_RunInBackground = g_ForceFrame = g_StopFrames = g_InModalLoop = g_PauseStartTime = g_PausedSince = 0;
   Gfx_DestroyViewport();
   g_PresentSource = GFX_PRESENT_SCALED;
   g_AppPassHook = nullptr;

@@ -6,7 +6,6 @@
 #include "app/input.h"
 #include "app/settings.h"
 #include "app/standins.h"
-#include "text/choice.h"
 #include "audio/sound_device.h"
 #include "audio/system_sound.h"
 #include "audio/voice.h"
@@ -14,8 +13,11 @@
 #include "gfx/surface.h"
 #include "gfx/transition.h"
 #include "platform/plat.h"
+#include "script/game_save.h"
+#include "script/save_slots.h"
 #include "script/timers.h"
 #include "script/vars.h"
+#include "text/choice.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
 #include "ui/key_dispatch.h"
@@ -24,8 +26,6 @@
 
 namespace {
 
-constexpr int QUICK_SLOT_FIRST = 109;
-constexpr int QUICK_SLOT_LAST = 120;
 constexpr int SLOT_MOVIE = 2037;
 
 void Sound(int s) { Ui_PlaySystemSound(s); }
@@ -180,26 +180,14 @@ void DecideKey(const UiKeyFrame& f) {
 }  // namespace
 
 int Ui_QuickSave() {
-  Msg_RebuildTextImage(1);
-  Ui_RedrawScene(1, 1);
-  std::free(g_ThumbBuffer);
-  g_ThumbBuffer = nullptr;
-  g_ThumbCaptured = Fx_MakeThumbnail(&g_ThumbBuffer, (u32)g_Settings.UseFilt) ? 1 : 0;
-  Ui_RedrawScene(0, 1);
-  Msg_RebuildTextImage(1);
-  const int slot = Save_NextQuickSlot();
-  // Only the quick ring is written here; anything else would overwrite a player's save.
-  const int written = slot >= QUICK_SLOT_FIRST && slot <= QUICK_SLOT_LAST && Save_WriteSlot(slot);
-  g_ThumbCaptured = 0;
-  std::free(g_ThumbBuffer);
-  g_ThumbBuffer = nullptr;
+  const int written = Save_QuickSave();
   if (written) Sound(UI_SOUND_QUICK_SAVE);
   return written ? 1 : 0;
 }
 
 int Ui_AskQuickLoad(i32 initialCursor) {
   const int slot = Save_NewestQuickSlot();
-  if (slot < QUICK_SLOT_FIRST || slot > QUICK_SLOT_LAST) return 0;
+  if (slot < QUICK_SAVE_FIRST_SLOT || slot > QUICK_SAVE_LAST_SLOT) return 0;
   Sound(UI_SOUND_DECIDE);
   g_PendingLoadSlot = slot;
   if (!Ui_AskQuestion(&g_PendingLoad, initialCursor, 5)) return 0;

@@ -192,13 +192,6 @@ ImeObject* g_Ime;
 u32 g_SaveForbidden, g_ViewMode;
 
 // saves
-int Save_WriteSlot(int slot) {
-  Log("Save_WriteSlot(%d)", slot);
-  return g_UiStandIn.saveWriteResult;
-}
-int Save_NextQuickSlot() { return g_UiStandIn.nextQuickSlot; }
-int Save_NewestQuickSlot() { return g_UiStandIn.newestQuickSlot; }
-int Save_SlotExists(int number, int) { return number >= 0 && number == g_UiStandIn.newestQuickSlot; }
 u32 g_ThumbCaptured;
 u8* g_ThumbBuffer;
 

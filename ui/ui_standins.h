@@ -23,8 +23,7 @@
 //                      Hilite_UpdateMsgButtons, Hilite_AdvanceMsgButtons
 //   name entry ....... ImeObject (its active flag), g_Ime
 //   script status .... g_SaveForbidden, g_ViewMode
-//   saves ............ Save_WriteSlot, Save_NextQuickSlot, Save_NewestQuickSlot,
-//                      Save_SlotExists, g_ThumbCaptured, g_ThumbBuffer
+//   saves ............ g_ThumbCaptured, g_ThumbBuffer
 //   scene extras ..... Overlay_DrawImage, g_Fog, Fog_Draw, Caption_Free
 //   effect layer ..... D3dFx_Running, D3dFx_Idle, D3dFx_Update, D3dFx_StartTransition
 //   overlays ......... Weather_UpdateDraw, Weather_IsOn, Weather_SwitchOff, Fog_Active,
@@ -182,22 +181,7 @@ void Backlog_Close();
 void Backlog_OpenIfAny();
 
 // ---- click-map -------------------------------------------------------------------------
-struct ClickMapState {
-  u32 open;
-  char name[18];
-  i16 result;     // 0 none, 1 decide, -1 cancel, 2..5 pad buttons
-  i16 currentId;
-  u8 pad[2];
-  u32 header;
-  u32 maskWidth, maskHeight;
-  u32 gridColumn, gridRow;
-  u32 regionVar[255];
-  u32 maskBlock, mask;  // pointers in the original; not used here
-  u8 grid[25][16];
-};
-static_assert(sizeof(ClickMapState) == 1476);
-static_assert(offsetof(ClickMapState, result) == 22);
-static_assert(offsetof(ClickMapState, grid) == 1076);
+#include "ui/click_map_state.h"
 extern ClickMapState g_ClickMap;
 i16 ClickMap_NavUp();
 i16 ClickMap_NavLeft();
@@ -247,10 +231,6 @@ extern u32 g_SaveForbidden;
 extern u32 g_ViewMode;
 
 // ---- saves -----------------------------------------------------------------------------
-int Save_WriteSlot(int slot);
-int Save_NextQuickSlot();
-int Save_NewestQuickSlot();  // -1 when none
-int Save_SlotExists(int number, int isAutoSave);
 extern u32 g_ThumbCaptured;
 extern u8* g_ThumbBuffer;  // std::free
 
@@ -278,16 +258,7 @@ void Fog_Draw(int page);
 void Caption_Free(int caption);
 
 // ---- overlays --------------------------------------------------------------------------
-struct ScreenEffectState {
-  i32 kind;
-  i32 repeats;
-  i32 position;
-  i32 a, b, c, d;
-  i32 noWait;
-  i32 amplitude;
-  u32 alphaTable[256];
-};
-static_assert(sizeof(ScreenEffectState) == 1060);
+#include "gfx/screen_effects_state.h"  // ScreenEffectState
 extern ScreenEffectState g_ScreenEffect;
 struct EffAnimManager;
 extern EffAnimManager* g_EffAnim;
@@ -341,9 +312,6 @@ void Movie_SeekAndRun(u32 time);
 // ---- control for tests -----------------------------------------------------------------
 struct UiStandInControl {
   std::vector<std::string> calls;  // "Name(args)" in call order
-  int saveWriteResult = 1;
-  int nextQuickSlot = 109;
-  int newestQuickSlot = -1;
   int yesNoOpenResult = 0;
   // What the scene's stand-ins report to the frame renderer.
   int configDrew = 0;           // ConfigUi_Draw

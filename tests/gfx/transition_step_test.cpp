@@ -87,7 +87,7 @@ class TransitionSteps : public ::testing::Test {
     g_Transition.targetPage = NEW;
   }
   void TearDown() override {
-    Trans_FreeRuleMask();
+    Trans_FreeMask();
     Trans_FreeBuiltInMask();
     display_.reset();
   }

@@ -1,3 +1,5 @@
+#include "ui/key_dispatch.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,18 +8,20 @@
 #include "app/frame_loop.h"
 #include "app/settings.h"
 #include "app/standins.h"
+#include "app/sys.h"
 #include "audio/sound_device.h"
 #include "audio/sound_stream.h"
-#include "platform/plat.h"
 #include "gfx/transition.h"
+#include "platform/plat.h"
+#include "script/game_save.h"
 #include "script/loader.h"
 #include "script/machine.h"
+#include "script/save_slots.h"
 #include "script/timers.h"
 #include "script/vars.h"
 #include "text/choice.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
-#include "ui/key_dispatch.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 #include "ui/ui_test_util.h"
@@ -317,34 +321,46 @@ TEST_F(KeyDispatch, FunctionKeysOpenTheirScreens) {
   }
 }
 
+// A running script named `name` (a body of one end command) and the save folder in the
+// test's game folder.
+void RunScriptNamed(const char* name, const std::string& folder) {
+  Scr_UnloadScript();
+  g_Script = {};
+  std::snprintf(g_Script.name, sizeof g_Script.name, "%s", name);
+  g_Script.body = (u8*)std::calloc(1, 1);
+  g_Script.bodySize = 1;
+  g_Script.readPtr = g_Script.body;
+  std::snprintf(g_SaveFolder, sizeof g_SaveFolder, "%s", folder.c_str());
+}
+
 TEST_F(KeyDispatch, QuickSaveSoundsOnlyWhenWritten) {
   struct Case {
-    int nextSlot;
-    int writeResult;
-    CallList calls;
-    Sounds sounds;
+    const char* script;  // null: no script runs
+    bool written;
+    int slotAfter;  // where the next quick save goes
   };
   const Case cases[] = {
-      {110, 1, {"Save_WriteSlot(110)"}, {"quicksave"}},
-      {110, 0, {"Save_WriteSlot(110)"}, kSilent},
-      {121, 1, {}, kSilent},  // outside the quick ring: never written
-      {5, 1, {}, kSilent},
+      {"story", true, 110},
+      {"story", true, 111},
+      {nullptr, false, 111},
+      {"a_name_of_17chars", false, 111},  // cut to the file's field it could never load
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.nextSlot);
+    SCOPED_TRACE(c.script ? c.script : "no script");
+    if (c.script)
+      RunScriptNamed(c.script, sound_->dir.path());
+    else
+      Scr_UnloadScript();
     ShowWaitingMessage();
-    g_UiStandIn.nextQuickSlot = c.nextSlot;
-    g_UiStandIn.saveWriteResult = c.writeResult;
     Calls();
-    EXPECT_EQ(Frame(UI_KEY_F8), c.sounds);
+    EXPECT_EQ(Frame(UI_KEY_F8), c.written ? Sounds{"quicksave"} : kSilent);
     Frame(0);
-    CallList calls;
-    for (const std::string& s : Calls())
-      if (s.rfind("Save_", 0) == 0) calls.push_back(s);
-    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(Save_NextQuickSlot(), c.slotAfter);
     EXPECT_EQ(g_ThumbCaptured, 0u);
     EXPECT_EQ(g_ThumbBuffer, nullptr);
   }
+  Scr_UnloadScript();
+  g_SaveFolder[0] = 0;
 }
 
 TEST_F(KeyDispatch, QuickLoadAsksAndFreezesTheScene) {
@@ -352,7 +368,12 @@ TEST_F(KeyDispatch, QuickLoadAsksAndFreezesTheScene) {
   Frame(UI_KEY_F9);
   EXPECT_TRUE(Calls().empty()) << "no quick save, no question";
   Frame(0);
-  g_UiStandIn.newestQuickSlot = 112;
+  RunScriptNamed("story", sound_->dir.path());
+  for (int slot : {110, 111, 112}) {
+    ASSERT_EQ(Save_WriteSlot(slot), 1);
+    sound_->Advance(20);  // a later serial within the same second
+  }
+  Scr_UnloadScript();
   g_UiStandIn.yesNoOpenResult = 1;
   EXPECT_EQ(Frame(0, UiPadBit(10)), Sounds{"decide"});
   CallList calls = Calls();
@@ -377,6 +398,7 @@ TEST_F(KeyDispatch, QuickLoadAsksAndFreezesTheScene) {
   Frame(0);
   Frame(UI_KEY_F9);
   EXPECT_TRUE(Calls().empty());
+  g_SaveFolder[0] = 0;
 }
 
 TEST_F(KeyDispatch, DecideStopsWaitedEffectsAndTheAutoWait) {

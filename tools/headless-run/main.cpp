@@ -8,6 +8,9 @@
 // --png (repeatable) writes the 1280x720 picture of the screen slot as it stands after
 // frame FRAME (1..N) as an RGB PNG. --trace writes one line per frame with the reading
 // state after it (see WriteTrace), so a test can follow what the player saw frame by frame.
+// ENGINE-ARGS are the engine's own command line: "/lsave109.<tag>" (the value right after
+// the option, quoted when it holds spaces) starts from that game save of the save folder
+// and plays on from it.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

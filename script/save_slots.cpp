@@ -1,0 +1,100 @@
+#include "script/save_slots.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/sys.h"
+#include "data/kel.h"
+#include "platform/plat.h"
+
+std::string Save_SlotPath(int number, int isAutoSave) {
+  char name[300];
+  if (isAutoSave)
+    std::snprintf(name, sizeof name, "asave%1d.%s", number, g_SaveTag);
+  else
+    std::snprintf(name, sizeof name, "save%03d.%s", number, g_SaveTag);
+  return Plat_JoinPath(g_SaveFolder, name);
+}
+
+int Save_SlotExists(int number, int isAutoSave) {
+  return Plat_FileExists(Save_SlotPath(number, isAutoSave).c_str()) ? 1 : 0;
+}
+
+namespace {
+
+// Last-write time in whole seconds; false when the file is not there.
+bool FileTime(int number, int isAutoSave, i64* seconds) {
+  const std::string path = Plat_FindPathUtf8(Save_SlotPath(number, isAutoSave).c_str());
+  struct stat st;
+  if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  *seconds = (i64)st.st_mtime;
+  return true;
+}
+
+}  // namespace
+
+int Save_ReadSerial(int number, int isAutoSave, u32* serial) {
+  *serial = 0;
+  FILE* f = Plat_OpenFile(Save_SlotPath(number, isAutoSave).c_str(), "rb");
+  if (!f) return 0;
+  u8 head[32];
+  const size_t n = std::fread(head, 1, sizeof head, f);
+  long at = 0;
+  if (n >= 4 && std::memcmp(head, "KELF", 4) == 0) {
+    if (n < sizeof head) {
+      std::fclose(f);
+      return 0;
+    }
+    KelFrameRecord frame;
+    std::memcpy(&frame, head + 8, sizeof frame);
+    at = 32 + (long)frame.packedSize;
+  }
+  u8 word[4];
+  const bool ok = std::fseek(f, at, SEEK_SET) == 0 && std::fread(word, 1, 4, f) == 4;
+  std::fclose(f);
+  if (!ok) return 0;
+  std::memcpy(serial, word, 4);
+  return 1;
+}
+
+int Save_FindNewest(int quickOnly, int isAutoSave) {
+  // The quick ring ends at 120: nothing writes slot 121, and a stray file there must not
+  // count as a quick save or as the newest save.
+  const int first = isAutoSave ? 1 : (quickOnly ? QUICK_SAVE_FIRST_SLOT : SAVE_SLOT_FIRST);
+  const int last = isAutoSave ? 1 : QUICK_SAVE_LAST_SLOT;
+  int best = -1;
+  i64 bestTime = 0;
+  for (int number = first; number <= last; ++number) {
+    i64 t = 0;
+    if (!FileTime(number, isAutoSave, &t)) continue;
+    if (best < 0 || t > bestTime) {
+      best = number;
+      bestTime = t;
+    } else if (t == bestTime) {
+      u32 a = 0, b = 0;
+      Save_ReadSerial(best, isAutoSave, &a);
+      Save_ReadSerial(number, isAutoSave, &b);
+      if (b > a) best = number;
+    }
+  }
+  return best;
+}
+
+int Save_NewestQuickSlot() { return Save_FindNewest(1, 0); }
+
+int Save_NextQuickSlot() {
+  const int n = Save_NewestQuickSlot();
+  if (n < QUICK_SAVE_FIRST_SLOT || n >= QUICK_SAVE_LAST_SLOT) return QUICK_SAVE_FIRST_SLOT;
+  return n + 1;
+}
+
+int Save_AnyExists() {
+  for (int s = QUICK_SAVE_FIRST_SLOT; s <= QUICK_SAVE_LAST_SLOT; ++s)
+    if (Save_SlotExists(s, 0)) return 1;
+  if (Save_SlotExists(1, 1)) return 1;
+  for (int s = SAVE_SLOT_FIRST; s <= SAVE_SLOT_LAST; ++s)
+    if (Save_SlotExists(s, 0)) return 1;
+  return 0;
+}

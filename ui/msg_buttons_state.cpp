@@ -1,0 +1,3 @@
+#include "ui/msg_buttons_state.h"
+
+u32 g_QuickSaveLit;
