@@ -131,14 +131,15 @@ void DoubleRotation(i32 type, u32 p, int oldPage, int newPage) {
   const i32 q = (i32)p;
   const bool forward = type == 38 || type == 40, ripple = type == 38 || type == 39;
   const i32 oldAngle = forward ? q : 360 - q, newAngle = forward ? 360 - q : q;
-  const int wrap = ripple ? 1 : 0;
   const i32 a = (i32)(q * 0.70833333);  // 255 / 360
-  // The old page turned, and the new page turned and mixed over it in the same pass.
-  const int into = ripple ? SLOT_TRANS_TEMP_B : SLOT_SCREEN;
-  if (ripple && !MakeTemp(SLOT_TRANS_TEMP_B)) return;
-  Trans_RotateSurface(into, oldPage, oldAngle, wrap);
-  Trans_RotateBlend(into, newPage, newAngle, wrap, a);
-  if (ripple) Trans_SineRipple(SLOT_SCREEN, SLOT_TRANS_TEMP_B, 0, q <= 180 ? q : 360 - q, q);
+  // The old page turned and the new page turned and mixed over it, in one pass; with the
+  // ripple, the mix goes through it band by band instead of through a work surface.
+  if (ripple) {
+    Trans_RotatedMixRippled(SLOT_SCREEN, oldPage, oldAngle, newPage, newAngle, a, q <= 180 ? q : 360 - q, q);
+    return;
+  }
+  // Without the ripple the turns leave black corners.
+  Trans_RotatedMix(SLOT_SCREEN, oldPage, oldAngle, newPage, newAngle, a, 0);
 }
 
 // Slot 1 = the slot scrolled up by y rows, the top rows wrapping round below.

@@ -650,15 +650,20 @@ int Trans_PushVertical(i32 offset, int incoming, int outgoing) {
   return 1;
 }
 
+namespace {
+// The displacement of line i of a ripple, 0 .. along - 1.
+i32 RippleShift(i32 i, i32 lines, i32 along, i32 amplitude, i32 phase) {
+  const double k = 4.0 * 3.14159265358979323846 / lines;
+  const i32 v = (i32)(std::sin((double)(phase + i) * k) * amplitude) % along;
+  return v < 0 ? v + along : v;
+}
+}  // namespace
+
 int Trans_SineRipple(int dst, int src, int vertical, i32 amplitude, i32 phase) {
   View d, s, unused;
   if (!Open3(dst, src, src, &d, &s, &unused) || dst == src) return 0;
   const i32 lines = vertical ? W : H, along = vertical ? H : W;
-  const double k = 4.0 * 3.14159265358979323846 / lines;
-  auto shiftOf = [&](i32 i) {
-    const i32 v = (i32)(std::sin((double)(phase + i) * k) * amplitude) % along;
-    return v < 0 ? v + along : v;
-  };
+  auto shiftOf = [&](i32 i) { return RippleShift(i, lines, along, amplitude, phase); };
   if (!vertical) {
     for (i32 y = 0; y < H; ++y) {
       const i32 m = shiftOf(y);
@@ -705,4 +710,74 @@ int Trans_SineRipple(int dst, int src, int vertical, i32 amplitude, i32 phase) {
         }
   });
   return 1;
+}
+
+namespace {
+
+// dst = mix(a turned, b turned, alpha), tile by tile; with ripple the mix goes through a
+// band buffer whose rows then land displaced in dst.
+int RotatedMix(int dst, int a, i32 angleA, int b, i32 angleB, i32 alpha, bool wrap, bool ripple, i32 amplitude,
+               i32 phase) {
+  View d, va, vb;
+  if (!Open3(dst, a, b, &d, &va, &vb) || dst == a || dst == b) return 0;
+  const auto ra = std::make_unique<Rotation>(va, angleA, wrap);
+  const auto rb = std::make_unique<Rotation>(vb, angleB, wrap);
+  const bool simd = g_CpuHasMmx != 0;
+  const int B = d.bytes;
+  const i32 tilePitch = kTile * B;
+  auto gather = [&](const Rotation& r, i32 y, i32 x0, i32 x1, u8* out) {
+    if (B == 4)
+      r.Run<4>(y, x0, x1, out);
+    else if (B == 3)
+      r.Run<3>(y, x0, x1, out);
+    else
+      r.Run<2>(y, x0, x1, out);
+  };
+  ForEach((H + kTile - 1) / kTile, [&](i32 t0, i32 t1) {
+    std::vector<u8> band(ripple ? (size_t)kTile * W * B : 0), tile((size_t)kTile * tilePitch);
+    const i32 outPitch = ripple ? W * B : d.pitch;
+    for (i32 ty = t0; ty < t1; ++ty) {
+      const i32 y0 = ty * kTile, y1 = std::min(y0 + kTile, H);
+      u8* out = ripple ? band.data() : d.Row(y0);
+      for (i32 x0 = 0; x0 < W; x0 += kTile) {
+        const i32 x1 = std::min(x0 + kTile, W);
+        for (i32 y = y0; y < y1; ++y) {
+          gather(*ra, y, x0, x1, out + (size_t)(y - y0) * outPitch + (size_t)x0 * B);
+          gather(*rb, y, x0, x1, tile.data() + (size_t)(y - y0) * tilePitch);
+        }
+        BlendJob job{};
+        job.dst = out + (size_t)x0 * B;
+        job.src1 = job.dst;
+        job.dstPitch = job.src1Pitch = outPitch;
+        job.src2 = tile.data();
+        job.src2Pitch = tilePitch;
+        job.w = x1 - x0;
+        job.h = y1 - y0;
+        job.alpha = (u32)Clamp(alpha, 0, 255);
+        job.bpp = d.bpp;
+        if (simd)
+          Blt_BlendRowsSimd(job);
+        else
+          Blt_BlendRowsScalar(job);
+      }
+      if (!ripple) continue;
+      for (i32 y = y0; y < y1; ++y) {
+        const i32 m = RippleShift(y, H, W, amplitude, phase);
+        const u8* row = band.data() + (size_t)(y - y0) * outPitch;
+        std::memcpy(d.At(m, y), row, (size_t)(W - m) * B);
+        std::memcpy(d.Row(y), row + (size_t)(W - m) * B, (size_t)m * B);
+      }
+    }
+  });
+  return 1;
+}
+
+}  // namespace
+
+int Trans_RotatedMix(int dst, int a, i32 angleA, int b, i32 angleB, i32 alpha, int wrap) {
+  return RotatedMix(dst, a, angleA, b, angleB, alpha, wrap != 0, false, 0, 0);
+}
+
+int Trans_RotatedMixRippled(int dst, int a, i32 angleA, int b, i32 angleB, i32 alpha, i32 amplitude, i32 phase) {
+  return RotatedMix(dst, a, angleA, b, angleB, alpha, true, true, amplitude, phase);
 }

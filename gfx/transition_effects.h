@@ -67,3 +67,10 @@ int Trans_PushVertical(i32 offset, int incoming, int outgoing);
 // Every row (or, vertical, column) i of src to dst displaced along it by
 // trunc(sin((phase + i) x 4 pi / length) x amplitude), wrapping around.
 int Trans_SineRipple(int dst, int src, int vertical, i32 amplitude, i32 phase);
+// dst = mix(a turned by angleA, b turned by angleB, alpha): the bytes of
+// Trans_RotateSurface followed by Trans_RotateBlend, in one pass.
+int Trans_RotatedMix(int dst, int a, i32 angleA, int b, i32 angleB, i32 alpha, int wrap);
+// dst = the horizontal ripple of mix(a turned by angleA, b turned by angleB, alpha), both
+// turns wrapping: the bytes of Trans_RotateSurface, Trans_RotateBlend and
+// Trans_SineRipple through a work surface, in one pass without it.
+int Trans_RotatedMixRippled(int dst, int a, i32 angleA, int b, i32 angleB, i32 alpha, i32 amplitude, i32 phase);

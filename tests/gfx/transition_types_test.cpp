@@ -298,6 +298,24 @@ TEST_P(TransKernels, RotationsFollowTheFixedPointRule) {
   g_CpuHasMmx = 1;
 }
 
+TEST_P(TransKernels, TurnedMixesInOnePassMatchTheirSteps) {
+  TestFillRgb(OLD, CoordRgb);
+  TestFillRgb(NEW, OtherRgb);
+  ASSERT_TRUE(Gfx_CreateSurface(SLOT_TRANS_TEMP_B, W, H));
+  for (auto [angle, alpha, amplitude] : {std::tuple{100, 70, 100}, {0, 0, 0}, {359, 254, 1}}) {
+    Trans_RotateSurface(SLOT_TRANS_TEMP_B, OLD, angle, 1);
+    Trans_RotateBlend(SLOT_TRANS_TEMP_B, NEW, 360 - angle, 1, alpha);
+    Trans_SineRipple(REF, SLOT_TRANS_TEMP_B, 0, amplitude, angle);
+    ASSERT_EQ(Trans_RotatedMixRippled(SLOT_SCREEN, OLD, angle, NEW, 360 - angle, alpha, amplitude, angle), 1);
+    EXPECT_EQ(TestSlotBytes(SLOT_SCREEN), TestSlotBytes(REF)) << "angle " << angle;
+    // Without wrap or ripple: black corners.
+    Trans_RotateSurface(REF, OLD, angle, 0);
+    Trans_RotateBlend(REF, NEW, 360 - angle, 0, alpha);
+    ASSERT_EQ(Trans_RotatedMix(SLOT_SCREEN, OLD, angle, NEW, 360 - angle, alpha, 0), 1);
+    EXPECT_EQ(TestSlotBytes(SLOT_SCREEN), TestSlotBytes(REF)) << "angle " << angle << " unwrapped";
+  }
+}
+
 TEST_P(TransKernels, JitterDissolveShiftsRowsByTheSeededDraws) {
   TestFillRgb(OLD, CoordRgb);
   TestFillRgb(NEW, OtherRgb);
