@@ -542,6 +542,34 @@ class Rotation {
 constexpr i32 kTile = 32;
 static_assert(kTile <= Rotation::kMaxRun);
 
+// Rotated pixels x0..x1 - 1 of output row y into out, at the depth of bytes per pixel.
+void Gather(const Rotation& r, int bytes, i32 y, i32 x0, i32 x1, u8* out) {
+  if (bytes == 4)
+    r.Run<4>(y, x0, x1, out);
+  else if (bytes == 3)
+    r.Run<3>(y, x0, x1, out);
+  else
+    r.Run<2>(y, x0, x1, out);
+}
+
+// dst = mix(dst, src2, alpha) over w x h rows, on the kernels Blt_Blend would choose.
+void MixInPlace(u8* dst, i32 dstPitch, const u8* src2, i32 src2Pitch, i32 w, i32 h, i32 alpha, int bpp) {
+  BlendJob job{};
+  job.dst = dst;
+  job.src1 = dst;
+  job.dstPitch = job.src1Pitch = dstPitch;
+  job.src2 = src2;
+  job.src2Pitch = src2Pitch;
+  job.w = w;
+  job.h = h;
+  job.alpha = (u32)Clamp(alpha, 0, 255);
+  job.bpp = bpp;
+  if (g_CpuHasMmx)
+    Blt_BlendRowsSimd(job);
+  else
+    Blt_BlendRowsScalar(job);
+}
+
 // out(y, x0, x1, pixels) receives each run of rotated pixels, tile by tile.
 template <typename F>
 void ForRotatedRuns(const Rotation& rot, int bytes, const F& out) {
@@ -551,12 +579,7 @@ void ForRotatedRuns(const Rotation& rot, int bytes, const F& out) {
       for (i32 x0 = 0; x0 < W; x0 += kTile) {
         const i32 x1 = std::min(x0 + kTile, W);
         for (i32 y = ty * kTile; y < std::min((ty + 1) * kTile, H); ++y) {
-          if (bytes == 4)
-            rot.Run<4>(y, x0, x1, run);
-          else if (bytes == 3)
-            rot.Run<3>(y, x0, x1, run);
-          else
-            rot.Run<2>(y, x0, x1, run);
+          Gather(rot, bytes, y, x0, x1, run);
           out(y, x0, x1, run);
         }
       }
@@ -585,7 +608,6 @@ int Trans_RotateBlendSeries(int dst, int src, const i32* angles, int count, int 
   std::vector<std::unique_ptr<Rotation>> rots;
   for (int k = 0; k < count; ++k)
     rots.push_back(angles[k] % 360 == 0 ? nullptr : std::make_unique<Rotation>(s, angles[k], wrap != 0));
-  const bool simd = g_CpuHasMmx != 0;
   const int B = d.bytes;
   // Tile by tile, every copy in turn, while the tile of dst is still in the cache.
   ForEach((H + kTile - 1) / kTile, [&](i32 t0, i32 t1) {
@@ -594,36 +616,14 @@ int Trans_RotateBlendSeries(int dst, int src, const i32* angles, int count, int 
       for (i32 x0 = 0; x0 < W; x0 += kTile) {
         const i32 x1 = std::min(x0 + kTile, W), y0 = ty * kTile, y1 = std::min(y0 + kTile, H);
         for (int k = 0; k < count; ++k) {
-          BlendJob job{};
-          job.dst = d.At(x0, y0);
-          job.src1 = job.dst;
-          job.dstPitch = job.src1Pitch = d.pitch;
-          job.w = x1 - x0;
-          job.h = y1 - y0;
-          job.alpha = (u32)Clamp(alpha, 0, 255);
-          job.bpp = d.bpp;
           if (!rots[k]) {
             // Upright: the source itself.
-            job.src2 = s.At(x0, y0);
-            job.src2Pitch = s.pitch;
-          } else {
-            const i32 pitch = kTile * B;
-            for (i32 y = y0; y < y1; ++y) {
-              u8* out = tile.data() + (size_t)(y - y0) * pitch;
-              if (B == 4)
-                rots[k]->Run<4>(y, x0, x1, out);
-              else if (B == 3)
-                rots[k]->Run<3>(y, x0, x1, out);
-              else
-                rots[k]->Run<2>(y, x0, x1, out);
-            }
-            job.src2 = tile.data();
-            job.src2Pitch = pitch;
+            MixInPlace(d.At(x0, y0), d.pitch, s.At(x0, y0), s.pitch, x1 - x0, y1 - y0, alpha, d.bpp);
+            continue;
           }
-          if (simd)
-            Blt_BlendRowsSimd(job);
-          else
-            Blt_BlendRowsScalar(job);
+          const i32 pitch = kTile * B;
+          for (i32 y = y0; y < y1; ++y) Gather(*rots[k], B, y, x0, x1, tile.data() + (size_t)(y - y0) * pitch);
+          MixInPlace(d.At(x0, y0), d.pitch, tile.data(), pitch, x1 - x0, y1 - y0, alpha, d.bpp);
         }
       }
   });
@@ -722,17 +722,8 @@ int RotatedMix(int dst, int a, i32 angleA, int b, i32 angleB, i32 alpha, bool wr
   if (!Open3(dst, a, b, &d, &va, &vb) || dst == a || dst == b) return 0;
   const auto ra = std::make_unique<Rotation>(va, angleA, wrap);
   const auto rb = std::make_unique<Rotation>(vb, angleB, wrap);
-  const bool simd = g_CpuHasMmx != 0;
   const int B = d.bytes;
   const i32 tilePitch = kTile * B;
-  auto gather = [&](const Rotation& r, i32 y, i32 x0, i32 x1, u8* out) {
-    if (B == 4)
-      r.Run<4>(y, x0, x1, out);
-    else if (B == 3)
-      r.Run<3>(y, x0, x1, out);
-    else
-      r.Run<2>(y, x0, x1, out);
-  };
   ForEach((H + kTile - 1) / kTile, [&](i32 t0, i32 t1) {
     std::vector<u8> band(ripple ? (size_t)kTile * W * B : 0), tile((size_t)kTile * tilePitch);
     const i32 outPitch = ripple ? W * B : d.pitch;
@@ -742,23 +733,10 @@ int RotatedMix(int dst, int a, i32 angleA, int b, i32 angleB, i32 alpha, bool wr
       for (i32 x0 = 0; x0 < W; x0 += kTile) {
         const i32 x1 = std::min(x0 + kTile, W);
         for (i32 y = y0; y < y1; ++y) {
-          gather(*ra, y, x0, x1, out + (size_t)(y - y0) * outPitch + (size_t)x0 * B);
-          gather(*rb, y, x0, x1, tile.data() + (size_t)(y - y0) * tilePitch);
+          Gather(*ra, B, y, x0, x1, out + (size_t)(y - y0) * outPitch + (size_t)x0 * B);
+          Gather(*rb, B, y, x0, x1, tile.data() + (size_t)(y - y0) * tilePitch);
         }
-        BlendJob job{};
-        job.dst = out + (size_t)x0 * B;
-        job.src1 = job.dst;
-        job.dstPitch = job.src1Pitch = outPitch;
-        job.src2 = tile.data();
-        job.src2Pitch = tilePitch;
-        job.w = x1 - x0;
-        job.h = y1 - y0;
-        job.alpha = (u32)Clamp(alpha, 0, 255);
-        job.bpp = d.bpp;
-        if (simd)
-          Blt_BlendRowsSimd(job);
-        else
-          Blt_BlendRowsScalar(job);
+        MixInPlace(out + (size_t)x0 * B, outPitch, tile.data(), tilePitch, x1 - x0, y1 - y0, alpha, d.bpp);
       }
       if (!ripple) continue;
       for (i32 y = y0; y < y1; ++y) {
