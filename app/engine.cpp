@@ -25,6 +25,7 @@
 #include "gfx/scene.h"
 #include "gfx/surface.h"
 #include "gfx/transition.h"
+#include "gfx/transition_mask.h"
 #include "gfx/viewport.h"
 #include "gfx/weather.h"
 #include "platform/plat.h"
@@ -97,6 +98,8 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
   Weather_LoadSheets();
   Fog_Create();
   Fairy_Create();
+  // The built-in rule mask of the screens' return transition; without it they fade.
+  Trans_LoadBuiltInMask();
 
   // The glyph cache with the two message fonts, and the list of installed faces.
   Glyph_RegisterMessageFonts(Cfg_GetFontFace(0));
@@ -164,4 +167,6 @@ void App_ShutdownEngine() {
   Fog_Destroy();
   Weather_Reset();
   Weather_FreeSheets();
+  Trans_FreeMask();
+  Trans_FreeBuiltInMask();
 }

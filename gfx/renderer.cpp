@@ -224,7 +224,8 @@ void Scene_RenderFrame(u32 dt, u32 now) {
       const bool movieLayer = g_MovieState == 3 || g_MovieState == 4;
       int planes = 0;
       bool noise = false;
-      if (g_Transition.active) {
+      const bool stepped = g_Transition.active != 0;
+      if (stepped) {
         // The movie frame has to reach the target page the transition mixes in.
         if (movieLayer) Scene_Compose(0);
         Trans_Step();
@@ -259,7 +260,9 @@ void Scene_RenderFrame(u32 dt, u32 now) {
         textRedraw = true;
         Trans_FlipPages();
       }
-      if (!g_Transition.active) CopyShownPageToScreen();
+      // A transition that ended in this frame has left slot 1 as it wants it shown: the
+      // new page after its last step, or its last picture when its hold ended it.
+      if (!g_Transition.active && !stepped) CopyShownPageToScreen();
     }
 
     // Time effects over slot 1.

@@ -4,7 +4,11 @@
 #include "gfx/layer_queries.h"
 #include "gfx/layers.h"
 #include "gfx/scene.h"
+#include <cstdio>
+
+#include "app/standins.h"
 #include "gfx/transition.h"
+#include "gfx/transition_mask.h"
 #include "script/loader.h"
 #include "script/machine.h"
 #include "script/opcodes.h"
@@ -45,6 +49,34 @@ ScrResult CmdTransition(const ScrCommand& c) {
   return SCR_YIELD;
 }
 
+// name NUL: the rule mask "name.msk" for the masked transitions.
+ScrResult CmdTransMaskLoad(const ScrCommand& c) {
+  const char* name = Scr_Str(c, 1);
+  switch (Trans_LoadRuleMask(name)) {
+    case 1:
+      break;
+    case 0: {
+      char file[TRANS_MASK_NAME_SIZE + 4];
+      std::snprintf(file, sizeof file, "%s.msk", name);
+      return Scr_FatalStop(2, file);
+    }
+    default:
+      return Scr_RefuseOperand(c, "rule mask name empty or longer than 15 bytes, or the mask not 1280x720");
+  }
+  Scr_Advance(c);
+  return SCR_CONTINUE;
+}
+
+ScrResult CmdTransMaskFree(const ScrCommand& c) {
+  Trans_FreeMask();
+  Scr_Advance(c);
+  return SCR_CONTINUE;
+}
+
 }  // namespace
 
-void Scr_RegisterTransitionCommands() { Scr_RegisterCommand(OP_TRANSITION, CmdTransition); }
+void Scr_RegisterTransitionCommands() {
+  Scr_RegisterCommand(OP_TRANSITION, CmdTransition);
+  Scr_RegisterCommand(OP_TRANS_MASK_LOAD, CmdTransMaskLoad);
+  Scr_RegisterCommand(OP_TRANS_MASK_FREE, CmdTransMaskFree);
+}

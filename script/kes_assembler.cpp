@@ -1,12 +1,14 @@
 #include "script/kes_assembler.h"
 
+#include <strings.h>
+
 #include <cstdint>
 #include <cstring>
 #include <map>
-#include <strings.h>
 
 #include "platform/plat.h"
 #include "script/opcode_table.h"
+#include "script/opcodes.h"
 
 namespace {
 
@@ -96,6 +98,63 @@ size_t Utf8Length(const std::string& s, size_t i) {
   return n;
 }
 
+// Names a TRANSITION's type may be written with instead of its number.
+struct NamedType {
+  const char* name;
+  int type;
+};
+const NamedType kTransitionTypes[] = {
+    {"cut", 0},
+    {"blinds_down", 1},
+    {"blinds_up", 2},
+    {"columns_right", 3},
+    {"columns_left", 4},
+    {"zoom_in", 5},
+    {"tiled_fade", 6},
+    {"comb_rows", 7},
+    {"pattern_dissolve", 8},
+    {"diagonal_stripes", 9},
+    {"four_way_split", 10},
+    {"staggered_rows_down", 11},
+    {"staggered_rows_up", 12},
+    {"staggered_columns_right", 13},
+    {"staggered_columns_left", 14},
+    {"checkerboard", 15},
+    {"comb_columns", 16},
+    {"soft_wipe_down", 17},
+    {"soft_wipe_up", 18},
+    {"soft_wipe_right", 19},
+    {"soft_wipe_left", 20},
+    {"mosaic", 21},
+    {"zoom_fade", 22},
+    {"rule_cut", 23},
+    {"rule_cut_reversed", 24},
+    {"fade", 25},
+    {"flash", 26},
+    {"rule_fade_add", 27},
+    {"push_up", 28},
+    {"push_down", 29},
+    {"push_left", 30},
+    {"push_right", 31},
+    {"rotation_blur", 32},
+    {"rotation_blur_reversed", 33},
+    {"zoom_rule_in", 34},
+    {"zoom_rule_out", 35},
+    {"ripple_rows", 36},
+    {"ripple_columns", 37},
+    {"double_rotation_ripple", 38},
+    {"double_rotation_ripple_reversed", 39},
+    {"double_rotation", 40},
+    {"double_rotation_reversed", 41},
+    {"rule_fade", 42},
+    {"jitter_dissolve", 43},
+    {"rule_fade_reversed", 44},
+    {"rule_fade_add_reversed", 45},
+    {"rolling_jitter", 46},
+    {"breaking_screen", 47},
+    {"builtin_rule_fade_add", 127},
+};
+
 size_t CountQuestionMarks(const std::string& s) {
   size_t n = 0;
   for (char c : s) n += c == '?';
@@ -120,7 +179,7 @@ class Assembler {
   bool ParseString(const std::string& text, size_t* i, std::string* bytes);
   bool ConvertLiteral(const std::string& utf8, std::string* bytes);
   bool Statement(std::vector<Token>& toks);
-  bool Command(const KesOpcodeInfo* info, const std::vector<Token>& toks);
+  bool Command(const KesOpcodeInfo* info, std::vector<Token> toks);
   bool Entry(const std::vector<Token>& toks);
 
   // Operand readers; *next moves past what they take.
@@ -305,7 +364,16 @@ bool Assembler::NoMore(const std::vector<Token>& toks, size_t next) {
   return Fail("too many operands ('" + (toks[next].kind == TOK_STR ? std::string("\"...\"") : toks[next].text) + "')");
 }
 
-bool Assembler::Command(const KesOpcodeInfo* info, const std::vector<Token>& toks) {
+bool Assembler::Command(const KesOpcodeInfo* info, std::vector<Token> toks) {
+  // A transition's type by its name.
+  if (info->opcode == OP_TRANSITION && toks.size() > 1 && toks[1].kind == TOK_WORD) {
+    const NamedType* hit = nullptr;
+    for (const NamedType& t : kTransitionTypes)
+      if (strcasecmp(t.name, toks[1].text.c_str()) == 0) hit = &t;
+    if (!hit) return Fail("unknown transition type '" + toks[1].text + "'");
+    toks[1].kind = TOK_INT;
+    toks[1].value = hit->type;
+  }
   out_->push_back(info->opcode);
   skipFixups_.clear();
   size_t next = 1;

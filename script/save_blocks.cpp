@@ -386,9 +386,11 @@ int RebuildTransMask(SaveRebuild& rb) {
   if (!g_TransMask.loaded) return 1;
   char name[32];
   std::snprintf(name, sizeof name, "%s.msk", g_TransMask.name);
-  u32 w = 0, h = 0;
-  if (!Img_LoadMask(Arc_SelectImageArchive(name), name, 1, &g_TransMaskRaw, &g_TransMaskPixels, &w, &h))
+  // Read at the rule masks' size only: one of another size counts as missing.
+  if (Trans_LoadRuleMask(g_TransMask.name) != 1) {
+    Trans_FreeMask();
     return Missing(rb, name);
+  }
   return 1;
 }
 

@@ -54,7 +54,7 @@ const Expected kPictures[] = {
     {"sakura_l.kel", IMAGE, 24, 1, 408, 1080}, {"sakura_l.msk", IMAGE, 8, 1, 408, 1080},
     {"sakura_m.kel", IMAGE, 24, 1, 206, 540}, {"sakura_m.msk", IMAGE, 8, 1, 206, 540},
     {"sakura_s.kel", IMAGE, 24, 1, 106, 270}, {"sakura_s.msk", IMAGE, 8, 1, 106, 270},
-    {"SaveEf.msk", IMAGE, 8, 1, 1280, 720},
+    {"SaveEf.msk", IMAGE, 8, 1, 1280, 720}, {"rule01.msk", IMAGE, 8, 1, 1280, 720},
     {"novel.kel", IMAGE, 24, 1, 1280, 720}, {"novel.msk", IMAGE, 8, 1, 1280, 720},
     {"tdfilt.kel", IMAGE, 24, 1, 1280, 720}, {"tdfilt.msk", IMAGE, 8, 1, 1280, 720},
     {"new.kel", IMAGE, 24, 1, 28, 28}, {"new.msk", IMAGE, 8, 1, 28, 28},

@@ -201,6 +201,35 @@ TEST_F(Render, RunningTransitionDrawsSlotOne) {
   EXPECT_EQ(Count("Scene_Compose(0)"), 1);
 }
 
+TEST_F(Render, AnEndByTheHoldShowsTheNewPageInTheNextFrame) {
+  // A cross-fade cut short by its hold, and a type that draws nothing.
+  for (int type : {25, 60}) {
+    SetUp();
+    PlatHeadless_SetTime(5000);
+    Trans_Start(type, 300);
+    g_Transition.hold = 100;
+    Scene_RenderFrame(15, 5050);
+    PlatHeadless_SetTime(5050);
+    Scene_RenderFrame(15, 5050);
+    const u32 drawn = TestPixel(SLOT_SCREEN, 9, 9);
+    PlatHeadless_SetTime(5100);
+    Scene_RenderFrame(15, 5100);
+    ASSERT_EQ(g_Transition.active, 0u) << type;
+    EXPECT_EQ(TestPixel(SLOT_SCREEN, 9, 9), drawn) << type << ": the frame of the end keeps the picture";
+    PlatHeadless_SetTime(5115);
+    Scene_RenderFrame(15, 5115);
+    EXPECT_EQ(TestPixel(SLOT_SCREEN, 9, 9), TestPixel(SLOT_PAGE_B, 9, 9)) << type;
+  }
+  // An end by the end test shows the new page at once.
+  SetUp();
+  PlatHeadless_SetTime(5000);
+  Trans_Start(25, 300);
+  PlatHeadless_SetTime(5400);
+  Scene_RenderFrame(15, 5400);
+  ASSERT_EQ(g_Transition.active, 0u);
+  EXPECT_EQ(TestPixel(SLOT_SCREEN, 9, 9), TestPixel(SLOT_PAGE_B, 9, 9));
+}
+
 TEST_F(Render, SystemScreensOwnTheFrame) {
   // The config screen with a transition: only the transition steps.
   g_ConfigScreen.open = 1;

@@ -13,15 +13,22 @@
 
 #include "data/img.h"
 #include "game_settings.h"
+#include "app/settings.h"
+#include "data/arc_writer.h"
+#include "data/kel.h"
+#include "data/kel_writer.h"
 #include "gfx/anim_plane.h"
 #include "gfx/device.h"
 #include "gfx/gfx_test_display.h"
+#include "gfx/scene_fixture.h"
 #include "gfx/layers.h"
 #include "gfx/surface.h"
+#include "gfx/transition_mask.h"
 #include "platform/plat.h"
 #include "script/loader.h"
 #include "script/machine.h"
 #include "script/opcodes.h"
+#include "script/timers.h"
 #include "script/vars.h"
 #include "test_support.h"
 #include "standin_doubles.h"
@@ -219,9 +226,19 @@ TEST_F(Transition, HoldEndsAnyTypeAndLeavesThePicture) {
   EXPECT_EQ(g_Transition.active, 0u);
   EXPECT_EQ(g_Transition.shownPage, (u32)SLOT_PAGE_B);
   EXPECT_EQ(TestPixel(SLOT_SCREEN, 5, 5), drawn) << "slot 1 stays as drawn";
-  EXPECT_EQ(g_Transition.hold, 0u) << "the hold does not outlive its transition";
+  // The hold lasts until the next transition command: a screen's transition started now
+  // ends by it too.
+  EXPECT_EQ(g_Transition.hold, 100u);
+  PlatHeadless_SetTime(kT0 + 1000);
+  Trans_Start(142, 300);
+  PlatHeadless_SetTime(kT0 + 1099);
+  Trans_Step();
+  EXPECT_EQ(g_Transition.active, 1u);
+  PlatHeadless_SetTime(kT0 + 1100);
+  Trans_Step();
+  EXPECT_EQ(g_Transition.active, 0u) << "the inherited hold ends it";
   // Types that draw nothing end through their hold time; with none, at once.
-  for (int type : {48, 125, 141, 143, 146}) {
+  for (int type : {48, 100, 125, 141, 143, 146}) {
     SetUp();
     PlatHeadless_SetTime(kT0);
     Trans_Start(type, 500);
@@ -231,15 +248,26 @@ TEST_F(Transition, HoldEndsAnyTypeAndLeavesThePicture) {
     StepAt(40);
     EXPECT_EQ(g_Transition.active, 0u) << type;
     EXPECT_EQ(TestPixel(SLOT_SCREEN, 5, 5), 0u) << type;
+    SetUp();
+    StartAndStepAt(type, 500, 0);
+    EXPECT_EQ(g_Transition.active, 0u) << type << " without a hold";
   }
 }
 
-TEST_F(Transition, TypesOutsideTheBuiltOnesCut) {
-  for (int type : {-1, -128, 5, 42, 47, 142, 147, 200}) {
+TEST_F(Transition, TypesOutsideTheTableCut) {
+  // The breaking screen cuts until the effect layer draws it.
+  for (int type : {-1, -128, 47, 147, 200}) {
     SetUp();
     StartAndStepAt(type, 300, 10);
     EXPECT_EQ(g_Transition.active, 0u) << type;
     EXPECT_EQ(g_Transition.shownPage, (u32)SLOT_PAGE_B) << type;
+    EXPECT_EQ(TestPixel(SLOT_SCREEN, 0, 0), TestPixel(SLOT_PAGE_B, 0, 0)) << type;
+  }
+  // Without a duration no type can get past its first step: it ends there.
+  for (int type : {1, 25, 32, 46}) {
+    SetUp();
+    StartAndStepAt(type, 0, 0);
+    EXPECT_EQ(g_Transition.active, 0u) << type;
     EXPECT_EQ(TestPixel(SLOT_SCREEN, 0, 0), TestPixel(SLOT_PAGE_B, 0, 0)) << type;
   }
 }
@@ -281,6 +309,20 @@ TEST_F(Transition, AnimatedLayersAreDrawnOverThePicture) {
     g_Layers[L].destRect = {300, 300, 340, 330};
     g_LayerAnimated[L] = L == 3;
   }
+  // Layer 5 is animated and zoomed: its picture on the page has its zoomed size, so its
+  // unscaled frames are not laid over it.
+  ASSERT_TRUE(Gfx_CreateSurface(PLANE_SLOT_BASE[4], 40, 30));
+  Gfx_FillSlot(PLANE_SLOT_BASE[4], 0xFF00FF);
+  g_Layers[5].animated = g_Layers[5].shown = g_Layers[5].zoomed = 1;
+  g_Layers[5].sourceRect = {0, 0, 40, 30};
+  g_Layers[5].destRect = {500, 300, 540, 330};
+  LayerBuffers& b5 = g_LayerBuffers[5];
+  b5.mask = Img_AllocAligned(40 * 30, &b5.maskRaw);
+  ASSERT_NE(b5.mask, nullptr);
+  std::memset(b5.mask, 255, 40 * 30);
+  b5.maskWidth = 40;
+  b5.maskHeight = 30;
+  g_LayerAnimated[5] = 1;
   g_LayerAnimated[0] = 1;
 
   StartAndStepAt(25, 300, 100);
@@ -294,6 +336,7 @@ TEST_F(Transition, AnimatedLayersAreDrawnOverThePicture) {
   EXPECT_EQ(TestPixel(SLOT_SCREEN, 118, 61), red);
   EXPECT_EQ(TestPixel(SLOT_SCREEN, 140, 80), mixed);
   EXPECT_EQ(TestPixel(SLOT_SCREEN, 310, 310), mixed) << "layers 3 and 4 stay off";
+  EXPECT_EQ(TestPixel(SLOT_SCREEN, 510, 310), mixed) << "a zoomed layer is not drawn unscaled";
   EXPECT_EQ(TestPixel(SLOT_PAGE_A, 100, 50), TestPixel(SLOT_PAGE_A, 0, 0)) << "the pages are left alone";
 
   // At the end the layer goes onto the new shown page, and the entries follow
@@ -366,6 +409,59 @@ TEST_F(TransitionCommand, StartsAndHoldsTheScript) {
   ASSERT_EQ(g_Transition.active, 0u);
   Scr_Run(kT0 + 400, 0);
   EXPECT_EQ(Scr_GetVar(10), 7u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TransitionCommand, RuleMaskLoadRefusesAndFrees) {
+  std::vector<u8> arc;
+  std::string error;
+  ASSERT_TRUE(ArcWriter_BuildBytes(
+      {{"wipe.msk", MaskKel(1280, 720, 9), {}}, {"half.msk", MaskKel(640, 360, 9), {}}}, &arc, &error))
+      << error;
+  dir.WriteFile("CHIP+.ARC", arc);
+  Bytes b;
+  b.u8_(OP_TRANS_MASK_LOAD).str("wipe");
+  b.u8_(OP_TRANS_MASK_LOAD).str("half");  // another size: refused, the script goes on
+  b.Var(1, 10, 1);
+  b.u8_(OP_TIMER_WAIT).u8_(0).u8_(0);
+  b.u8_(OP_TRANS_MASK_FREE).u8_(0);
+  b.Var(1, 11, 1);
+  b.u8_(OP_TIMER_WAIT).u8_(0).u8_(0);
+  b.u8_(OP_TRANS_MASK_LOAD).str("gone");  // missing: a fatal stop
+  b.Var(1, 12, 1);
+  dir.WriteScript("start", b.b);
+  ASSERT_EQ(Scr_LoadScript("start"), 1);
+  Scr_Run(kT0, 0);
+  EXPECT_EQ(Scr_GetVar(10), 1u);
+  EXPECT_EQ(g_TransMask.loaded, 1u);
+  EXPECT_STREQ(g_TransMask.name, "wipe") << "the refused mask left the loaded one";
+  ASSERT_NE(Trans_RuleMaskPixels(TRANS_MASK_SCRIPT), nullptr);
+  EXPECT_EQ(Trans_RuleMaskPixels(TRANS_MASK_SCRIPT)[1280 * 720 - 1], 9);
+  g_ScriptTimer = {};
+  Scr_Run(kT0 + 15, 0);
+  EXPECT_EQ(Scr_GetVar(11), 1u);
+  EXPECT_EQ(g_TransMask.loaded, 0u);
+  EXPECT_EQ(Trans_RuleMaskPixels(TRANS_MASK_SCRIPT), nullptr);
+  g_ScriptTimer = {};
+  EXPECT_EQ(Scr_Run(kT0 + 30, 0), 0);
+  EXPECT_EQ(Scr_GetVar(12), 0u);
+  const std::vector<std::string> boxes = Test_Boxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_NE(boxes.back().find("gone.msk"), std::string::npos) << boxes.back();
+}
+
+TEST_F(TransitionCommand, EachCommandSetsTheHoldAnew) {
+  PlatHeadless_SetTime(kT0);
+  Run(25, 300, 50);
+  StepAt(50);
+  ASSERT_EQ(g_Transition.active, 0u);
+  Run(25, 300, 0);
+  EXPECT_EQ(g_Transition.hold, 0u);
+  StepAt(60);
+  EXPECT_EQ(g_Transition.active, 1u);
 }
 
 }  // namespace

@@ -52,6 +52,29 @@ TEST(KesAssembler, LinesGiveTheirBytes) {
   for (const Case& c : cases) EXPECT_EQ(Asm(c.src), c.bytes) << c.src;
 }
 
+TEST(KesAssembler, TransitionForms) {
+  struct Case {
+    const char* src;
+    std::vector<u8> bytes;
+  } cases[] = {
+      {"TRANSITION 25, 500, 0", {OP_TRANSITION, 25, 0xF4, 0x01, 0, 0, 0}},
+      // a hold, and the types by name
+      {"TRANSITION pattern_dissolve, 1000, 300", {OP_TRANSITION, 8, 0xE8, 0x03, 0x2C, 0x01, 0}},
+      {"transition ROTATION_BLUR 400 0", {OP_TRANSITION, 32, 0x90, 0x01, 0, 0, 0}},
+      {"TRANSITION builtin_rule_fade_add, 300, 0", {OP_TRANSITION, 127, 0x2C, 0x01, 0, 0, 0}},
+      {"TRANSITION cut, 0, 0", {OP_TRANSITION, 0, 0, 0, 0, 0, 0}},
+      {"TRANSITION -1, 0, 0", {OP_TRANSITION, 0xFF, 0, 0, 0, 0, 0}},
+      {"TRANS_MASK_LOAD \"wipe01\"", {OP_TRANS_MASK_LOAD, 'w', 'i', 'p', 'e', '0', '1', 0}},
+      {"TRANS_MASK_FREE", {OP_TRANS_MASK_FREE, 0}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Asm(c.src), c.bytes) << c.src;
+  std::vector<u8> body;
+  std::string error;
+  EXPECT_FALSE(Kes_Assemble("TRANSITION sideways, 500, 0", &body, &error));
+  EXPECT_EQ(error, "line 1: unknown transition type 'sideways'");
+  EXPECT_FALSE(Kes_Assemble("TRANSITION 142, 500, 0", &body, &error)) << "the type is an i8";
+}
+
 TEST(KesAssembler, LabelsForJumpsAndSkips) {
   std::vector<u8> b = Asm(
       "top:\n"

@@ -235,6 +235,17 @@ void SaveEffectRule() {
   Art_AddMask("SaveEf", {{c}});
 }
 
+void TransitionRule() {
+  // The demo's rule mask for the masked transitions: a circle opening from the centre
+  // with a turning edge, so that a cut through it and a fade along it both show.
+  Canvas c = Paint(1280, 720, [](int x, int y, Rgb&, float& a) {
+    const float dx = (x - 640) / 640.0f, dy = (y - 360) / 640.0f;
+    const float turn = (std::atan2(dy, dx) + kPi) / (2 * kPi);
+    a = std::min(1.0f, std::sqrt(dx * dx + dy * dy) * 0.85f + turn * 0.15f);
+  });
+  Art_AddMask("rule01", {{c}});
+}
+
 void NovelBackdrop() {
   Canvas c(1280, 720, {8, 12, 28}, 0.3f);
   c.RoundRect(60, 40, 1220, 680, 24, {12, 18, 40}, 0.6f);
@@ -351,6 +362,7 @@ void Art_DrawSystemPictures() {
   Light();
   Sakura();
   SaveEffectRule();
+  TransitionRule();
   NovelBackdrop();
   DialogFilter();
   NewBadge();
