@@ -23,7 +23,6 @@
 #include "script/game_save.h"
 #include "script/loader.h"
 #include "script/save_blocks.h"
-#include "script/save_file_write.h"
 #include "script/save_slots.h"
 #include "text/message_history.h"
 #include "ui/ui_standins.h"
@@ -38,7 +37,7 @@ void BM_WriteSave(benchmark::State& st) {
   const std::string path = Save_SlotPath(1, 0);
   for (auto _ : st) {
     if (!Save_BuildFile(Plat_TimeMs(), Plat_TimeMs(), &bytes) ||
-        !Save_WriteFileReplacing(path.c_str(), bytes.data(), bytes.size()))
+        !Plat_WriteFileAtomic(path.c_str(), bytes.data(), bytes.size()))
       st.SkipWithError("write failed");
   }
   st.SetItemsProcessed(st.iterations());

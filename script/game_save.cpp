@@ -17,7 +17,6 @@
 #include "platform/plat.h"
 #include "script/machine.h"
 #include "script/save_blocks.h"
-#include "script/save_file_write.h"
 #include "script/save_slots.h"
 #include "script/system_save.h"
 #include "script/timers.h"
@@ -138,7 +137,7 @@ int Save_WriteSlot(int slot) {
     std::fprintf(stderr, "save %d: not written: no script runs\n", slot);
     return 0;
   }
-  if (!Save_WriteFileReplacing(Save_SlotPath(slot, 0).c_str(), bytes.data(), bytes.size())) {
+  if (!Plat_WriteFileAtomic(Save_SlotPath(slot, 0).c_str(), bytes.data(), bytes.size())) {
     std::fprintf(stderr, "save %d: could not be written; the old save is kept\n", slot);
     return 0;
   }

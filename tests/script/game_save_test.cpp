@@ -4,6 +4,9 @@
 #include "script/game_save.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -376,12 +379,18 @@ TEST_F(GameSave, AFailedWriteKeepsTheOldSave) {
     ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
     EXPECT_EQ(ReadAll(SlotPath(11)), old);
   }
-  // A full disk: /dev/full takes the temporary file's place.
-  if (access("/dev/full", W_OK) == 0) {
-    const std::string tmp = SlotPath(11) + ".tmp";
-    ASSERT_EQ(symlink("/dev/full", tmp.c_str()), 0);
-    EXPECT_EQ(Save_WriteSlot(11), 0);
-    unlink(tmp.c_str());
+  // A full disk: a file-size limit below the save's size makes the write fail half-way.
+  {
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int written = Save_WriteSlot(11);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(written, 0);
     EXPECT_EQ(ReadAll(SlotPath(11)), old);
   }
   // A script name that the file's field cannot hold is refused, not written cut.
