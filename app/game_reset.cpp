@@ -1,5 +1,6 @@
 #include "app/game_reset.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "app/input.h"
@@ -100,6 +101,10 @@ namespace {
 
 #define GAME_RECORD(x) \
   GameStateRecord { #x, &(x), sizeof(x) }
+// The state part of an object: the bytes before its first pointer to process-lifetime
+// buffers.
+#define GAME_OBJECT(ptr, type, firstAsset) \
+  GameStateRecord { "*" #ptr, nullptr, offsetof(type, firstAsset), (const void* const*)&(ptr) }
 
 const GameStateRecord kRecords[] = {
     // The script.
@@ -199,7 +204,7 @@ const GameStateRecord kRecords[] = {
     GAME_RECORD(g_ViewMode),
     GAME_RECORD(g_ThumbCaptured),
     GAME_RECORD(g_ThumbBuffer),
-    GAME_RECORD(g_Fog),
+    GAME_OBJECT(g_Fog, FogState, maskRaw),
     GAME_RECORD(g_ScreenEffect),
     GAME_RECORD(g_EffAnim),
     GAME_RECORD(g_TextObject),

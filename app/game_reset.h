@@ -22,6 +22,13 @@ struct GameStateRecord {
   const char* name;
   const void* data;
   size_t size;
+  // For a long-lived object made at start-up: the pointer that holds it. Its first `size`
+  // bytes are the game's state (data is then null); the pointer itself is not, since a
+  // new start may place the object elsewhere.
+  const void* const* object = nullptr;
+
+  // The record's bytes now; null when its object does not exist.
+  const void* Bytes() const { return object ? *object : data; }
 };
 // Every record the reset covers, in the order of the reset.
 std::span<const GameStateRecord> Game_StateRecords();

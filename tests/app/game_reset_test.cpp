@@ -27,8 +27,11 @@ void ResetAndSnapshot(u32 passes) {
   Game_ResetState();
   g_Snapshot.clear();
   for (const GameStateRecord& r : Game_StateRecords()) {
-    const unsigned char* p = static_cast<const unsigned char*>(r.data);
-    g_Snapshot.emplace_back(p, p + r.size);
+    const unsigned char* p = static_cast<const unsigned char*>(r.Bytes());
+    if (p)
+      g_Snapshot.emplace_back(p, p + r.size);
+    else
+      g_Snapshot.emplace_back();
   }
   Ui_Quit(g_MainWindow);
 }
@@ -58,6 +61,7 @@ TEST(GameReset, PlayedGameResetsToTheFreshStart) {
   for (size_t i = 0; i < records.size(); ++i) {
     const auto& a = fresh[i];
     const auto& b = played[i];
+    ASSERT_EQ(a.size(), b.size()) << records[i].name << " exists in one run only";
     size_t at = 0;
     while (at < a.size() && a[at] == b[at]) ++at;
     EXPECT_EQ(at, a.size()) << records[i].name << " differs at byte " << at << " of " << a.size();
@@ -65,8 +69,9 @@ TEST(GameReset, PlayedGameResetsToTheFreshStart) {
   // No two records overlap: each names its own bytes.
   for (size_t i = 0; i < records.size(); ++i)
     for (size_t j = i + 1; j < records.size(); ++j) {
-      const char* a = static_cast<const char*>(records[i].data);
-      const char* b = static_cast<const char*>(records[j].data);
+      const char* a = static_cast<const char*>(records[i].Bytes());
+      const char* b = static_cast<const char*>(records[j].Bytes());
+      if (!a || !b) continue;
       EXPECT_TRUE(a + records[i].size <= b || b + records[j].size <= a) << records[i].name << " " << records[j].name;
     }
 }
