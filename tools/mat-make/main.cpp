@@ -74,11 +74,11 @@ bool ReadDescription(const std::string& path, EffAnimMat* m) {
       ++m->stepCount;
       continue;
     }
-    i32* field = word == "loops" ? &m->loops
-                 : word == "blend" ? &m->blendMode
+    i32* field = word == "loops"     ? &m->loops
+                 : word == "blend"   ? &m->blendMode
                  : word == "fade-in" ? &m->fadeIn
-                 : word == "end" ? &m->endMode
-                 : nullptr;
+                 : word == "end"     ? &m->endMode
+                                     : nullptr;
     if (!field) return Fail(path, lineNo, "unknown line: " + word);
     if (!seen.insert(word).second) return Fail(path, lineNo, word + " given twice");
     if (args.size() != 1 || !ParseI64(args[0], INT32_MIN, INT32_MAX, &a))
