@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -21,8 +20,8 @@
 #include <vector>
 
 #include "gfx/effect_anim.h"
+#include "tools/tool_files.h"
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -93,22 +92,6 @@ bool ReadDescription(const std::string& path, EffAnimMat* m) {
   return true;
 }
 
-// Written beside the target and renamed over it, so a failed write keeps an old file.
-bool WriteAtomically(const std::string& path, const EffAnimMat& m) {
-  std::string tmp = path + ".tmp";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(&m, 1, sizeof m, f) == sizeof m;
-  ok = (std::fclose(f) == 0) && ok;
-  std::error_code ec;
-  if (ok) fs::rename(tmp, path, ec);
-  if (!ok || ec) {
-    fs::remove(tmp, ec);
-    return false;
-  }
-  return true;
-}
-
 int Info(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::fprintf(stderr, "mat-make: cannot read %s\n", path.c_str()), 1;
@@ -132,7 +115,7 @@ int main(int argc, char** argv) {
   if (a == "info") return Info(b);
   EffAnimMat m;
   if (!ReadDescription(b, &m)) return 1;
-  if (!WriteAtomically(a, m)) {
+  if (!Tool_WriteFileReplacing(a, &m, sizeof m)) {
     std::fprintf(stderr, "mat-make: cannot write %s\n", a.c_str());
     return 1;
   }
