@@ -22,7 +22,6 @@
 #include "gfx/effect_anim.h"
 #include "tools/tool_files.h"
 
-
 namespace {
 
 int Usage() {
