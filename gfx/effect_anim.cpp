@@ -260,7 +260,8 @@ int EffAnim_Create(int index, const char* name) {
 }
 
 void EffAnim_Free(int index) {
-  if (!Definition(index)) return;
+  // The instances go even when the place is empty (a failed load left them there).
+  if (!g_EffAnim || index < 0 || index >= EFFANIM_DEFINITION_COUNT) return;
   for (EffAnimInstance& in : g_EffAnim->instances)
     if (in.active && in.definition == index) {
       in.active = 0;

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <limits>
 
+#include "app/frame_loop.h"
 #include "app/game_reset.h"
 #include "script/save_blocks.h"
 #include "script/scene_script_fixture.h"
@@ -301,7 +302,7 @@ TEST_F(EffAnim, FrozenInstancesKeepTheirStepAndThePauseIsAddedAfterwards) {
   EXPECT_EQ(At(0, 0, 0), Drawn(0, 255));
   EXPECT_EQ(At(200, 0, 0), (Rgb{0, 0, 0})) << "a waiting instance is not drawn while frozen";
   EffAnim_SetFrozen(0);
-  EffAnim_ShiftTimes(5000);
+  App_ShiftTimersAfterPause(5000);  // the window's pause shifts them with the other timers
   DrawAfter(50);  // 110 ms of play
   EXPECT_EQ(In(0).step, 1);
   EXPECT_EQ(In(0).active, 1u);
