@@ -216,10 +216,10 @@ int EffAnim_ParseMat(const u8* data, size_t size, EffAnimMat* out, const char** 
 }
 
 void EffAnim_Construct(EffAnimManager* m) {
+  // Padding included, so that every reset leaves the same bytes.
+  std::memset(m, 0, sizeof *m);
   m->frozen = 0;
-  for (GfxRect& r : m->lastRect) r = {};
   for (EffAnimDef*& d : m->definitions) d = nullptr;
-  for (EffAnimInstance& in : m->instances) in = EffAnimInstance{};
 }
 
 void EffAnim_FreeAll(EffAnimManager* m) {

@@ -339,10 +339,11 @@ TEST_F(EffAnim, ASaveInTheMiddleOfAPlayResumesWhereItWas) {
   block.gather(bytes.data(), SaveWriteContext{Plat_TimeMs(), Plat_TimeMs()});
   EffAnimSaveRecord saved;
   std::memcpy(&saved, bytes.data(), sizeof saved);
-  EXPECT_EQ(saved.definitions[1].present, 1u);
+  // The record is packed: its fields are read by value.
+  EXPECT_EQ((u32)saved.definitions[1].present, 1u);
   EXPECT_STREQ(saved.definitions[1].name, "spark");
-  EXPECT_EQ(saved.instances[7].elapsed, 150u);
-  EXPECT_EQ(saved.instances[7].loopsLeft, 2);
+  EXPECT_EQ((u32)saved.instances[7].elapsed, 150u);
+  EXPECT_EQ((i32)saved.instances[7].loopsLeft, 2);
 
   Game_ResetState();
   EXPECT_EQ(g_EffAnim->definitions[1], nullptr);
