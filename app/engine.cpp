@@ -22,6 +22,7 @@
 #include "gfx/surface.h"
 #include "gfx/anim_plane.h"
 #include "gfx/device.h"
+#include "gfx/effect_anim.h"
 #include "gfx/scene.h"
 #include "gfx/surface.h"
 #include "gfx/transition.h"
@@ -100,6 +101,7 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
   Fairy_Create();
   // The built-in rule mask of the screens' return transition; without it they fade.
   Trans_LoadBuiltInMask();
+  EffAnim_CreateManager();
 
   // The glyph cache with the two message fonts, and the list of installed faces.
   Glyph_RegisterMessageFonts(Cfg_GetFontFace(0));
@@ -163,6 +165,7 @@ void App_ShutdownEngine() {
   Scene_ResetLayers();
   Scene_ResetMotionState();
   Scene_FreeSystemImages();
+  EffAnim_DestroyManager();
   Fairy_Destroy();
   Fog_Destroy();
   Weather_Reset();

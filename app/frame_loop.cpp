@@ -5,6 +5,7 @@
 #include "app/input.h"
 #include "app/window.h"
 #include "gfx/anim_plane.h"
+#include "gfx/effect_anim.h"
 #include "gfx/motion.h"
 #include "gfx/present.h"
 #include "gfx/renderer.h"
@@ -81,6 +82,8 @@ void App_ShiftTimersAfterPause(u32 d) {
   Scene_ShiftMotionTimes(d);
   if (g_MsgPicture.loaded && g_MsgPicture.slideActive) g_MsgPicture.slideStartTime += d;
   if (g_Transition.active) g_Transition.startTime += d;
+  // A screen that holds the game clock shifts the effect animations itself when it lets go.
+  if (!g_ClockPaused) EffAnim_ShiftTimes(d);
   if (g_AutoMode.on && g_AutoMode.armed) g_AutoMode.endTime += d;
   Weather_ShiftSpawnTimes(d);
 }

@@ -10,6 +10,7 @@
 #include "audio/voice.h"
 #include "data/fil.h"
 #include "gfx/anim_plane.h"
+#include "gfx/effect_anim.h"
 #include "gfx/effect_anim_state.h"
 #include "gfx/fairy.h"
 #include "gfx/fog.h"
@@ -66,6 +67,7 @@ void Game_ResetState() {
   g_ScreenEffect = {};
   Overlay_ResetState();
   EffAnim_ResetRecord();
+  EffAnim_ResetGame();
 
   // Text: the message, its window, choices and the history.
   Text_ClearMessageState();
@@ -206,7 +208,7 @@ const GameStateRecord kRecords[] = {
     GAME_RECORD(g_ThumbBuffer),
     GAME_OBJECT(g_Fog, FogState, maskRaw),
     GAME_RECORD(g_ScreenEffect),
-    GAME_RECORD(g_EffAnim),
+    GAME_RECORD(g_EffAnimManager),
     GAME_RECORD(g_TextObject),
     GAME_RECORD(g_MovieState),
     GAME_RECORD(g_MovieMode),

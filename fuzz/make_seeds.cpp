@@ -180,6 +180,25 @@ void AnmSeeds() {
   Put("anm_fuzz", whole);
 }
 
+// The mat target reads a u32 delay, a u16 step, a u8 count, a u8 stop step and a u16
+// fade before the file.
+void MatSeeds() {
+  const Bytes params = {0, 0, 0, 0, 25, 0, 40, 30, 0xF4, 0x01};
+  for (int loops : {0, 3, -1}) {
+    i32 head[5] = {loops, loops == 3 ? 6 : 0, 3, 1, loops == 0 ? 1 : 2};
+    Bytes seed = params;
+    seed.resize(params.size() + 820, 0);
+    std::memcpy(seed.data() + params.size(), head, sizeof head);
+    for (int i = 0; i < 3; ++i) {
+      const i32 frame = i;
+      const u32 ms = 100;
+      std::memcpy(seed.data() + params.size() + 20 + 4 * i, &frame, 4);
+      std::memcpy(seed.data() + params.size() + 420 + 4 * i, &ms, 4);
+    }
+    Put("mat_fuzz", seed);
+  }
+}
+
 void ArcSeeds() {
   auto member = [](const std::string& name, const Bytes& data) {
     ArcWriterMember m;
@@ -376,6 +395,7 @@ int main(int argc, char** argv) {
   TipsSeeds();
   ArcSeeds();
   AnmSeeds();
+  MatSeeds();
   KesSeeds();
   ScriptRunSeeds(argc == 3 ? argv[2] : nullptr);
   RegSeeds();

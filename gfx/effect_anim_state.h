@@ -1,8 +1,8 @@
 // What a game save holds of the effect animations: for each of the three definitions a
 // presence word and its name, then the sixteen instances without their start time. The
 // layout is a file format with no padding (the doubles are not 8-aligned in the file), so
-// these records are packed. The animation manager comes with the effect animations; until
-// then the record keeps what a loaded save set (zeros: none defined, none playing).
+// these records are packed. The manager (gfx/effect_anim.h) writes the block; a loaded
+// save's block is committed into g_EffAnimRecord and read back by the rebuild.
 // Main thread only.
 #pragma once
 #include <cstddef>

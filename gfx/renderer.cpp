@@ -6,6 +6,7 @@
 #include "audio/sound_device.h"
 #include "gfx/anim_plane.h"
 #include "gfx/blit.h"
+#include "gfx/effect_anim.h"
 #include "gfx/layer_queries.h"
 #include "gfx/fairy.h"
 #include "gfx/fog.h"

@@ -15,6 +15,7 @@
 #include "gfx/transition.h"
 #include "platform/plat.h"
 #include "script/commands_choice.h"
+#include "script/commands_effanim.h"
 #include "script/commands_flow.h"
 #include "script/commands_motion.h"
 #include "script/commands_plane.h"
@@ -139,6 +140,7 @@ void Scr_RegisterAllCommands() {
   Scr_RegisterInsetCommands();
   Scr_RegisterSaveCommands();
   Scr_RegisterWeatherCommands();
+  Scr_RegisterEffAnimCommands();
 }
 
 void Scr_ShowErrorBox(int kind, u32 owner, const char* name) {

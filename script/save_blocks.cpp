@@ -13,6 +13,7 @@
 #include "data/fil.h"
 #include "data/img.h"
 #include "gfx/anim_plane.h"
+#include "gfx/effect_anim.h"
 #include "gfx/effect_anim_state.h"
 #include "gfx/fog.h"
 #include "gfx/layers.h"
@@ -225,20 +226,7 @@ int CheckLayerPictures(u8* b, const char** why) {
   return 1;
 }
 
-int CheckEffAnim(u8* b, const char** why) {
-  auto* r = (EffAnimSaveRecord*)b;
-  for (EffAnimSavedDefinition& d : r->definitions)
-    SAVE_REQUIRE(std::memchr(d.name, 0, EFFANIM_SAVED_NAME_SIZE) != nullptr, "an effect animation name has no end");
-  for (EffAnimSavedInstance& in : r->instances) {
-    if (!in.active) continue;
-    const double alpha = in.alpha;
-    SAVE_REQUIRE(in.definition >= 0 && in.definition < EFFANIM_DEFINITION_COUNT,
-                 "an effect animation instance names no definition");
-    SAVE_REQUIRE(Finite(alpha), "an effect animation holds a number that is not finite");
-    SAVE_REQUIRE(in.step >= 0 && in.step < 100, "an effect animation step is out of range");
-  }
-  return 1;
-}
+int CheckEffAnim(u8* b, const char** why) { return EffAnim_CheckSaved(*(const EffAnimSaveRecord*)b, why); }
 
 int CheckTextObject(u8* b, const char** why) {
   auto* t = (TextObjectSaveRecord*)b;
@@ -268,6 +256,11 @@ void GatherLayersAndPlanes(u8* out, const SaveWriteContext&) {
 void GatherFog(u8* out, const SaveWriteContext&) {
   FogSaveRecord r{};
   Fog_Save(&r);
+  std::memcpy(out, &r, sizeof r);
+}
+void GatherEffAnim(u8* out, const SaveWriteContext&) {
+  EffAnimSaveRecord r;
+  EffAnim_SaveState(&r);
   std::memcpy(out, &r, sizeof r);
 }
 void GatherNovel(u8* out, const SaveWriteContext&) {
@@ -444,6 +437,9 @@ int RebuildGroups(SaveRebuild& rb) {
   return 1;
 }
 
+// The block was committed into g_EffAnimRecord; the definitions come back from their files.
+int RebuildEffAnim(SaveRebuild& rb) { return EffAnim_LoadState(g_EffAnimRecord, rb.now); }
+
 int RebuildWeatherMask(SaveRebuild& rb) {
   if (!Weather_RestoreAfterLoad()) return Missing(rb, g_Weather.mask.name);
   return 1;
@@ -523,8 +519,7 @@ constexpr SaveBlock SAVE_BLOCKS[] = {
      RebuildEffects},
     {13, "TransitionMask", sizeof(TransitionMask), &g_TransMask, nullptr, CheckTransMask, nullptr, 29,
      RebuildTransMask},
-    {14, "WeatherState", sizeof(WeatherState), &g_Weather, nullptr, CheckWeather, nullptr, 35,
-     RebuildWeatherMask},
+    {14, "WeatherState", sizeof(WeatherState), &g_Weather, nullptr, CheckWeather, nullptr, 35, RebuildWeatherMask},
     {15, "g_LayerAnimated", sizeof g_LayerAnimated, g_LayerAnimated, nullptr, nullptr, nullptr, 0, nullptr},
     {16, "MessageHistory", sizeof(MessageHistory), &g_MessageHistory, nullptr, CheckHistory, nullptr, 0, nullptr},
     {17, "ClickMapState", sizeof(ClickMapState), &g_ClickMap, nullptr, CheckClickMap, nullptr, 0, nullptr},
@@ -552,7 +547,8 @@ constexpr SaveBlock SAVE_BLOCKS[] = {
      nullptr},
     {36, "LayerPicture x 6", sizeof g_LayerPictures, g_LayerPictures, nullptr, CheckLayerPictures, nullptr, 42,
      RebuildLayerPictures},
-    {37, "EffAnimSaveRecord", sizeof(EffAnimSaveRecord), &g_EffAnimRecord, nullptr, CheckEffAnim, nullptr, 0, nullptr},
+    {37, "EffAnimSaveRecord", sizeof(EffAnimSaveRecord), &g_EffAnimRecord, GatherEffAnim, CheckEffAnim, nullptr, 36,
+     RebuildEffAnim},
     {38, "TextObjectSaveRecord", sizeof(TextObjectSaveRecord), &g_TextObjectRecord, nullptr, CheckTextObject, nullptr,
      0, nullptr},
     {39, "FogSaveRecord", sizeof(FogSaveRecord), nullptr, GatherFog, nullptr, CommitFog, 0, nullptr},

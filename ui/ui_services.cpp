@@ -13,6 +13,7 @@
 #include "data/arc.h"
 #include "data/img.h"
 #include "gfx/blit.h"
+#include "gfx/effect_anim.h"
 #include "gfx/fairy.h"
 #include "gfx/mask_ops.h"
 #include "gfx/surface.h"
@@ -262,7 +263,9 @@ void Ui_PauseGameClock() {
 void Ui_ResumeGameClock(u32 extraMs) {
   if (!g_ClockPaused) return;
   if (g_MovieState == 3 || g_MovieState == 4) Movie_SeekAndRun(g_MovieSavedTime);
-  App_ShiftTimersAfterPause((Plat_TimeMs() - g_ClockPauseStartTime) + extraMs);
+  const u32 paused = (Plat_TimeMs() - g_ClockPauseStartTime) + extraMs;
+  App_ShiftTimersAfterPause(paused);
+  EffAnim_ShiftTimes(paused);  // held while the clock was: shifted here, not above
   EffAnim_SetFrozen(0);
   g_ClockPaused = 0;
 }

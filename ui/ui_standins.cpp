@@ -146,10 +146,7 @@ void Overlay_DrawImage(int, int) {}
 void (*Caption_Free)(int) = [](int) {};
 
 // overlays
-EffAnimManager* g_EffAnim;
 TextObject* g_TextObject;
-int EffAnim_Draw(const GfxRect*, const GfxRect*, const GfxRect*) { return 0; }
-void (*EffAnim_SetFrozen)(int) = [](int) {};
 void TextObj_AdvanceScroll(int) {}
 int TextObj_Draw(const GfxRect*, const GfxRect*, const GfxRect*) { return 0; }
 int Overlay_DrawReticle(int) { return 0; }
@@ -204,7 +201,6 @@ void Ui_ResetScreenStandIns() {
   g_ThumbBuffer = nullptr;
   for (ProgressCounter& c : g_ReticleCounters) c = {};
   std::memset(&g_ScreenEffect, 0, sizeof g_ScreenEffect);
-  g_EffAnim = nullptr;
   g_TextObject = nullptr;
   g_MovieState = g_MovieMode = g_MovieSavedTime = 0;
 }

@@ -32,9 +32,8 @@
 //   saves ............ g_ThumbCaptured, g_ThumbBuffer
 //   scene extras ..... Overlay_DrawImage, Caption_Free
 //   effect layer ..... D3dFx_Running, D3dFx_Idle, D3dFx_Update, D3dFx_StartTransition
-//   overlays ......... g_EffAnim, EffAnim_Draw,
-//                      EffAnim_SetFrozen, g_TextObject, TextObj_AdvanceScroll, TextObj_Draw,
-//                      Overlay_DrawReticle, Overlay_ReticleCounter, 
+//   overlays ......... g_TextObject, TextObj_AdvanceScroll, TextObj_Draw,
+//                      Overlay_DrawReticle, Overlay_ReticleCounter,
 //                      Scene_DrawScreenEffect, Overlay_DrawFrame, Overlay_ArmFrameFade,
 //                      Overlay_SetFrameFadePeriod, Caption_Draw
 //   screen drawing ... ConfigUi_Draw, Shortcut_Draw, Kw_DrawPage, Kw_DrawList, Backlog_Draw,
@@ -241,12 +240,8 @@ void Overlay_DrawImage(int page, int p);
 extern void (*Caption_Free)(int caption);
 
 // ---- overlays --------------------------------------------------------------------------
-struct EffAnimManager;
-extern EffAnimManager* g_EffAnim;
 struct TextObject;
 extern TextObject* g_TextObject;
-int EffAnim_Draw(const GfxRect* window, const GfxRect* choice, const GfxRect* face);
-extern void (*EffAnim_SetFrozen)(int frozen);  // seam
 // The text object's scroll moved by its speed x steps.
 void TextObj_AdvanceScroll(int steps);
 int TextObj_Draw(const GfxRect* window, const GfxRect* choice, const GfxRect* face);

@@ -29,6 +29,7 @@
 #include "ui/key_dispatch.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
+#include "gfx/effect_anim.h"
 
 namespace {
 
@@ -114,7 +115,17 @@ TEST_F(UiServices, ClockPausesOnceAndShiftsTimersByThePause) {
   g_Transition.active = 1;
   g_Transition.startTime = 900;
   g_PauseStartTime = 42;  // the window's own pause record
+  EffAnim_CreateManager();
+  EffAnimInstance& spark = g_EffAnim->instances[3];
+  spark.active = 1;
+  spark.startTime = 900;
   Ui_PauseGameClock();
+  EXPECT_EQ(g_EffAnim->frozen, 1u);
+  // The window losing its focus meanwhile shifts the other timers, not the held animations.
+  App_ShiftTimersAfterPause(50);
+  EXPECT_EQ(spark.startTime, 900u);
+  g_Transition.startTime -= 50;
+  g_ScriptTimer.endTime -= 50;
   PlatHeadless_AdvanceTime(200);
   Ui_PauseGameClock();  // a nested screen: still the first pause
   EXPECT_EQ(g_PauseStartTime, 42u);
@@ -125,7 +136,9 @@ TEST_F(UiServices, ClockPausesOnceAndShiftsTimersByThePause) {
   Ui_ResumeGameClock(0);
   EXPECT_EQ(g_ScriptTimer.endTime, 3700u) << "resumed once";
   EXPECT_EQ(g_ClockPaused, 0u);
-  EXPECT_EQ(g_StandInRecord.calls, (std::vector<std::string>{"EffAnim_SetFrozen(1)", "EffAnim_SetFrozen(0)"}));
+  EXPECT_EQ(g_EffAnim->frozen, 0u);
+  EXPECT_EQ(spark.startTime, 1600u) << "the effect animations are shifted by the pause once";
+  EffAnim_DestroyManager();
 }
 
 TEST_F(UiServices, ReturnToSceneStartsTheWipe) {

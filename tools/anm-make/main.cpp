@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "gfx/anim_plane.h"
+#include "tools/tool_files.h"
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -127,22 +127,6 @@ std::vector<u8> Encode(const Description& d) {
   return out;
 }
 
-// Written beside the target and renamed over it, so a failed write keeps an old file.
-bool WriteAtomically(const std::string& path, const std::vector<u8>& bytes) {
-  std::string tmp = path + ".tmp";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = (std::fclose(f) == 0) && ok;
-  std::error_code ec;
-  if (ok) fs::rename(tmp, path, ec);
-  if (!ok || ec) {
-    fs::remove(tmp, ec);
-    return false;
-  }
-  return true;
-}
-
 int Info(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<u8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -174,7 +158,7 @@ int main(int argc, char** argv) {
   if (!ReadDescription(b, &d)) return 1;
   std::vector<u8> bytes = Encode(d);
   if (bytes.size() != ANM_FILE_SIZE) return std::fprintf(stderr, "anm-make: internal size error\n"), 1;
-  if (!WriteAtomically(a, bytes)) {
+  if (!Tool_WriteFileReplacing(a, bytes.data(), bytes.size())) {
     std::fprintf(stderr, "anm-make: cannot write %s\n", a.c_str());
     return 1;
   }

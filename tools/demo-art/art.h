@@ -45,3 +45,4 @@ struct ArtRand {
 void Art_DrawBackgrounds();
 void Art_DrawCharacters();
 void Art_DrawSystemPictures();
+void Art_DrawEffectAnimations();

@@ -1,7 +1,7 @@
 // demo-art: draws the demo game's pictures and packs them into the archives the engine
 // looks them up in.
 //
-//   demo-art OUTDIR
+//   demo-art OUTDIR [EFFECTFILE...]
 //
 // Every picture is drawn in code (nothing is read from anywhere), written as KEL/MSK with
 // the engine's own writer and LZSS encoder, and put into the archive that the engine's
@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -133,9 +135,22 @@ ArtFrame Art_Patch(const Canvas& base, const Canvas& variant) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: demo-art OUTDIR\n");
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: demo-art OUTDIR [EFFECTFILE...]\n");
     return 2;
+  }
+  // Files made by the other tools (the effect animations' .mat timings) go into
+  // effect.arc beside the pictures; they are read before the change of folder.
+  for (int i = 2; i < argc; ++i) {
+    std::ifstream in(argv[i], std::ios::binary);
+    std::vector<u8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in || bytes.empty()) {
+      std::fprintf(stderr, "demo-art: cannot read %s\n", argv[i]);
+      return 1;
+    }
+    const std::string path = argv[i];
+    const size_t slash = path.find_last_of('/');
+    Art_AddRaw(slash == std::string::npos ? path : path.substr(slash + 1), std::move(bytes), ArtRule::Effect);
   }
   // The selection rules look for a patch archive in the working directory; the output
   // folder holds none, so every picture lands where an unpatched game looks for it.
@@ -147,6 +162,7 @@ int main(int argc, char** argv) {
   Art_DrawBackgrounds();
   Art_DrawCharacters();
   Art_DrawSystemPictures();
+  Art_DrawEffectAnimations();
   if (g_Failures) return 1;
   for (const auto& [archive, members] : g_Archives) {
     std::string error;

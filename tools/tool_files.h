@@ -1,0 +1,24 @@
+// Shared by the data tools: writing an output file so that a failed write keeps an old one.
+#pragma once
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "types.h"
+
+// Written beside the target ("<path>.tmp") and renamed over it; false when a write, the
+// close or the rename fails (the temporary file is then removed).
+inline bool Tool_WriteFileReplacing(const std::string& path, const void* data, size_t size) {
+  const std::string tmp = path + ".tmp";
+  FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(data, 1, size, f) == size;
+  ok = (std::fclose(f) == 0) && ok;
+  std::error_code ec;
+  if (ok) std::filesystem::rename(tmp, path, ec);
+  if (!ok || ec) {
+    std::filesystem::remove(tmp, ec);
+    return false;
+  }
+  return true;
+}
