@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -79,7 +80,7 @@ void SlidingDoubleImage(ScreenEffectState& e, int steps) {
   if (e.position / period != cycle) CountRepeat(e);
 }
 
-// Kinds 2, 3 and 8 without a count: up to a while running, down to 0 (the end) after.
+// Kinds 2 and 3 without a count: up to a while running, down to 0 (the end) after.
 void RampRippleAmplitude(ScreenEffectState& e, int steps) {
   if (e.repeats != 0) {
     if (e.amplitude != e.a) e.amplitude = (i32)std::min<i64>((i64)e.amplitude + 8 * steps, e.a);
@@ -307,6 +308,13 @@ void Fx_ArmPulseCounter(u32 periodTenths) {
 void Fx_StopPulseCounter() {
   ProgressCounter& c = g_ScreenPulseCounter;
   c.active = c.position = c.period = 0;
+}
+
+void Fx_FreeScreenEffectResources() {
+  Gfx_ReleaseSurface(SLOT_SCREEN_FX_B);
+  std::free(g_EffectFogMaskRaw);
+  g_EffectFogMaskRaw = g_EffectFogMask = nullptr;
+  g_EffectFogMaskTried = false;
 }
 
 void Fx_SineRipple(int dst, int src, int vertical, i32 amplitude, i32 phase) {

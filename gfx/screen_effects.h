@@ -29,6 +29,8 @@ void Fx_StopScreenEffect();
 // The pulse counter armed for a period in tenths of a second (stopped for 0).
 void Fx_ArmPulseCounter(u32 periodTenths);
 void Fx_StopPulseCounter();
+// Kind 8's work picture and tint mask released (the mask is read again when next needed).
+void Fx_FreeScreenEffectResources();
 
 // The two ripples and the row jitter the effects share with the transitions.
 // Every column (vertical) or row of src into dst displaced by

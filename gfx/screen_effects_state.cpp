@@ -11,6 +11,7 @@ ReticleMarker g_ReticleMarkers[RETICLE_MARKER_COUNT];
 void Overlay_ResetState() {
   g_ScreenPulse = {};
   Fx_StopPulseCounter();
+  Fx_FreeScreenEffectResources();
   Overlay_FreeImage();
   g_PlaneOverlay = {};
   Overlay_ResetFrame();
