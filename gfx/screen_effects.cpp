@@ -247,13 +247,17 @@ void RunPulse(int steps) {
 
 void Scene_DrawScreenEffect(int steps) {
   ScreenEffectState& e = g_ScreenEffect;
-  if (e.kind == 0 && !g_ScreenPulse.active) return;
+  // The work copy stays while effects run (making a full picture every frame costs more
+  // than the copy itself) and goes with the first frame without one.
+  if (e.kind == 0 && !g_ScreenPulse.active) {
+    if (Gfx_SlotSurface(SLOT_SCREEN_FX)) Gfx_ReleaseSurface(SLOT_SCREEN_FX);
+    return;
+  }
   if (steps < 0) steps = 0;
   if (!Gfx_SlotSurface(SLOT_SCREEN) || !Gfx_CreateSurface(SLOT_SCREEN_FX, W, H)) return;
   CopySlot(SLOT_SCREEN_FX, SLOT_SCREEN, GfxRect{0, 0, W, H});
   RunKind(e, steps);
   if (g_ScreenPulse.active) RunPulse(steps);
-  Gfx_ReleaseSurface(SLOT_SCREEN_FX);
   if (!g_Weather.enabled) RebuildText();
 }
 
@@ -311,6 +315,7 @@ void Fx_StopPulseCounter() {
 }
 
 void Fx_FreeScreenEffectResources() {
+  Gfx_ReleaseSurface(SLOT_SCREEN_FX);
   Gfx_ReleaseSurface(SLOT_SCREEN_FX_B);
   std::free(g_EffectFogMaskRaw);
   g_EffectFogMaskRaw = g_EffectFogMask = nullptr;
@@ -343,6 +348,14 @@ void Fx_SineRipple(int dst, int src, int vertical, i32 amplitude, i32 phase) {
   for (i32 x = 0; x < w; ++x) off[x] = shift(x, h);
   for (i32 y = 0; y < h; ++y) {
     u8* to = d->pixels + (size_t)y * d->pitch;
+    if (bpp == 4) {
+      for (i32 x = 0; x < w; ++x) {
+        i32 sy = y - off[x];
+        if (sy < 0) sy += h;
+        std::memcpy(to + (size_t)x * 4, s->pixels + (size_t)sy * s->pitch + (size_t)x * 4, 4);
+      }
+      continue;
+    }
     for (i32 x = 0; x < w; ++x) {
       i32 sy = y - off[x];
       if (sy < 0) sy += h;
