@@ -3,9 +3,3 @@
 
 // display
 void Gfx_RestoreLostSurfaces() {}
-
-// screen frame
-void Overlay_SelectFrame() {}
-
-// screen effects
-int Fx_ScreenEffectRepeating() { return 0; }

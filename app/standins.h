@@ -5,16 +5,8 @@
 //
 // Still here, by the subsystem that will replace them:
 //   display ......... Gfx_RestoreLostSurfaces
-//   screen frame .... Overlay_SelectFrame
-//   screen effects .. Fx_ScreenEffectRepeating
 #pragma once
 #include "types.h"
 
 // display
 void Gfx_RestoreLostSurfaces();
-
-// screen frame: applies the frame that script variable 991 selects
-void Overlay_SelectFrame();
-
-// screen effects
-int Fx_ScreenEffectRepeating();

@@ -18,6 +18,7 @@
 #include "gfx/effects.h"
 #include "gfx/fog.h"
 #include "gfx/motion.h"
+#include "gfx/overlays.h"
 #include "gfx/scene_parts.h"
 #include "gfx/surface.h"
 #include "gfx/transition.h"

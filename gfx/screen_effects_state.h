@@ -67,6 +67,7 @@ extern ScreenEffectState g_ScreenEffect;
 extern ScreenPulse g_ScreenPulse;
 extern PlaneOverlay g_PlaneOverlay;
 extern ReticleMarker g_ReticleMarkers[RETICLE_MARKER_COUNT];
-// The pulse, the overlay record and the markers (hidden at (400, 300), counters idle).
+// The pulse (its counter stopped), the overlay and the screen frame (their pictures and
+// masks freed) and the markers (hidden at (400, 300), counters idle).
 // The screen effect record belongs to the effect pass and is zeroed with it.
 void Overlay_ResetState();

@@ -9,6 +9,7 @@
 #include "gfx/device.h"
 #include "gfx/layer_queries.h"
 #include "gfx/layers.h"
+#include "gfx/overlays.h"
 #include "gfx/surface.h"
 #include "gfx/weather.h"
 #include "gfx/transition_effects.h"

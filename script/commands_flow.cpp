@@ -5,6 +5,7 @@
 #include "app/standins.h"
 #include "app/sys.h"
 #include "app/window.h"
+#include "gfx/overlays.h"
 #include "platform/plat.h"
 #include "script/loader.h"
 #include "script/machine.h"
@@ -64,7 +65,7 @@ ScrResult CmdVar(const ScrCommand& c) {
   }
   if (Scr_GetVar(VAR_MSG_REFRESH) != before930 || Scr_GetVar(VAR_WINDOW_STYLE) != before978)
     Msg_RequestTextRedraw();
-  if (Scr_GetVar(VAR_SCREEN_FRAME) != before991) Overlay_SelectFrame();
+  if (Scr_GetVar(VAR_SCREEN_FRAME) != before991) Overlay_SelectFrame(Scr_GetVar(VAR_SCREEN_FRAME));
   Scr_Advance(c);
   return SCR_CONTINUE;
 }

@@ -12,10 +12,12 @@
 #include "gfx/anim_plane.h"
 #include "gfx/transition.h"
 #include "gfx/motion.h"
+#include "gfx/screen_effects.h"
 #include "gfx/transition.h"
 #include "platform/plat.h"
 #include "script/commands_choice.h"
 #include "script/commands_effanim.h"
+#include "script/commands_effects.h"
 #include "script/commands_flow.h"
 #include "script/commands_motion.h"
 #include "script/commands_plane.h"
@@ -141,6 +143,7 @@ void Scr_RegisterAllCommands() {
   Scr_RegisterSaveCommands();
   Scr_RegisterWeatherCommands();
   Scr_RegisterEffAnimCommands();
+  Scr_RegisterEffectCommands();
 }
 
 void Scr_ShowErrorBox(int kind, u32 owner, const char* name) {

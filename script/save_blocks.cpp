@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "app/settings.h"
-#include "app/standins.h"
 #include "audio/movie_state.h"
 #include "audio/sound_device.h"
 #include "audio/voice.h"
@@ -18,8 +17,9 @@
 #include "gfx/fog.h"
 #include "gfx/layers.h"
 #include "gfx/motion_state.h"
+#include "gfx/overlays.h"
 #include "gfx/scene.h"
-#include "gfx/screen_effects_state.h"
+#include "gfx/screen_effects.h"
 #include "gfx/surface.h"
 #include "gfx/transition_mask.h"
 #include "gfx/weather.h"
@@ -189,6 +189,9 @@ int CheckScreenEffect(u8* b, const char** why) {
   auto* e = (ScreenEffectState*)b;
   SAVE_REQUIRE(e->kind >= 0 && e->kind <= 8, "the screen effect kind is out of range");
   SAVE_REQUIRE(e->position >= 0, "the screen effect position is negative");
+  // A jitter table entry is an alpha; the kinds take their step position back into their
+  // cycle themselves.
+  for (u32& a : e->alphaTable) a = a > 255 ? 255 : a;
   return 1;
 }
 
@@ -405,8 +408,23 @@ int RebuildInset(SaveRebuild& rb) {
   return 1;
 }
 
+// A frame number that names no frame, or a frame picture that is missing, shows none.
 int RebuildScreenFrame(SaveRebuild&) {
-  Overlay_SelectFrame();
+  Overlay_SelectFrame(Scr_GetVar(VAR_SCREEN_FRAME));
+  return 1;
+}
+
+int RebuildPlaneOverlay(SaveRebuild& rb) {
+  PlaneOverlay& o = g_PlaneOverlay;
+  if (!o.shown) return 1;
+  char name[PLANE_OVERLAY_NAME_SIZE];
+  std::memcpy(name, o.name, sizeof name);
+  if (!Overlay_LoadImage(o.position, name)) return Missing(rb, name);
+  return 1;
+}
+
+int RebuildPulse(SaveRebuild&) {
+  if (g_ScreenPulse.active) Fx_ArmPulseCounter(g_ScreenPulse.period);
   return 1;
 }
 
@@ -528,7 +546,7 @@ constexpr SaveBlock SAVE_BLOCKS[] = {
     {20, "ScreenEffectState", sizeof(ScreenEffectState), &g_ScreenEffect, nullptr, CheckScreenEffect, nullptr, 0,
      nullptr},
     {21, "g_CameraMode", 4, &g_CameraMode, nullptr, nullptr, nullptr, 0, nullptr},
-    {22, "ScreenPulse", sizeof(ScreenPulse), &g_ScreenPulse, nullptr, nullptr, nullptr, 0, nullptr},
+    {22, "ScreenPulse", sizeof(ScreenPulse), &g_ScreenPulse, nullptr, nullptr, nullptr, 36, RebuildPulse},
     {23, "g_CameraCentre", sizeof(ScenePoint), &g_CameraCentre, nullptr, nullptr, nullptr, 0, nullptr},
     {24, "g_ZoomCentre", sizeof(ScenePoint), &g_ZoomCentre, nullptr, nullptr, nullptr, 0, nullptr},
     {25, "g_ZoomCentreTarget", sizeof(ScenePoint), &g_ZoomCentreTarget, nullptr, nullptr, nullptr, 0, nullptr},
@@ -537,7 +555,8 @@ constexpr SaveBlock SAVE_BLOCKS[] = {
     {28, "g_MovieState", 4, &g_MovieState, nullptr, CheckMovieState, nullptr, 0, nullptr},
     {29, "movie position", 8, nullptr, GatherMoviePosition, nullptr, CommitMoviePosition, 0, nullptr},
     {30, "movie name", MOVIE_NAME_SIZE, g_MovieName, nullptr, CheckMovieName, nullptr, 0, nullptr},
-    {31, "PlaneOverlay", sizeof(PlaneOverlay), &g_PlaneOverlay, nullptr, CheckOverlay, nullptr, 0, nullptr},
+    {31, "PlaneOverlay", sizeof(PlaneOverlay), &g_PlaneOverlay, nullptr, CheckOverlay, nullptr, 28,
+     RebuildPlaneOverlay},
     {32, "g_PlayTimeGame", 4, &g_PlayTimeGame, nullptr, nullptr, nullptr, 0, nullptr},
     {33, "ReticleMarker x 6 (first 16 bytes)", RETICLE_MARKER_COUNT* RETICLE_SAVED_SIZE, nullptr, GatherReticles,
      nullptr, CommitReticles, 0, nullptr},

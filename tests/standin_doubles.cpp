@@ -35,8 +35,6 @@ struct Seams {
   decltype(D3dFx_Running) d3dRunning = D3dFx_Running;
   decltype(D3dFx_Update) d3dUpdate = D3dFx_Update;
   decltype(Caption_Free) captionFree = Caption_Free;
-  decltype(Scene_DrawScreenEffect) drawScreenEffect = Scene_DrawScreenEffect;
-  decltype(Overlay_ArmFrameFade) armFrameFade = Overlay_ArmFrameFade;
   decltype(Caption_Draw) captionDraw = Caption_Draw;
   decltype(ConfigUi_Draw) configUiDraw = ConfigUi_Draw;
   decltype(Shortcut_Draw) shortcutDraw = Shortcut_Draw;
@@ -64,8 +62,6 @@ void Test_RestoreStandIns() {
   D3dFx_Running = kLeast.d3dRunning;
   D3dFx_Update = kLeast.d3dUpdate;
   Caption_Free = kLeast.captionFree;
-  Scene_DrawScreenEffect = kLeast.drawScreenEffect;
-  Overlay_ArmFrameFade = kLeast.armFrameFade;
   Caption_Draw = kLeast.captionDraw;
   ConfigUi_Draw = kLeast.configUiDraw;
   Shortcut_Draw = kLeast.shortcutDraw;
@@ -115,8 +111,6 @@ void Test_RecordStandIns() {
   D3dFx_Running = [] { return g_StandInRecord.d3dRunning; };
   D3dFx_Update = [](u32 dt) { Log("D3dFx_Update(%u)", dt); };
   Caption_Free = [](int caption) { Log("Caption_Free(%d)", caption); };
-  Scene_DrawScreenEffect = [](int steps) { Log("Scene_DrawScreenEffect(%d)", steps); };
-  Overlay_ArmFrameFade = [](u32 periodMs) { Log("Overlay_ArmFrameFade(%u)", periodMs); };
   Caption_Draw = [](int caption, u32 dt) {
     Log("Caption_Draw(%d,%u)", caption, dt);
     return 0;

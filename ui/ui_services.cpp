@@ -16,6 +16,8 @@
 #include "gfx/effect_anim.h"
 #include "gfx/fairy.h"
 #include "gfx/mask_ops.h"
+#include "gfx/overlays.h"
+#include "gfx/screen_effects.h"
 #include "gfx/surface.h"
 #include "gfx/transition.h"
 #include "gfx/weather.h"

@@ -1,7 +1,6 @@
 // Least bodies for what the key dispatch, the shared services and the frame renderer call
 // of subsystems that are not built yet. The list, by owner, is at the top of
 // ui/ui_standins.h.
-#include "gfx/screen_effects_state.h"
 #include "ui/click_map_state.h"
 #include "ui/ui_standins.h"
 
@@ -9,15 +8,8 @@
 #include <cstring>
 
 #include "app/window.h"
-#include "gfx/progress.h"
 #include "script/vars.h"
 #include "ui/ui_services.h"
-
-namespace {
-
-ProgressCounter g_ReticleCounters[6];
-
-}  // namespace
 
 // yes/no dialog
 YesNoState g_YesNo;
@@ -142,21 +134,12 @@ void (*D3dFx_Update)(u32) = [](u32) {};
 void D3dFx_StartTransition(int, u32, GfxSurface*, GfxSurface*, int) {}
 
 // scene extras
-void Overlay_DrawImage(int, int) {}
 void (*Caption_Free)(int) = [](int) {};
 
 // overlays
 TextObject* g_TextObject;
 void TextObj_AdvanceScroll(int) {}
 int TextObj_Draw(const GfxRect*, const GfxRect*, const GfxRect*) { return 0; }
-int Overlay_DrawReticle(int) { return 0; }
-ProgressCounter* Overlay_ReticleCounter(int marker) {
-  return marker >= 0 && marker < 6 ? &g_ReticleCounters[marker] : nullptr;
-}
-void (*Scene_DrawScreenEffect)(int) = [](int) {};
-int Overlay_DrawFrame(u32) { return 0; }
-void (*Overlay_ArmFrameFade)(u32) = [](u32) {};
-void Overlay_SetFrameFadePeriod(u32) {}
 int (*Caption_Draw)(int, u32) = [](int, u32) { return 0; };
 
 // screen drawing
@@ -199,8 +182,6 @@ void Ui_ResetScreenStandIns() {
   g_ThumbCaptured = 0;
   std::free(g_ThumbBuffer);
   g_ThumbBuffer = nullptr;
-  for (ProgressCounter& c : g_ReticleCounters) c = {};
-  std::memset(&g_ScreenEffect, 0, sizeof g_ScreenEffect);
   g_TextObject = nullptr;
   g_MovieState = g_MovieMode = g_MovieSavedTime = 0;
 }

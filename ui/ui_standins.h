@@ -30,12 +30,9 @@
 //   name entry ....... ImeObject (its active flag), g_Ime, Ime_InputActive, Ime_DrawField
 //   script status .... g_SaveForbidden, g_ViewMode
 //   saves ............ g_ThumbCaptured, g_ThumbBuffer
-//   scene extras ..... Overlay_DrawImage, Caption_Free
+//   scene extras ..... Caption_Free
 //   effect layer ..... D3dFx_Running, D3dFx_Idle, D3dFx_Update, D3dFx_StartTransition
-//   overlays ......... g_TextObject, TextObj_AdvanceScroll, TextObj_Draw,
-//                      Overlay_DrawReticle, Overlay_ReticleCounter,
-//                      Scene_DrawScreenEffect, Overlay_DrawFrame, Overlay_ArmFrameFade,
-//                      Overlay_SetFrameFadePeriod, Caption_Draw
+//   overlays ......... g_TextObject, TextObj_AdvanceScroll, TextObj_Draw, Caption_Draw
 //   screen drawing ... ConfigUi_Draw, Shortcut_Draw, Kw_DrawPage, Kw_DrawList, Backlog_Draw,
 //                      YesNo_Draw
 //   movies ........... g_MovieState, g_MovieMode, g_MovieSavedTime, Movie_UpdateFrame,
@@ -234,8 +231,6 @@ extern void (*D3dFx_Update)(u32 dt);  // seam
 void D3dFx_StartTransition(int type, u32 duration, GfxSurface* from, GfxSurface* to, int bpp);
 
 // ---- what the compositor draws or tells -----------------------------------------------
-// The plane overlay when it sits above layer p (-1: above the background).
-void Overlay_DrawImage(int page, int p);
 // Caption 0 (time) or 1 (chapter) is freed. Seam.
 extern void (*Caption_Free)(int caption);
 
@@ -245,16 +240,6 @@ extern TextObject* g_TextObject;
 // The text object's scroll moved by its speed x steps.
 void TextObj_AdvanceScroll(int steps);
 int TextObj_Draw(const GfxRect* window, const GfxRect* choice, const GfxRect* face);
-int Overlay_DrawReticle(int marker);
-// The counter of reticle marker 0..5.
-ProgressCounter* Overlay_ReticleCounter(int marker);
-extern void (*Scene_DrawScreenEffect)(int steps);  // seam
-int Overlay_DrawFrame(u32 dt);
-// When the screen frame is shown and its fade counter idles: loops 0, position 0, the
-// period, no delay, started, active. Seam.
-extern void (*Overlay_ArmFrameFade)(u32 periodMs);
-// When the screen frame is shown and its fade runs: the fade's period.
-void Overlay_SetFrameFadePeriod(u32 periodMs);
 extern int (*Caption_Draw)(int caption, u32 dt);  // seam
 
 // ---- screen drawing --------------------------------------------------------------------

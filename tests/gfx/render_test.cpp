@@ -18,6 +18,7 @@
 #include "gfx/motion_state.h"
 #include "gfx/present.h"
 #include "gfx/renderer.h"
+#include "gfx/screen_effects_state.h"
 #include "gfx/surface.h"
 #include "gfx/transition.h"
 #include "gfx/weather.h"
@@ -116,6 +117,7 @@ TEST(RenderSteps, FrameStepsAreCutAndCapped) {
 
 TEST_F(Render, UnchangedFrameCopiesTheShownPageWithoutComposing) {
   WatchSnowflake();
+  g_ScreenEffect.kind = 4;  // a flashing inversion's plain phase: it counts steps only
   Scene_RenderFrame(15, 1000);
   EXPECT_EQ(Count("Scene_Compose(0)"), 0);
   EXPECT_EQ(g_Transition.shownPage, (u32)SLOT_PAGE_A);
@@ -125,7 +127,7 @@ TEST_F(Render, UnchangedFrameCopiesTheShownPageWithoutComposing) {
   EXPECT_EQ(SnowflakeY(), 102) << "the weather moved one step";
   EXPECT_EQ(Count("Msg_DrawWindow(1,1,15)"), 1);
   EXPECT_EQ(Count("Caption_Draw(3,15)"), 1);
-  EXPECT_EQ(Count("Scene_DrawScreenEffect(1)"), 1);
+  EXPECT_EQ(g_ScreenEffect.position, 1) << "the screen effect moved one step";
   g_StandInRecord.calls.clear();
   Scene_RenderFrame(200, 1200);
   EXPECT_EQ(SnowflakeY(), 118) << "eight steps at most";

@@ -17,12 +17,15 @@
 #include <iterator>
 #include <limits>
 
+#include "app/game_reset.h"
 #include "app/sys.h"
 #include "audio/sound_device.h"
 #include "gfx/anim_plane.h"
 #include "gfx/layers.h"
 #include "gfx/motion_state.h"
+#include "gfx/overlays.h"
 #include "gfx/scene_fixture.h"
+#include "gfx/screen_effects.h"
 #include "script/chapter_title.h"
 #include "script/loader.h"
 #include "script/save_blocks.h"
@@ -442,6 +445,57 @@ TEST_F(GameSave, AnAutoSaveAloneCountsAsASave) {
   EXPECT_EQ(Save_AnyExists(), 1);
   EXPECT_EQ(Save_FindNewest(0, 1), 1);
   EXPECT_EQ(Save_LoadSlot(1, 1), 1);
+}
+
+TEST_F(GameSave, OverlaysPulseFrameAndMarkersComeBackAfterALoad) {
+  Pack({{"ovl.kel", ColourKel(1280, 720,
+                              [](int, int) {
+                                return Rgb{0, 0, 200};
+                              })},
+        {"ovl.msk", MaskKel(1280, 720, 127)},
+        {"sepfrm.kel", ColourKel(1280, 720,
+                                 [](int, int) {
+                                   return Rgb{200, 0, 0};
+                                 })},
+        {"sepfrm.msk", MaskKel(1280, 720, 255)}});
+  ASSERT_EQ(Overlay_LoadImage(6, "ovl"), 1);
+  Overlay_DrawImage(SLOT_PAGE_B, 0);  // the first draw turns 6 into -1
+  ASSERT_EQ(Fx_StartScreenEffect(4, -1, 0, 0, 0, 0, 0), 1);
+  g_ScreenPulse.active = 1;
+  g_ScreenPulse.period = 3;
+  g_ScreenPulse.peak = 77;
+  Fx_ArmPulseCounter(3);
+  Scr_SetVar(VAR_SCREEN_FRAME, 2);
+  ASSERT_EQ(Overlay_SelectFrame(2), 1);
+  Overlay_SetReticle(1, GfxPoint{10, 20});
+  Overlay_ShowReticle(1, GfxPoint{30, 40});
+  ASSERT_EQ(Save_WriteSlot(13), 1);
+  Game_ResetState();
+  EXPECT_EQ(g_ScreenFrame.current, 0);
+  EXPECT_EQ(Gfx_SlotSurface(SLOT_PLANE_OVERLAY), nullptr) << "the reset releases the overlay";
+  ASSERT_EQ(Save_LoadSlot(13, 0), 1);
+  EXPECT_EQ(g_PlaneOverlay.shown, 1u);
+  EXPECT_EQ(g_PlaneOverlay.position, -1);
+  EXPECT_NE(Gfx_SlotSurface(SLOT_PLANE_OVERLAY), nullptr);
+  EXPECT_EQ(g_ScreenEffect.kind, 4);
+  EXPECT_EQ(g_ScreenPulse.peak, 77);
+  EXPECT_EQ(g_ScreenPulseCounter.period, 300u);
+  EXPECT_EQ(g_ScreenPulseCounter.active, 1u);
+  EXPECT_EQ(g_ScreenFrame.current, 2);
+  EXPECT_EQ(g_ScreenFrame.fade.period, 500u) << "faded in with the load's transition";
+  const ReticleMarker& m = g_ReticleMarkers[1];
+  EXPECT_EQ(m.shown, 1u);
+  EXPECT_EQ(m.ringShown, 1u);
+  EXPECT_EQ(m.x, 30);
+  EXPECT_EQ(m.move.active, 0u);
+
+  // A variable 991 that names no frame and an overlay picture gone since.
+  Scr_SetVar(VAR_SCREEN_FRAME, 65535);
+  ASSERT_EQ(Save_WriteSlot(14), 1);
+  ASSERT_EQ(Save_LoadSlot(14, 0), 1);
+  EXPECT_EQ(g_ScreenFrame.current, 0);
+  Pack({});
+  EXPECT_EQ(Save_LoadSlot(14, 0), 0) << "the overlay picture is missing";
 }
 
 }  // namespace

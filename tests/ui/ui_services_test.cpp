@@ -16,6 +16,7 @@
 #include "data/kel_writer.h"
 #include "gfx/gfx_test_display.h"
 #include "gfx/layers.h"
+#include "gfx/overlays.h"
 #include "gfx/scene.h"
 #include "gfx/surface.h"
 #include "gfx/transition.h"
@@ -145,6 +146,7 @@ TEST_F(UiServices, ReturnToSceneStartsTheWipe) {
   PlatHeadless_SetTime(5000);
   g_Transition.shownPage = 9;
   g_Transition.targetPage = 10;
+  g_ScreenFrame.current = 1;
   Ui_ReturnToScene();
   EXPECT_EQ(g_SceneReturnPending, 1u);
   EXPECT_EQ(g_Transition.active, 1u);
@@ -152,7 +154,9 @@ TEST_F(UiServices, ReturnToSceneStartsTheWipe) {
   EXPECT_EQ(g_Transition.duration, 300u);
   EXPECT_EQ(g_Transition.startTime, 5000u);
   EXPECT_EQ(g_Transition.progress, 0u);
-  EXPECT_EQ(g_StandInRecord.calls.back(), "Overlay_ArmFrameFade(300)");
+  EXPECT_EQ(g_ScreenFrame.fade.active, 1u) << "the screen frame fades with the wipe";
+  EXPECT_EQ(g_ScreenFrame.fade.period, 300u);
+  EXPECT_EQ(g_ScreenFrame.fade.loops, 0);
   // The redraw flipped the pages once.
   EXPECT_EQ(g_Transition.shownPage, 10u);
   EXPECT_EQ(g_Transition.targetPage, 9u);
@@ -185,7 +189,6 @@ TEST_F(UiServices, RedrawSceneKeepsTheMessageWindowOnScreen) {
   const auto composed =
       std::find_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("Scene_Compose(", 0) == 0; });
   EXPECT_NE(composed, calls.end());
-  EXPECT_LT(composed, std::find(calls.begin(), calls.end(), "Overlay_DrawReticle(0)"));
   // The window drawing ends by updating and advancing its buttons.
   EXPECT_NE(std::find(calls.begin(), calls.end(), "Hilite_UpdateMsgButtons"), calls.end());
   EXPECT_EQ(calls.back(), "Hilite_AdvanceMsgButtons(0)");

@@ -313,6 +313,18 @@ void FogMask() {
   Art_AddMask("fog", {{c}});
 }
 
+// The screen frame "sepfrm": a dark sepia vignette, opaque at the edges of the screen and
+// open in the middle, in steps of 8 so that the mask packs well.
+void SepiaFrame() {
+  Canvas c = Paint(1280, 720, [](int x, int y, Rgb& col, float& a) {
+    const float dx = (x - 639.5f) / 640.0f, dy = (y - 359.5f) / 360.0f;
+    const float r = std::sqrt(dx * dx * 0.8f + dy * dy * 0.9f);
+    a = std::floor(std::clamp((r - 0.62f) / 0.38f, 0.0f, 1.0f) * 31) / 31;
+    col = Rgb{58, 40, 22};
+  });
+  Art_AddPicture("sepfrm", {{c}}, true);
+}
+
 // The fairy's sparkles: eight 8 x 8 cells side by side, a four-pointed star in each, from
 // white to gold.
 void FairySparkles() {
@@ -369,6 +381,7 @@ void Art_DrawSystemPictures() {
   Noise();
   ChatFrame();
   FogMask();
+  SepiaFrame();
   FairySparkles();
   NameEntryBars();
 }
