@@ -21,6 +21,7 @@
 #endif
 
 #include "gfx/device.h"
+#include "gfx/row_split.h"
 #include "gfx/surface.h"
 
 namespace {
@@ -57,19 +58,6 @@ void SplitFourth(const u8* from, u8* to, u8* plane, i64 n, bool keep) {
   }
   for (i64 i = 0; i < n; ++i) StoreWord(to + 4 * i, LoadWord(from + 4 * i) & COLOUR_BITS);
   if (plane) std::fill(plane, plane + n, (u8)0);
-}
-
-// Below this many pixels a copy runs on the calling thread: handing it out costs more.
-constexpr i64 PARALLEL_PIXELS = 64 * 1024;
-
-// Runs rows(first, end) over [0, rows), split over OpenCV's threads for large pictures.
-template <typename F>
-void ForRows(i64 rows, i64 pixels, const F& body) {
-  if (pixels < PARALLEL_PIXELS || rows < 2) {
-    body((i64)0, rows);
-    return;
-  }
-  cv::parallel_for_(cv::Range(0, (int)rows), [&body](const cv::Range& r) { body((i64)r.start, (i64)r.end); });
 }
 
 // A 4-channel work picture of h x w over memory kept by this thread, grown when too small.
@@ -112,7 +100,7 @@ struct TrimWorkBuffers {
 void CopyInto(const GfxSurface* s, const u8* alpha, i64 l, i64 t, i64 w, i64 h, cv::Mat& m, i64 ox, i64 oy) {
   // Columns [a, b) read the surface directly; those left and right of them repeat its edge.
   const i64 a = std::clamp<i64>(-l, 0, w), b = std::clamp<i64>((i64)s->width - l, a, w);
-  ForRows(h, w * h, [&](i64 y0, i64 y1) {
+  Gfx_ForRows(h, w * h, [&](i64 y0, i64 y1) {
     for (i64 y = y0; y < y1; ++y) {
       const i64 sy = std::clamp<i64>(t + y, 0, s->height - 1);
       const u8* row = s->pixels + (size_t)sy * s->pitch;
@@ -147,7 +135,7 @@ void CopyOut(const cv::Mat& m, GfxSurface* s, u8* alpha, i64 l, i64 t, bool with
   const i64 x0 = std::max<i64>(0, -l), x1 = std::min<i64>(m.cols, s->width - l);
   const i64 y0 = std::max<i64>(0, -t), y1 = std::min<i64>(m.rows, s->height - t);
   if (x0 >= x1 || y0 >= y1) return;
-  ForRows(y1 - y0, (x1 - x0) * (y1 - y0), [&](i64 r0, i64 r1) {
+  Gfx_ForRows(y1 - y0, (x1 - x0) * (y1 - y0), [&](i64 r0, i64 r1) {
     for (i64 y = y0 + r0; y < y0 + r1; ++y) {
       const u8* p = m.ptr<u8>((int)y) + (size_t)x0 * 4;
       u8* q = s->pixels + (size_t)(t + y) * s->pitch + (size_t)(l + x0) * 4;
@@ -160,7 +148,7 @@ void CopyOut(const cv::Mat& m, GfxSurface* s, u8* alpha, i64 l, i64 t, bool with
 // After OpenCV wrote straight into the slot: the fourth byte goes to the alpha plane when
 // it carried the source's alpha (withAlpha), else the plane reads 0; then it goes back to 0.
 void Settle(GfxSurface* s, u8* alpha, i64 l, i64 t, i64 w, i64 h, bool withAlpha) {
-  ForRows(h, w * h, [&](i64 r0, i64 r1) {
+  Gfx_ForRows(h, w * h, [&](i64 r0, i64 r1) {
     for (i64 y = t + r0; y < t + r1; ++y) {
       u8* d = s->pixels + (size_t)y * s->pitch + (size_t)l * 4;
       u8* a = alpha ? alpha + (size_t)y * s->width + l : nullptr;
@@ -501,7 +489,7 @@ template <bool Alpha, bool Wide>
         const int X = (X0 + ad[j]) >> (AB_BITS - TAB_BITS), Y = (Y0 + bd[j]) >> (AB_BITS - TAB_BITS);
         const u32 sx = (u32)((X >> TAB_BITS) - 1), sy = (u32)((Y >> TAB_BITS) - 1);
         at[j] = sy * pitch32 + sx * 4;
-        code[j] = (u32)((Y & (TAB - 1)) * TAB + (X & (TAB - 1))) | (sx < innerW && sy < innerH ? 0 : EDGE);
+        code[j] = (u32)((Y & (TAB - 1)) * TAB + (X & (TAB - 1))) | ((sx < innerW) & (sy < innerH) ? 0 : EDGE);
       }
       for (i64 j = 0; j < k; ++j) {
         const i16* w = weights + (code[j] & (EDGE - 1)) * ENTRY;
@@ -554,7 +542,7 @@ void CubicWarp(const double m[6], const WarpSource& in, bool withAlpha, GfxSurfa
 #if defined(__SSE2__)
   if (g_CpuHasAvx2) rows = withAlpha ? CubicRowsAvx2<true> : CubicRowsAvx2<false>;
 #endif
-  ForRows(y1 - y0, n * (y1 - y0), [&](i64 r0, i64 r1) {
+  Gfx_ForRows(y1 - y0, n * (y1 - y0), [&](i64 r0, i64 r1) {
     rows(m, delta.data(), delta.data() + n, in, dst, dstAlpha, left, top, x0, n, y0 + r0, y0 + r1);
   });
 }
