@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -425,6 +426,33 @@ FX_AVX2 inline u32 CubicPixelAvx2(const u8* p, size_t pitch, const i16* w) {
                        _mm256_madd_epi16(_mm256_unpackhi_epi8(p23, z), _mm256_load_si256(v + 3))));
   return CubicDescale(_mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1)));
 }
+
+// The blocks and weight entries of the first k & ~7 pixels of a run, eight at a time, as
+// the scalar loop in CubicRows makes them; returns how many it made.
+FX_AVX2 inline i64 CubicCodesAvx2(int X0, int Y0, const int* ad, const int* bd, i64 k, u32 pitch, unsigned innerW,
+                                  unsigned innerH, u32* at, u32* code) {
+  const __m256i x0 = _mm256_set1_epi32(X0), y0 = _mm256_set1_epi32(Y0), one = _mm256_set1_epi32(1);
+  const __m256i frac = _mm256_set1_epi32(TAB - 1), pitchv = _mm256_set1_epi32((int)pitch);
+  // Unsigned comparisons as signed ones with the top bit flipped.
+  const __m256i flip = _mm256_set1_epi32(INT32_MIN);
+  const __m256i w = _mm256_xor_si256(_mm256_set1_epi32((int)innerW), flip);
+  const __m256i h = _mm256_xor_si256(_mm256_set1_epi32((int)innerH), flip);
+  const __m256i edge = _mm256_set1_epi32(0x8000);
+  i64 j = 0;
+  for (; j + 8 <= k; j += 8) {
+    const __m256i X = _mm256_srai_epi32(_mm256_add_epi32(x0, _mm256_loadu_si256((const __m256i*)(ad + j))), 10 - TAB_BITS);
+    const __m256i Y = _mm256_srai_epi32(_mm256_add_epi32(y0, _mm256_loadu_si256((const __m256i*)(bd + j))), 10 - TAB_BITS);
+    const __m256i sx = _mm256_sub_epi32(_mm256_srai_epi32(X, TAB_BITS), one);
+    const __m256i sy = _mm256_sub_epi32(_mm256_srai_epi32(Y, TAB_BITS), one);
+    _mm256_storeu_si256((__m256i*)(at + j), _mm256_add_epi32(_mm256_mullo_epi32(sy, pitchv), _mm256_slli_epi32(sx, 2)));
+    const __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi32(w, _mm256_xor_si256(sx, flip)),
+                                            _mm256_cmpgt_epi32(h, _mm256_xor_si256(sy, flip)));
+    const __m256i entry =
+        _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(Y, frac), TAB_BITS), _mm256_and_si256(X, frac));
+    _mm256_storeu_si256((__m256i*)(code + j), _mm256_or_si256(entry, _mm256_andnot_si256(inside, edge)));
+  }
+  return j;
+}
 #else
 // The sums of one 4 x 4 block without vector instructions.
 u32 CubicPixelScalar(const u8* p, size_t pitch, const i16* w) {
@@ -485,7 +513,11 @@ template <bool Alpha, bool Wide>
       const int* bd = bdelta + i0;
       // The coordinates stay within the 16-bit range the library saturates to (see
       // WarpInRange), and offsets are taken modulo 2^32: they are used only inside.
-      for (i64 j = 0; j < k; ++j) {
+      i64 j = 0;
+#if defined(__SSE2__)
+      if constexpr (Wide) j = CubicCodesAvx2(X0, Y0, ad, bd, k, pitch32, innerW, innerH, at, code);
+#endif
+      for (; j < k; ++j) {
         const int X = (X0 + ad[j]) >> (AB_BITS - TAB_BITS), Y = (Y0 + bd[j]) >> (AB_BITS - TAB_BITS);
         const u32 sx = (u32)((X >> TAB_BITS) - 1), sy = (u32)((Y >> TAB_BITS) - 1);
         at[j] = sy * pitch32 + sx * 4;
