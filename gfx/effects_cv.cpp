@@ -96,6 +96,22 @@ struct TrimWorkBuffers {
   }
 };
 
+// n pixels' colour bytes with the alpha bytes q on top.
+void MergeAlpha(u8* d, const u8* p, const u8* q, i64 n) {
+  i64 x = 0;
+#if defined(__SSE2__)
+  if constexpr (FOURTH_SHIFT == 24) {
+    const __m128i colour = _mm_set1_epi32((int)COLOUR_BITS), z = _mm_setzero_si128();
+    for (; x + 4 <= n; x += 4) {
+      const __m128i a = _mm_unpacklo_epi8(z, _mm_unpacklo_epi8(z, _mm_cvtsi32_si128((int)LoadWord(q + x))));
+      const __m128i c = _mm_and_si128(_mm_loadu_si128((const __m128i*)(p + 4 * x)), colour);
+      _mm_storeu_si128((__m128i*)(d + 4 * x), _mm_or_si128(c, a));
+    }
+  }
+#endif
+  for (; x < n; ++x) StoreWord(d + 4 * x, (LoadWord(p + 4 * x) & COLOUR_BITS) | (u32)q[x] << FOURTH_SHIFT);
+}
+
 // Copies the rectangle (l, t, w, h) of the surface (clamped reads) with the alpha plane (or 0)
 // as the fourth channel into m at (ox, oy).
 void CopyInto(const GfxSurface* s, const u8* alpha, i64 l, i64 t, i64 w, i64 h, cv::Mat& m, i64 ox, i64 oy) {
@@ -116,11 +132,8 @@ void CopyInto(const GfxSurface* s, const u8* alpha, i64 l, i64 t, i64 w, i64 h, 
       };
       for (i64 x = 0; x < a; ++x) put(x, 0);
       if (arow) {
-        // Whole words, which the compiler vectorises: colour bytes kept, alpha on top.
-        const u8* p = row + (size_t)(l + a) * 4;
-        const u8* q = arow + (l + a);
-        for (i64 x = a; x < b; ++x)
-          StoreWord(d + 4 * x, (LoadWord(p + 4 * (x - a)) & COLOUR_BITS) | (u32)q[x - a] << FOURTH_SHIFT);
+        // Whole words: colour bytes kept, alpha on top.
+        MergeAlpha(d + 4 * a, row + (size_t)(l + a) * 4, arow + (l + a), b - a);
       } else {
         for (i64 x = a; x < b; ++x) put(x, l + x);
       }
