@@ -369,9 +369,15 @@ bool EdgeBlock(const WarpSource& in, int sx, int sy, u8 block[4][16]) {
   for (int r = 0; r < 4; ++r) {
     const int y = sy + r;
     if (y < 0 || y >= in.height) continue;
+    const u8* row = in.pixels + (size_t)y * in.pitch;
+    if (sx >= 0 && sx + 4 <= in.width) {
+      // One whole copy, which the kernel's wide load can then read at once.
+      std::memcpy(block[r], row + (size_t)sx * 4, 16);
+      continue;
+    }
     for (int c = 0; c < 4; ++c) {
       const int x = sx + c;
-      if (x >= 0 && x < in.width) StoreWord(block[r] + 4 * c, LoadWord(in.pixels + (size_t)y * in.pitch + (size_t)x * 4));
+      if (x >= 0 && x < in.width) StoreWord(block[r] + 4 * c, LoadWord(row + (size_t)x * 4));
     }
   }
   return true;
