@@ -429,8 +429,9 @@ inline u32 CubicPixelSse2(const u8* p, size_t pitch, const i16* w) {
 
 #define FX_AVX2 __attribute__((target("avx2")))
 
-// The same with both row pairs at once, one in each half of the registers.
-FX_AVX2 inline u32 CubicPixelAvx2(const u8* p, size_t pitch, const i16* w) {
+// The same with both row pairs at once, one in each half of the registers: the channel
+// sums of rows 0 and 1 in the low half, of rows 2 and 3 in the high half.
+FX_AVX2 inline __m256i CubicSumsAvx2(const u8* p, size_t pitch, const i16* w) {
   const __m256i z = _mm256_setzero_si256();
   const __m256i a = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128((const __m128i*)p)),
                                             _mm_loadu_si128((const __m128i*)(p + 2 * pitch)), 1);
@@ -438,12 +439,29 @@ FX_AVX2 inline u32 CubicPixelAvx2(const u8* p, size_t pitch, const i16* w) {
                                             _mm_loadu_si128((const __m128i*)(p + 3 * pitch)), 1);
   const __m256i p01 = _mm256_unpacklo_epi8(a, b), p23 = _mm256_unpackhi_epi8(a, b);
   const __m256i* v = (const __m256i*)w;  // column j at v[j]
-  const __m256i acc = _mm256_add_epi32(
+  return _mm256_add_epi32(
       _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(p01, z), _mm256_load_si256(v)),
                        _mm256_madd_epi16(_mm256_unpackhi_epi8(p01, z), _mm256_load_si256(v + 1))),
       _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(p23, z), _mm256_load_si256(v + 2)),
                        _mm256_madd_epi16(_mm256_unpackhi_epi8(p23, z), _mm256_load_si256(v + 3))));
+}
+
+FX_AVX2 inline u32 CubicPixelAvx2(const u8* p, size_t pitch, const i16* w) {
+  const __m256i acc = CubicSumsAvx2(p, pitch, w);
   return CubicDescale(_mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1)));
+}
+
+// Two pixels at once: their halves added side by side and descaled together, each half
+// as CubicDescale does it.
+FX_AVX2 inline void CubicPairAvx2(const u8* p0, const u8* p1, size_t pitch, const i16* w0, const i16* w1, u32* c0,
+                                  u32* c1) {
+  const __m256i a0 = CubicSumsAvx2(p0, pitch, w0), a1 = CubicSumsAvx2(p1, pitch, w1);
+  __m256i sum = _mm256_add_epi32(_mm256_permute2x128_si256(a0, a1, 0x20), _mm256_permute2x128_si256(a0, a1, 0x31));
+  sum = _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(COEF_ONE >> 1)), COEF_BITS);
+  const __m256i w16 = _mm256_packs_epi32(sum, sum);
+  const __m256i b8 = _mm256_packus_epi16(w16, sum);
+  *c0 = (u32)_mm256_cvtsi256_si32(b8);
+  *c1 = (u32)_mm256_extract_epi32(b8, 4);
 }
 
 // The blocks and weight entries of the first k & ~7 pixels of a run, eight at a time, as
@@ -543,6 +561,23 @@ template <bool Alpha, bool Wide>
         code[j] = (u32)((Y & (TAB - 1)) * TAB + (X & (TAB - 1))) | ((sx < innerW) & (sy < innerH) ? 0 : EDGE);
       }
       for (i64 j = 0; j < k; ++j) {
+#if defined(__SSE2__)
+        if constexpr (Wide) {
+          if (j + 1 < k && !((code[j] | code[j + 1]) & EDGE)) {
+            u32 c0, c1;
+            CubicPairAvx2(in.pixels + at[j], in.pixels + at[j + 1], in.pitch, weights + code[j] * ENTRY,
+                          weights + code[j + 1] * ENTRY, &c0, &c1);
+            d[i0 + j] = c0 & COLOUR_BITS;
+            d[i0 + j + 1] = c1 & COLOUR_BITS;
+            if (da) {
+              da[i0 + j] = Alpha ? (u8)(c0 >> FOURTH_SHIFT) : 0;
+              da[i0 + j + 1] = Alpha ? (u8)(c1 >> FOURTH_SHIFT) : 0;
+            }
+            ++j;
+            continue;
+          }
+        }
+#endif
         const i16* w = weights + (code[j] & (EDGE - 1)) * ENTRY;
         u32 c = 0;
         if (!(code[j] & EDGE)) {
