@@ -439,11 +439,10 @@ FX_AVX2 inline __m256i CubicSumsAvx2(const u8* p, size_t pitch, const i16* w) {
                                             _mm_loadu_si128((const __m128i*)(p + 3 * pitch)), 1);
   const __m256i p01 = _mm256_unpacklo_epi8(a, b), p23 = _mm256_unpackhi_epi8(a, b);
   const __m256i* v = (const __m256i*)w;  // column j at v[j]
-  return _mm256_add_epi32(
-      _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(p01, z), _mm256_load_si256(v)),
-                       _mm256_madd_epi16(_mm256_unpackhi_epi8(p01, z), _mm256_load_si256(v + 1))),
-      _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(p23, z), _mm256_load_si256(v + 2)),
-                       _mm256_madd_epi16(_mm256_unpackhi_epi8(p23, z), _mm256_load_si256(v + 3))));
+  return _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(p01, z), _mm256_load_si256(v)),
+                                           _mm256_madd_epi16(_mm256_unpackhi_epi8(p01, z), _mm256_load_si256(v + 1))),
+                          _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(p23, z), _mm256_load_si256(v + 2)),
+                                           _mm256_madd_epi16(_mm256_unpackhi_epi8(p23, z), _mm256_load_si256(v + 3))));
 }
 
 FX_AVX2 inline u32 CubicPixelAvx2(const u8* p, size_t pitch, const i16* w) {
@@ -477,8 +476,10 @@ FX_AVX2 inline i64 CubicCodesAvx2(int X0, int Y0, const int* ad, const int* bd, 
   const __m256i edge = _mm256_set1_epi32(0x8000);
   i64 j = 0;
   for (; j + 8 <= k; j += 8) {
-    const __m256i X = _mm256_srai_epi32(_mm256_add_epi32(x0, _mm256_loadu_si256((const __m256i*)(ad + j))), 10 - TAB_BITS);
-    const __m256i Y = _mm256_srai_epi32(_mm256_add_epi32(y0, _mm256_loadu_si256((const __m256i*)(bd + j))), 10 - TAB_BITS);
+    const __m256i X =
+        _mm256_srai_epi32(_mm256_add_epi32(x0, _mm256_loadu_si256((const __m256i*)(ad + j))), 10 - TAB_BITS);
+    const __m256i Y =
+        _mm256_srai_epi32(_mm256_add_epi32(y0, _mm256_loadu_si256((const __m256i*)(bd + j))), 10 - TAB_BITS);
     const __m256i sx = _mm256_sub_epi32(_mm256_srai_epi32(X, TAB_BITS), one);
     const __m256i sy = _mm256_sub_epi32(_mm256_srai_epi32(Y, TAB_BITS), one);
     _mm256_storeu_si256((__m256i*)(at + j), _mm256_add_epi32(_mm256_mullo_epi32(sy, pitchv), _mm256_slli_epi32(sx, 2)));
