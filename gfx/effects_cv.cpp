@@ -361,6 +361,7 @@ struct WarpSource {
   int width, height;
 };
 
+#if !defined(__SSE2__)
 // The 4 x 4 block at (sx, sy) with the pixels outside the source as 0; false when no
 // pixel of it is inside.
 bool EdgeBlock(const WarpSource& in, int sx, int sy, u8 block[4][16]) {
@@ -382,6 +383,8 @@ bool EdgeBlock(const WarpSource& in, int sx, int sy, u8 block[4][16]) {
   }
   return true;
 }
+
+#endif
 
 #if defined(__SSE2__)
 // The vector kernels take rows in pairs (0 and 1, 2 and 3) and interleave a pair's bytes,
@@ -411,12 +414,12 @@ inline u32 CubicDescale(__m128i sum) {
   return (u32)_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(sum, sum), sum));
 }
 
-// One output pixel from the 4 x 4 block whose top left pixel is p.
-inline u32 CubicPixelSse2(const u8* p, size_t pitch, const i16* w) {
+// One output pixel from the 4 x 4 block of the rows r (four pixels each).
+inline u32 CubicPixelSse2(const __m128i r[4], const i16* w) {
   const __m128i z = _mm_setzero_si128();
   __m128i acc = z;
-  for (int pair = 0; pair < 2; ++pair, p += 2 * pitch) {
-    const __m128i a = _mm_loadu_si128((const __m128i*)p), b = _mm_loadu_si128((const __m128i*)(p + pitch));
+  for (int pair = 0; pair < 2; ++pair) {
+    const __m128i a = r[2 * pair], b = r[2 * pair + 1];
     const __m128i p01 = _mm_unpacklo_epi8(a, b), p23 = _mm_unpackhi_epi8(a, b);
     const __m128i* v = (const __m128i*)w + pair;  // column j at v[2 * j]
     acc = _mm_add_epi32(acc, _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(p01, z), _mm_load_si128(v)),
@@ -427,16 +430,43 @@ inline u32 CubicPixelSse2(const u8* p, size_t pitch, const i16* w) {
   return CubicDescale(acc);
 }
 
+// The four rows of the block whose top left pixel is p.
+inline void BlockRows(const u8* p, size_t pitch, __m128i r[4]) {
+  // Spelt out, so that the rows stay in registers.
+  r[0] = _mm_loadu_si128((const __m128i*)p);
+  r[1] = _mm_loadu_si128((const __m128i*)(p + pitch));
+  r[2] = _mm_loadu_si128((const __m128i*)(p + 2 * pitch));
+  r[3] = _mm_loadu_si128((const __m128i*)(p + 3 * pitch));
+}
+
+// The rows of the block at (sx, sy) with the pixels outside the source as 0, built in
+// registers; false when no pixel of it is inside.
+inline bool EdgeRows(const WarpSource& in, int sx, int sy, __m128i r[4]) {
+  if (sx >= in.width || sx + 4 <= 0 || sy >= in.height || sy + 4 <= 0) return false;
+  for (int k = 0; k < 4; ++k) {
+    const int y = sy + k;
+    r[k] = _mm_setzero_si128();
+    if (y < 0 || y >= in.height) continue;
+    const u8* row = in.pixels + (size_t)y * in.pitch;
+    if (sx >= 0 && sx + 4 <= in.width) {
+      r[k] = _mm_loadu_si128((const __m128i*)(row + (size_t)sx * 4));
+      continue;
+    }
+    u32 v[4];
+    for (int c = 0; c < 4; ++c) v[c] = sx + c >= 0 && sx + c < in.width ? LoadWord(row + (size_t)(sx + c) * 4) : 0;
+    r[k] = _mm_setr_epi32((int)v[0], (int)v[1], (int)v[2], (int)v[3]);
+  }
+  return true;
+}
+
 #define FX_AVX2 __attribute__((target("avx2")))
 
 // The same with both row pairs at once, one in each half of the registers: the channel
 // sums of rows 0 and 1 in the low half, of rows 2 and 3 in the high half.
-FX_AVX2 inline __m256i CubicSumsAvx2(const u8* p, size_t pitch, const i16* w) {
+FX_AVX2 inline __m256i CubicSumsAvx2(const __m128i r[4], const i16* w) {
   const __m256i z = _mm256_setzero_si256();
-  const __m256i a = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128((const __m128i*)p)),
-                                            _mm_loadu_si128((const __m128i*)(p + 2 * pitch)), 1);
-  const __m256i b = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128((const __m128i*)(p + pitch))),
-                                            _mm_loadu_si128((const __m128i*)(p + 3 * pitch)), 1);
+  const __m256i a = _mm256_inserti128_si256(_mm256_castsi128_si256(r[0]), r[2], 1);
+  const __m256i b = _mm256_inserti128_si256(_mm256_castsi128_si256(r[1]), r[3], 1);
   const __m256i p01 = _mm256_unpacklo_epi8(a, b), p23 = _mm256_unpackhi_epi8(a, b);
   const __m256i* v = (const __m256i*)w;  // column j at v[j]
   return _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(p01, z), _mm256_load_si256(v)),
@@ -445,8 +475,8 @@ FX_AVX2 inline __m256i CubicSumsAvx2(const u8* p, size_t pitch, const i16* w) {
                                            _mm256_madd_epi16(_mm256_unpackhi_epi8(p23, z), _mm256_load_si256(v + 3))));
 }
 
-FX_AVX2 inline u32 CubicPixelAvx2(const u8* p, size_t pitch, const i16* w) {
-  const __m256i acc = CubicSumsAvx2(p, pitch, w);
+FX_AVX2 inline u32 CubicPixelAvx2(const __m128i r[4], const i16* w) {
+  const __m256i acc = CubicSumsAvx2(r, w);
   return CubicDescale(_mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1)));
 }
 
@@ -454,7 +484,10 @@ FX_AVX2 inline u32 CubicPixelAvx2(const u8* p, size_t pitch, const i16* w) {
 // as CubicDescale does it.
 FX_AVX2 inline void CubicPairAvx2(const u8* p0, const u8* p1, size_t pitch, const i16* w0, const i16* w1, u32* c0,
                                   u32* c1) {
-  const __m256i a0 = CubicSumsAvx2(p0, pitch, w0), a1 = CubicSumsAvx2(p1, pitch, w1);
+  __m128i r0[4], r1[4];
+  BlockRows(p0, pitch, r0);
+  BlockRows(p1, pitch, r1);
+  const __m256i a0 = CubicSumsAvx2(r0, w0), a1 = CubicSumsAvx2(r1, w1);
   __m256i sum = _mm256_add_epi32(_mm256_permute2x128_si256(a0, a1, 0x20), _mm256_permute2x128_si256(a0, a1, 0x31));
   sum = _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(COEF_ONE >> 1)), COEF_BITS);
   const __m256i w16 = _mm256_packs_epi32(sum, sum);
@@ -508,12 +541,30 @@ u32 CubicPixelScalar(const u8* p, size_t pitch, const i16* w) {
 template <bool Wide>
 [[gnu::always_inline]] inline u32 CubicPixel(const u8* p, size_t pitch, const i16* w) {
 #if defined(__SSE2__)
+  __m128i r[4];
+  BlockRows(p, pitch, r);
   if constexpr (Wide)
-    return CubicPixelAvx2(p, pitch, w);
+    return CubicPixelAvx2(r, w);
   else
-    return CubicPixelSse2(p, pitch, w);
+    return CubicPixelSse2(r, w);
 #else
   return CubicPixelScalar(p, pitch, w);
+#endif
+}
+
+// The same for a block that leaves the source (at (sx, sy)): the taps outside it are 0.
+template <bool Wide>
+[[gnu::always_inline]] inline u32 CubicEdgePixel(const WarpSource& in, int sx, int sy, const i16* w) {
+#if defined(__SSE2__)
+  __m128i r[4];
+  if (!EdgeRows(in, sx, sy, r)) return 0;
+  if constexpr (Wide)
+    return CubicPixelAvx2(r, w);
+  else
+    return CubicPixelSse2(r, w);
+#else
+  alignas(16) u8 block[4][16];
+  return EdgeBlock(in, sx, sy, block) ? CubicPixelScalar(block[0], 16, w) : 0;
 #endif
 }
 
@@ -586,8 +637,7 @@ template <bool Alpha, bool Wide>
         } else {
           // The block with the taps outside the source as 0, through the same kernel.
           const int X = (X0 + ad[j]) >> (AB_BITS - TAB_BITS), Y = (Y0 + bd[j]) >> (AB_BITS - TAB_BITS);
-          alignas(16) u8 block[4][16];
-          if (EdgeBlock(in, (X >> TAB_BITS) - 1, (Y >> TAB_BITS) - 1, block)) c = CubicPixel<Wide>(block[0], 16, w);
+          c = CubicEdgePixel<Wide>(in, (X >> TAB_BITS) - 1, (Y >> TAB_BITS) - 1, w);
         }
         d[i0 + j] = c & COLOUR_BITS;
         if (da) da[i0 + j] = Alpha ? (u8)(c >> FOURTH_SHIFT) : 0;
