@@ -6,6 +6,7 @@
 #include "gfx/blit.h"
 #include "gfx/device.h"
 #include "gfx/pixel_format.h"
+#include "gfx/row_split.h"
 #include "gfx/surface.h"
 
 u64 g_MmxChannelMasks[3];
@@ -174,7 +175,16 @@ int RunKernel(void (*rows)(const BlendJob&), int dst, int src1, int src2, GfxPoi
   };
   if (D == S1 && overlaps(pd, p1)) takeCopy(copy1, j.src1, j.src1Pitch);
   if (D == S2 && overlaps(pd, p2)) takeCopy(copy2, j.src2, j.src2Pitch);
-  rows(j);
+  // Rows blend alone, and the sources that overlap the destination were copied above.
+  Gfx_ForRows(j.h, (i64)j.w * j.h, [&](i64 y0, i64 y1) {
+    BlendJob part = j;
+    part.dst += (size_t)y0 * j.dstPitch;
+    part.src1 += (size_t)y0 * j.src1Pitch;
+    part.src2 += (size_t)y0 * j.src2Pitch;
+    if (part.mask) part.mask += (size_t)y0 * j.maskPitch;
+    part.h = (i32)(y1 - y0);
+    rows(part);
+  });
   return 1;
 }
 

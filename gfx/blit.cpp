@@ -11,6 +11,7 @@
 #include "gfx/device.h"
 #include "gfx/effects.h"
 #include "gfx/pixel_format.h"
+#include "gfx/row_split.h"
 #include "gfx/surface.h"
 
 namespace {
@@ -95,22 +96,31 @@ void CopyBlock(GfxSurface* D, i64 dx, i64 dy, const GfxSurface* S, i64 sx, i64 s
   const bool backward = same && dy == sy && dx > sx;
   const u32 cbits = Gfx_ColourBits();
   const u32 key = S->colorKey & cbits;
-  for (i64 k = 0; k < h; ++k) {
-    const i64 row = upward ? h - 1 - k : k;
-    const u8* s = S->pixels + (size_t)(sy + row) * S->pitch + (size_t)sx * bytes;
-    u8* d = D->pixels + (size_t)(dy + row) * D->pitch + (size_t)dx * bytes;
-    if (!keyed) {
-      if (same) std::memmove(d, s, (size_t)(w * bytes));
-      else CopyRow(d, s, (size_t)(w * bytes));
-    } else if (bytes == 4) {
-      // Within one row of one surface the four-pixel steps could read what they wrote.
-      KeyedRow<4>(d, s, w, cbits, key, backward, same && dy == sy);
-    } else if (bytes == 3) {
-      KeyedRow<3>(d, s, w, cbits, key, backward, true);
-    } else {
-      KeyedRow<2>(d, s, w, cbits, key, backward, true);
+  auto copyRows = [&](i64 k0, i64 k1) {
+    for (i64 k = k0; k < k1; ++k) {
+      const i64 row = upward ? h - 1 - k : k;
+      const u8* s = S->pixels + (size_t)(sy + row) * S->pitch + (size_t)sx * bytes;
+      u8* d = D->pixels + (size_t)(dy + row) * D->pitch + (size_t)dx * bytes;
+      if (!keyed) {
+        if (same)
+          std::memmove(d, s, (size_t)(w * bytes));
+        else
+          CopyRow(d, s, (size_t)(w * bytes));
+      } else if (bytes == 4) {
+        // Within one row of one surface the four-pixel steps could read what they wrote.
+        KeyedRow<4>(d, s, w, cbits, key, backward, same && dy == sy);
+      } else if (bytes == 3) {
+        KeyedRow<3>(d, s, w, cbits, key, backward, true);
+      } else {
+        KeyedRow<2>(d, s, w, cbits, key, backward, true);
+      }
     }
-  }
+  };
+  // Between two surfaces the rows are independent; within one the order above matters.
+  if (same)
+    copyRows(0, h);
+  else
+    Gfx_ForRows(h, w * h, copyRows);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -21,6 +22,7 @@
 #endif
 
 #include "gfx/device.h"
+#include "gfx/row_split.h"
 #include "gfx/surface.h"
 
 namespace {
@@ -59,19 +61,6 @@ void SplitFourth(const u8* from, u8* to, u8* plane, i64 n, bool keep) {
   if (plane) std::fill(plane, plane + n, (u8)0);
 }
 
-// Below this many pixels a copy runs on the calling thread: handing it out costs more.
-constexpr i64 PARALLEL_PIXELS = 64 * 1024;
-
-// Runs rows(first, end) over [0, rows), split over OpenCV's threads for large pictures.
-template <typename F>
-void ForRows(i64 rows, i64 pixels, const F& body) {
-  if (pixels < PARALLEL_PIXELS || rows < 2) {
-    body((i64)0, rows);
-    return;
-  }
-  cv::parallel_for_(cv::Range(0, (int)rows), [&body](const cv::Range& r) { body((i64)r.start, (i64)r.end); });
-}
-
 // A 4-channel work picture of h x w over memory kept by this thread, grown when too small.
 // Its earlier contents stay: callers fill what the library will read.
 struct WorkBuffer {
@@ -107,12 +96,28 @@ struct TrimWorkBuffers {
   }
 };
 
+// n pixels' colour bytes with the alpha bytes q on top.
+void MergeAlpha(u8* d, const u8* p, const u8* q, i64 n) {
+  i64 x = 0;
+#if defined(__SSE2__)
+  if constexpr (FOURTH_SHIFT == 24) {
+    const __m128i colour = _mm_set1_epi32((int)COLOUR_BITS), z = _mm_setzero_si128();
+    for (; x + 4 <= n; x += 4) {
+      const __m128i a = _mm_unpacklo_epi8(z, _mm_unpacklo_epi8(z, _mm_cvtsi32_si128((int)LoadWord(q + x))));
+      const __m128i c = _mm_and_si128(_mm_loadu_si128((const __m128i*)(p + 4 * x)), colour);
+      _mm_storeu_si128((__m128i*)(d + 4 * x), _mm_or_si128(c, a));
+    }
+  }
+#endif
+  for (; x < n; ++x) StoreWord(d + 4 * x, (LoadWord(p + 4 * x) & COLOUR_BITS) | (u32)q[x] << FOURTH_SHIFT);
+}
+
 // Copies the rectangle (l, t, w, h) of the surface (clamped reads) with the alpha plane (or 0)
 // as the fourth channel into m at (ox, oy).
 void CopyInto(const GfxSurface* s, const u8* alpha, i64 l, i64 t, i64 w, i64 h, cv::Mat& m, i64 ox, i64 oy) {
   // Columns [a, b) read the surface directly; those left and right of them repeat its edge.
   const i64 a = std::clamp<i64>(-l, 0, w), b = std::clamp<i64>((i64)s->width - l, a, w);
-  ForRows(h, w * h, [&](i64 y0, i64 y1) {
+  Gfx_ForRows(h, w * h, [&](i64 y0, i64 y1) {
     for (i64 y = y0; y < y1; ++y) {
       const i64 sy = std::clamp<i64>(t + y, 0, s->height - 1);
       const u8* row = s->pixels + (size_t)sy * s->pitch;
@@ -127,11 +132,8 @@ void CopyInto(const GfxSurface* s, const u8* alpha, i64 l, i64 t, i64 w, i64 h, 
       };
       for (i64 x = 0; x < a; ++x) put(x, 0);
       if (arow) {
-        // Whole words, which the compiler vectorises: colour bytes kept, alpha on top.
-        const u8* p = row + (size_t)(l + a) * 4;
-        const u8* q = arow + (l + a);
-        for (i64 x = a; x < b; ++x)
-          StoreWord(d + 4 * x, (LoadWord(p + 4 * (x - a)) & COLOUR_BITS) | (u32)q[x - a] << FOURTH_SHIFT);
+        // Whole words: colour bytes kept, alpha on top.
+        MergeAlpha(d + 4 * a, row + (size_t)(l + a) * 4, arow + (l + a), b - a);
       } else {
         for (i64 x = a; x < b; ++x) put(x, l + x);
       }
@@ -147,7 +149,7 @@ void CopyOut(const cv::Mat& m, GfxSurface* s, u8* alpha, i64 l, i64 t, bool with
   const i64 x0 = std::max<i64>(0, -l), x1 = std::min<i64>(m.cols, s->width - l);
   const i64 y0 = std::max<i64>(0, -t), y1 = std::min<i64>(m.rows, s->height - t);
   if (x0 >= x1 || y0 >= y1) return;
-  ForRows(y1 - y0, (x1 - x0) * (y1 - y0), [&](i64 r0, i64 r1) {
+  Gfx_ForRows(y1 - y0, (x1 - x0) * (y1 - y0), [&](i64 r0, i64 r1) {
     for (i64 y = y0 + r0; y < y0 + r1; ++y) {
       const u8* p = m.ptr<u8>((int)y) + (size_t)x0 * 4;
       u8* q = s->pixels + (size_t)(t + y) * s->pitch + (size_t)(l + x0) * 4;
@@ -160,7 +162,7 @@ void CopyOut(const cv::Mat& m, GfxSurface* s, u8* alpha, i64 l, i64 t, bool with
 // After OpenCV wrote straight into the slot: the fourth byte goes to the alpha plane when
 // it carried the source's alpha (withAlpha), else the plane reads 0; then it goes back to 0.
 void Settle(GfxSurface* s, u8* alpha, i64 l, i64 t, i64 w, i64 h, bool withAlpha) {
-  ForRows(h, w * h, [&](i64 r0, i64 r1) {
+  Gfx_ForRows(h, w * h, [&](i64 r0, i64 r1) {
     for (i64 y = t + r0; y < t + r1; ++y) {
       u8* d = s->pixels + (size_t)y * s->pitch + (size_t)l * 4;
       u8* a = alpha ? alpha + (size_t)y * s->width + l : nullptr;
@@ -359,6 +361,7 @@ struct WarpSource {
   int width, height;
 };
 
+#if !defined(__SSE2__)
 // The 4 x 4 block at (sx, sy) with the pixels outside the source as 0; false when no
 // pixel of it is inside.
 bool EdgeBlock(const WarpSource& in, int sx, int sy, u8 block[4][16]) {
@@ -367,13 +370,21 @@ bool EdgeBlock(const WarpSource& in, int sx, int sy, u8 block[4][16]) {
   for (int r = 0; r < 4; ++r) {
     const int y = sy + r;
     if (y < 0 || y >= in.height) continue;
+    const u8* row = in.pixels + (size_t)y * in.pitch;
+    if (sx >= 0 && sx + 4 <= in.width) {
+      // One whole copy, which the kernel's wide load can then read at once.
+      std::memcpy(block[r], row + (size_t)sx * 4, 16);
+      continue;
+    }
     for (int c = 0; c < 4; ++c) {
       const int x = sx + c;
-      if (x >= 0 && x < in.width) StoreWord(block[r] + 4 * c, LoadWord(in.pixels + (size_t)y * in.pitch + (size_t)x * 4));
+      if (x >= 0 && x < in.width) StoreWord(block[r] + 4 * c, LoadWord(row + (size_t)x * 4));
     }
   }
   return true;
 }
+
+#endif
 
 #if defined(__SSE2__)
 // The vector kernels take rows in pairs (0 and 1, 2 and 3) and interleave a pair's bytes,
@@ -403,12 +414,12 @@ inline u32 CubicDescale(__m128i sum) {
   return (u32)_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(sum, sum), sum));
 }
 
-// One output pixel from the 4 x 4 block whose top left pixel is p.
-inline u32 CubicPixelSse2(const u8* p, size_t pitch, const i16* w) {
+// One output pixel from the 4 x 4 block of the rows r (four pixels each).
+inline u32 CubicPixelSse2(const __m128i r[4], const i16* w) {
   const __m128i z = _mm_setzero_si128();
   __m128i acc = z;
-  for (int pair = 0; pair < 2; ++pair, p += 2 * pitch) {
-    const __m128i a = _mm_loadu_si128((const __m128i*)p), b = _mm_loadu_si128((const __m128i*)(p + pitch));
+  for (int pair = 0; pair < 2; ++pair) {
+    const __m128i a = r[2 * pair], b = r[2 * pair + 1];
     const __m128i p01 = _mm_unpacklo_epi8(a, b), p23 = _mm_unpackhi_epi8(a, b);
     const __m128i* v = (const __m128i*)w + pair;  // column j at v[2 * j]
     acc = _mm_add_epi32(acc, _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(p01, z), _mm_load_si128(v)),
@@ -419,23 +430,99 @@ inline u32 CubicPixelSse2(const u8* p, size_t pitch, const i16* w) {
   return CubicDescale(acc);
 }
 
+// The four rows of the block whose top left pixel is p.
+inline void BlockRows(const u8* p, size_t pitch, __m128i r[4]) {
+  // Spelt out, so that the rows stay in registers.
+  r[0] = _mm_loadu_si128((const __m128i*)p);
+  r[1] = _mm_loadu_si128((const __m128i*)(p + pitch));
+  r[2] = _mm_loadu_si128((const __m128i*)(p + 2 * pitch));
+  r[3] = _mm_loadu_si128((const __m128i*)(p + 3 * pitch));
+}
+
+// The rows of the block at (sx, sy) with the pixels outside the source as 0, built in
+// registers; false when no pixel of it is inside.
+inline bool EdgeRows(const WarpSource& in, int sx, int sy, __m128i r[4]) {
+  if (sx >= in.width || sx + 4 <= 0 || sy >= in.height || sy + 4 <= 0) return false;
+  for (int k = 0; k < 4; ++k) {
+    const int y = sy + k;
+    r[k] = _mm_setzero_si128();
+    if (y < 0 || y >= in.height) continue;
+    const u8* row = in.pixels + (size_t)y * in.pitch;
+    if (sx >= 0 && sx + 4 <= in.width) {
+      r[k] = _mm_loadu_si128((const __m128i*)(row + (size_t)sx * 4));
+      continue;
+    }
+    u32 v[4];
+    for (int c = 0; c < 4; ++c) v[c] = sx + c >= 0 && sx + c < in.width ? LoadWord(row + (size_t)(sx + c) * 4) : 0;
+    r[k] = _mm_setr_epi32((int)v[0], (int)v[1], (int)v[2], (int)v[3]);
+  }
+  return true;
+}
+
 #define FX_AVX2 __attribute__((target("avx2")))
 
-// The same with both row pairs at once, one in each half of the registers.
-FX_AVX2 inline u32 CubicPixelAvx2(const u8* p, size_t pitch, const i16* w) {
+// The same with both row pairs at once, one in each half of the registers: the channel
+// sums of rows 0 and 1 in the low half, of rows 2 and 3 in the high half.
+FX_AVX2 inline __m256i CubicSumsAvx2(const __m128i r[4], const i16* w) {
   const __m256i z = _mm256_setzero_si256();
-  const __m256i a = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128((const __m128i*)p)),
-                                            _mm_loadu_si128((const __m128i*)(p + 2 * pitch)), 1);
-  const __m256i b = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128((const __m128i*)(p + pitch))),
-                                            _mm_loadu_si128((const __m128i*)(p + 3 * pitch)), 1);
+  const __m256i a = _mm256_inserti128_si256(_mm256_castsi128_si256(r[0]), r[2], 1);
+  const __m256i b = _mm256_inserti128_si256(_mm256_castsi128_si256(r[1]), r[3], 1);
   const __m256i p01 = _mm256_unpacklo_epi8(a, b), p23 = _mm256_unpackhi_epi8(a, b);
   const __m256i* v = (const __m256i*)w;  // column j at v[j]
-  const __m256i acc = _mm256_add_epi32(
-      _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(p01, z), _mm256_load_si256(v)),
-                       _mm256_madd_epi16(_mm256_unpackhi_epi8(p01, z), _mm256_load_si256(v + 1))),
-      _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(p23, z), _mm256_load_si256(v + 2)),
-                       _mm256_madd_epi16(_mm256_unpackhi_epi8(p23, z), _mm256_load_si256(v + 3))));
+  return _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(p01, z), _mm256_load_si256(v)),
+                                           _mm256_madd_epi16(_mm256_unpackhi_epi8(p01, z), _mm256_load_si256(v + 1))),
+                          _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(p23, z), _mm256_load_si256(v + 2)),
+                                           _mm256_madd_epi16(_mm256_unpackhi_epi8(p23, z), _mm256_load_si256(v + 3))));
+}
+
+FX_AVX2 inline u32 CubicPixelAvx2(const __m128i r[4], const i16* w) {
+  const __m256i acc = CubicSumsAvx2(r, w);
   return CubicDescale(_mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1)));
+}
+
+// Two pixels at once: their halves added side by side and descaled together, each half
+// as CubicDescale does it.
+FX_AVX2 inline void CubicPairAvx2(const u8* p0, const u8* p1, size_t pitch, const i16* w0, const i16* w1, u32* c0,
+                                  u32* c1) {
+  __m128i r0[4], r1[4];
+  BlockRows(p0, pitch, r0);
+  BlockRows(p1, pitch, r1);
+  const __m256i a0 = CubicSumsAvx2(r0, w0), a1 = CubicSumsAvx2(r1, w1);
+  __m256i sum = _mm256_add_epi32(_mm256_permute2x128_si256(a0, a1, 0x20), _mm256_permute2x128_si256(a0, a1, 0x31));
+  sum = _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(COEF_ONE >> 1)), COEF_BITS);
+  const __m256i w16 = _mm256_packs_epi32(sum, sum);
+  const __m256i b8 = _mm256_packus_epi16(w16, sum);
+  *c0 = (u32)_mm256_cvtsi256_si32(b8);
+  *c1 = (u32)_mm256_extract_epi32(b8, 4);
+}
+
+// The blocks and weight entries of the first k & ~7 pixels of a run, eight at a time, as
+// the scalar loop in CubicRows makes them; returns how many it made.
+FX_AVX2 inline i64 CubicCodesAvx2(int X0, int Y0, const int* ad, const int* bd, i64 k, u32 pitch, unsigned innerW,
+                                  unsigned innerH, u32* at, u32* code) {
+  const __m256i x0 = _mm256_set1_epi32(X0), y0 = _mm256_set1_epi32(Y0), one = _mm256_set1_epi32(1);
+  const __m256i frac = _mm256_set1_epi32(TAB - 1), pitchv = _mm256_set1_epi32((int)pitch);
+  // Unsigned comparisons as signed ones with the top bit flipped.
+  const __m256i flip = _mm256_set1_epi32(INT32_MIN);
+  const __m256i w = _mm256_xor_si256(_mm256_set1_epi32((int)innerW), flip);
+  const __m256i h = _mm256_xor_si256(_mm256_set1_epi32((int)innerH), flip);
+  const __m256i edge = _mm256_set1_epi32(0x8000);
+  i64 j = 0;
+  for (; j + 8 <= k; j += 8) {
+    const __m256i X =
+        _mm256_srai_epi32(_mm256_add_epi32(x0, _mm256_loadu_si256((const __m256i*)(ad + j))), 10 - TAB_BITS);
+    const __m256i Y =
+        _mm256_srai_epi32(_mm256_add_epi32(y0, _mm256_loadu_si256((const __m256i*)(bd + j))), 10 - TAB_BITS);
+    const __m256i sx = _mm256_sub_epi32(_mm256_srai_epi32(X, TAB_BITS), one);
+    const __m256i sy = _mm256_sub_epi32(_mm256_srai_epi32(Y, TAB_BITS), one);
+    _mm256_storeu_si256((__m256i*)(at + j), _mm256_add_epi32(_mm256_mullo_epi32(sy, pitchv), _mm256_slli_epi32(sx, 2)));
+    const __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi32(w, _mm256_xor_si256(sx, flip)),
+                                            _mm256_cmpgt_epi32(h, _mm256_xor_si256(sy, flip)));
+    const __m256i entry =
+        _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(Y, frac), TAB_BITS), _mm256_and_si256(X, frac));
+    _mm256_storeu_si256((__m256i*)(code + j), _mm256_or_si256(entry, _mm256_andnot_si256(inside, edge)));
+  }
+  return j;
 }
 #else
 // The sums of one 4 x 4 block without vector instructions.
@@ -454,12 +541,30 @@ u32 CubicPixelScalar(const u8* p, size_t pitch, const i16* w) {
 template <bool Wide>
 [[gnu::always_inline]] inline u32 CubicPixel(const u8* p, size_t pitch, const i16* w) {
 #if defined(__SSE2__)
+  __m128i r[4];
+  BlockRows(p, pitch, r);
   if constexpr (Wide)
-    return CubicPixelAvx2(p, pitch, w);
+    return CubicPixelAvx2(r, w);
   else
-    return CubicPixelSse2(p, pitch, w);
+    return CubicPixelSse2(r, w);
 #else
   return CubicPixelScalar(p, pitch, w);
+#endif
+}
+
+// The same for a block that leaves the source (at (sx, sy)): the taps outside it are 0.
+template <bool Wide>
+[[gnu::always_inline]] inline u32 CubicEdgePixel(const WarpSource& in, int sx, int sy, const i16* w) {
+#if defined(__SSE2__)
+  __m128i r[4];
+  if (!EdgeRows(in, sx, sy, r)) return 0;
+  if constexpr (Wide)
+    return CubicPixelAvx2(r, w);
+  else
+    return CubicPixelSse2(r, w);
+#else
+  alignas(16) u8 block[4][16];
+  return EdgeBlock(in, sx, sy, block) ? CubicPixelScalar(block[0], 16, w) : 0;
 #endif
 }
 
@@ -497,13 +602,34 @@ template <bool Alpha, bool Wide>
       const int* bd = bdelta + i0;
       // The coordinates stay within the 16-bit range the library saturates to (see
       // WarpInRange), and offsets are taken modulo 2^32: they are used only inside.
-      for (i64 j = 0; j < k; ++j) {
+      i64 j = 0;
+#if defined(__SSE2__)
+      if constexpr (Wide) j = CubicCodesAvx2(X0, Y0, ad, bd, k, pitch32, innerW, innerH, at, code);
+#endif
+      for (; j < k; ++j) {
         const int X = (X0 + ad[j]) >> (AB_BITS - TAB_BITS), Y = (Y0 + bd[j]) >> (AB_BITS - TAB_BITS);
         const u32 sx = (u32)((X >> TAB_BITS) - 1), sy = (u32)((Y >> TAB_BITS) - 1);
         at[j] = sy * pitch32 + sx * 4;
-        code[j] = (u32)((Y & (TAB - 1)) * TAB + (X & (TAB - 1))) | (sx < innerW && sy < innerH ? 0 : EDGE);
+        code[j] = (u32)((Y & (TAB - 1)) * TAB + (X & (TAB - 1))) | ((sx < innerW) & (sy < innerH) ? 0 : EDGE);
       }
       for (i64 j = 0; j < k; ++j) {
+#if defined(__SSE2__)
+        if constexpr (Wide) {
+          if (j + 1 < k && !((code[j] | code[j + 1]) & EDGE)) {
+            u32 c0, c1;
+            CubicPairAvx2(in.pixels + at[j], in.pixels + at[j + 1], in.pitch, weights + code[j] * ENTRY,
+                          weights + code[j + 1] * ENTRY, &c0, &c1);
+            d[i0 + j] = c0 & COLOUR_BITS;
+            d[i0 + j + 1] = c1 & COLOUR_BITS;
+            if (da) {
+              da[i0 + j] = Alpha ? (u8)(c0 >> FOURTH_SHIFT) : 0;
+              da[i0 + j + 1] = Alpha ? (u8)(c1 >> FOURTH_SHIFT) : 0;
+            }
+            ++j;
+            continue;
+          }
+        }
+#endif
         const i16* w = weights + (code[j] & (EDGE - 1)) * ENTRY;
         u32 c = 0;
         if (!(code[j] & EDGE)) {
@@ -511,8 +637,7 @@ template <bool Alpha, bool Wide>
         } else {
           // The block with the taps outside the source as 0, through the same kernel.
           const int X = (X0 + ad[j]) >> (AB_BITS - TAB_BITS), Y = (Y0 + bd[j]) >> (AB_BITS - TAB_BITS);
-          alignas(16) u8 block[4][16];
-          if (EdgeBlock(in, (X >> TAB_BITS) - 1, (Y >> TAB_BITS) - 1, block)) c = CubicPixel<Wide>(block[0], 16, w);
+          c = CubicEdgePixel<Wide>(in, (X >> TAB_BITS) - 1, (Y >> TAB_BITS) - 1, w);
         }
         d[i0 + j] = c & COLOUR_BITS;
         if (da) da[i0 + j] = Alpha ? (u8)(c >> FOURTH_SHIFT) : 0;
@@ -554,7 +679,7 @@ void CubicWarp(const double m[6], const WarpSource& in, bool withAlpha, GfxSurfa
 #if defined(__SSE2__)
   if (g_CpuHasAvx2) rows = withAlpha ? CubicRowsAvx2<true> : CubicRowsAvx2<false>;
 #endif
-  ForRows(y1 - y0, n * (y1 - y0), [&](i64 r0, i64 r1) {
+  Gfx_ForRows(y1 - y0, n * (y1 - y0), [&](i64 r0, i64 r1) {
     rows(m, delta.data(), delta.data() + n, in, dst, dstAlpha, left, top, x0, n, y0 + r0, y0 + r1);
   });
 }

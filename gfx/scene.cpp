@@ -442,10 +442,16 @@ void Scene_DrawLayer(int page, int p, u32 now, int inGroupFade) {
       const int Z = SLOT_LAYER_ZOOM_FIRST + L;
       const i32 w = Width(r.zoomDestRect), h = Height(r.zoomDestRect);
       if (r.rezoom) {
-        Scene_FreeZoomMask(L);
         r.rezoom = 0;
+        // A mask of the same size is kept (zooms redraw every frame), cleared as a new one
+        // would be.
+        const bool keep = buf.zoomMask && buf.zoomMaskWidth == (u32)w && buf.zoomMaskHeight == (u32)h;
+        if (keep)
+          std::memset(buf.zoomMask, 0, (size_t)w * h);
+        else
+          Scene_FreeZoomMask(L);
         if (w > 0 && h > 0 && Gfx_CreateSurface(Z, w, h)) {
-          buf.zoomMask = Img_AllocAligned((size_t)w * h, &buf.zoomMaskRaw);
+          if (!keep) buf.zoomMask = Img_AllocAligned((size_t)w * h, &buf.zoomMaskRaw);
           if (buf.zoomMask) {
             buf.zoomMaskWidth = (u32)w;
             buf.zoomMaskHeight = (u32)h;

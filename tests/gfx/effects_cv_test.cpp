@@ -12,8 +12,10 @@
 #include <random>
 #include <vector>
 
+#include "gfx/blit.h"
 #include "gfx/device.h"
 #include "gfx/gfx_test_display.h"
+#include "gfx/row_split.h"
 #include "gfx/surface.h"
 
 namespace {
@@ -212,6 +214,42 @@ TEST_F(FastRouteMatchesPlain, Stretch) {
                                      << " to " << dr.left << "," << dr.top << "," << dr.right << "," << dr.bottom
                                      << " alpha " << m.src << m.dst;
         }
+}
+
+// The loops split by rows over the worker threads give the same bytes on one thread as on
+// three (an odd count, so the parts are uneven): warps by area and cubic sampling, a
+// stretch, a masked blend onto itself and block copies with and without the colour key.
+TEST_F(FastRouteMatchesPlain, ThreadCountChangesNoByte) {
+  const GfxRect whole{0, 0, DW, DH}, part{-20, 10, DW - 5, DH + 30};
+  const GfxRect from{0, 0, SW, SH}, to{10, 12, 10 + SW, 12 + SH};
+  const auto steps = [&](int dst, u8* alpha) {
+    ASSERT_EQ(FxCv_RotateZoom(whole, Gfx_SlotSurface(dst), Gfx_SlotSurface(SRC_A), alpha, planes_.srcA.data(), 1.3,
+                              12.0, DW / 2.0, DH / 2.0, SW / 2.0, SH / 2.0),
+              1);
+    ASSERT_EQ(FxCv_RotateZoom(part, Gfx_SlotSurface(dst), Gfx_SlotSurface(SRC_B), alpha, nullptr, 0.8, -31.0, 140.5,
+                              120.25, SW / 2.0, SH / 2.0),
+              1);
+    ASSERT_EQ(FxCv_Stretch(from, Gfx_SlotSurface(dst), Gfx_SlotSurface(SRC_B), part, alpha, planes_.srcB.data()), 1);
+    ASSERT_EQ(Blt_Blend(GfxSize{SW, SH}, GfxPoint{0, 0}, dst, dst, SRC_A, GfxPoint{15, 20}, GfxPoint{15, 20}, 0,
+                        planes_.srcA.data(), BLEND_MASK_ALPHA),
+              1);
+    Gfx_SlotSurface(SRC_B)->colorKey = 0x00808080;
+    const BltListEntry list[] = {{dst, SRC_B, &from, &to, 0},
+                                 {dst, SRC_A, &from, &whole, BLT_SRCCOLORKEY},
+                                 {BLT_LIST_END, 0, nullptr, nullptr, 0}};
+    Gfx_BltFastList(list);
+  };
+  for (const u32 avx2 : CubicKernels()) {
+    g_CpuHasAvx2 = avx2;
+    SCOPED_TRACE(avx2 ? "AVX2" : "SSE2");
+    ResetDestinations(planes_, rng_);
+    Gfx_SetWorkerThreads(1);
+    steps(FAST, planes_.fast.data());
+    Gfx_SetWorkerThreads(3);
+    steps(PLAIN, planes_.plain.data());
+    Gfx_SetWorkerThreads(0);
+    ASSERT_TRUE(Same(planes_));
+  }
 }
 
 }  // namespace
