@@ -120,9 +120,8 @@ void OnModalExit() {
 void OnClose() {
   if (!g_QuitConfirmed && Plat_WindowMinimised()) g_QuitConfirmed = 1;
   if (!g_QuitConfirmed) {
-    // The interface asks the player; a yes confirms and closes again.
+    // The yes/no dialog asks the player on a coming frame; a yes confirms and closes again.
     g_QuitRequested = 1;
-    Ui_AnswerQuitQuestion();
     return;
   }
   App_ShutdownEngine();

@@ -19,19 +19,6 @@ ProgressCounter g_ReticleCounters[6];
 
 }  // namespace
 
-// yes/no dialog
-YesNoState g_YesNo;
-u32 g_PendingTitle, g_PendingOverwrite, g_PendingLoad;
-i32 g_PendingLoadSlot;
-u32 g_PendingQuit = 0;
-int (*YesNo_Open)(i32, i32) = [](i32, i32) { return 0; };
-void (*YesNo_Close)() = [] {
-  g_YesNo.answered = 1;
-  g_YesNo.open = 0;
-};
-void YesNo_ApplyOutcome(u32) {}
-void Ui_AnswerQuitQuestion() { Ui_Quit(g_MainWindow); }
-
 // shortcut bar
 ShortcutBarState g_ShortcutBar;
 u32 g_ShortcutOpen, g_ShortcutAction;
@@ -60,6 +47,7 @@ int SaveUi_NavUp() { return g_SaveScreen.cursor; }
 int SaveUi_NavDown() { return g_SaveScreen.cursor; }
 int SaveUi_NavLeft() { return g_SaveScreen.cursor; }
 int SaveUi_NavRight() { return g_SaveScreen.cursor; }
+void SaveUi_FreeTextures() {}
 
 // config screen
 ConfigScreenState g_ConfigScreen;
@@ -71,6 +59,7 @@ int ConfigUi_NavUp() { return g_ConfigScreen.focus; }
 int ConfigUi_NavLeft() { return g_ConfigScreen.focus; }
 int ConfigUi_NavDown() { return g_ConfigScreen.focus; }
 int ConfigUi_NavRight() { return g_ConfigScreen.focus; }
+void ConfigUi_RestoreDefaults(u32) {}
 
 // glossary
 KwListWindow g_KwList;
@@ -114,9 +103,23 @@ i16 ClickMap_NavDown() { return g_ClickMap.currentId; }
 i16 ClickMap_NavRight() { return g_ClickMap.currentId; }
 void ClickMap_ClearClick() {}
 
-// mouse dispatch
-void Ui_OnLeftButtonUp() {}
-void Ui_OnRightClick(u32) {}
+// mouse entry points of the screens
+int SaveUi_HitTest(i32, i32) { return 0; }
+void SaveUi_OnLeftClick() {}
+int ConfigUi_HitTest(i32, i32) { return 0; }
+int ConfigUi_AlphaFromX(i32, i32) { return -1; }
+int ConfigUi_AutoSpeedFromX(i32, i32) { return -1; }
+int ConfigUi_MasterFromX(i32, i32) { return -1; }
+int ConfigUi_VolumeFromX(int, i32, i32) { return -1; }
+int Shortcut_HitTest(i32, i32) { return 0; }
+int Kw_PageHitTest(i32, i32) { return 0; }
+int Kw_ListHitTest(i32, i32) { return 0; }
+int Backlog_HitTest(i32, i32) { return 0; }
+int Backlog_ScrollBarHitTest(i32, i32) { return -1; }
+int Backlog_InThumbColumn(i32) { return 0; }
+u32 g_BacklogThumbDrag;
+i16 ClickMap_HitTest(i32, i32) { return 0; }
+void Mixer_SetVolumePercent(int) {}
 
 // message-window buttons
 void (*Hilite_RefreshMsgButtonStates)() = [] {};
@@ -168,7 +171,6 @@ void (*Shortcut_Draw)() = [] {};
 void Kw_DrawPage() {}
 void Kw_DrawList() {}
 void (*Backlog_Draw)() = [] {};
-void YesNo_Draw(int) {}
 
 // movies
 u32 g_MovieState = 0;
@@ -184,9 +186,6 @@ void Movie_Pause() {}
 void Movie_Resume() {}
 
 void Ui_ResetScreenStandIns() {
-  g_YesNo = {};
-  g_PendingTitle = g_PendingOverwrite = g_PendingLoad = g_PendingQuit = 0;
-  g_PendingLoadSlot = 0;
   g_ShortcutBar = {};
   g_ShortcutOpen = g_ShortcutAction = 0;
   g_SaveScreen = {};
@@ -196,6 +195,7 @@ void Ui_ResetScreenStandIns() {
   g_KwPage = {};
   g_BacklogCursor = g_BacklogScroll = g_BacklogLineCount = 0;
   g_BacklogLineEntry = g_BacklogLineInEntry = nullptr;
+  g_BacklogThumbDrag = 0;
   std::memset(&g_ClickMap, 0, sizeof g_ClickMap);
   g_Ime = nullptr;
   g_SaveForbidden = g_ViewMode = 0;
