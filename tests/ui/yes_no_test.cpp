@@ -12,6 +12,9 @@
 #include "gfx/gfx_test_display.h"
 #include "gfx/surface.h"
 #include "gfx/transition.h"
+#include "gfx/viewport.h"
+#include "text/choice.h"
+#include "app/input.h"
 #include "platform/plat.h"
 #include "script/loader.h"
 #include "standin_doubles.h"
@@ -316,6 +319,72 @@ TEST_F(YesNoDialog, ClosingTheWindowAsksTheQuitQuestion) {
   EXPECT_TRUE(Frame(UI_KEY_RETURN).empty()) << "a yes to quitting is silent";
   EXPECT_EQ(g_QuitConfirmed, 1u);
   EXPECT_TRUE(ClosePosted());
+}
+
+}  // namespace
+
+// ---- the pointer through the window's fit modes ------------------------------------------
+
+namespace {
+
+class PointerFitModes : public YesNoDialog {
+ protected:
+  void TearDown() override {
+    Gfx_DestroyViewport();
+    g_ClientSize = savedClient_;
+    YesNoDialog::TearDown();
+  }
+  // One input step with the pointer over game point (x, y), the left button pressed or not.
+  void PointAt(i32 x, i32 y, bool press) {
+    i32 wx = 0, wy = 0;
+    Gfx_GameToWindow(x, y, &wx, &wy);
+    Plat_SetCursorPos(wx, wy);
+    g_MouseMode = 1;
+    g_Cursor.glideActive = 0;
+    g_MouseInput = {};
+    if (press) g_MouseInput.pressed = g_MouseInput.held = 1;
+    InputSnapshot keys{}, pad{};
+    int skip = 0;
+    Inp_UpdateMouse(&keys, &pad, Plat_TimeMs(), &skip);
+  }
+  ClientSize savedClient_ = g_ClientSize;
+};
+
+TEST_F(PointerFitModes, HoverAndClicksLandOnChoicesAndDialogButtons) {
+  for (u32 mode : {FIT_MODE_FULL, FIT_MODE_LETTERBOX, FIT_MODE_SIDE_CUT, FIT_MODE_NONE}) {
+    SCOPED_TRACE(testing::Message() << "fit mode " << mode);
+    ASSERT_EQ(Gfx_CreateViewport(mode, 1024, 768, 1024, 768), 1);
+    g_ClientSize = {1024, 768};
+
+    // Two answers: their boxes are y 199..259 and 266..326 (x 214..1065).
+    Choice_ResetState();
+    g_ChoiceBlock.active = 1;
+    g_ChoiceBlock.count = g_ChoiceBlock.enabledCount = 2;
+    g_ChoiceBlock.records[0].enabled = g_ChoiceBlock.records[1].enabled = 1;
+    PointAt(640, 296, false);
+    EXPECT_EQ(g_ChoiceBlock.records[1].highlighted, 1u);
+    EXPECT_EQ(g_ChoiceBlock.records[0].highlighted, 0u);
+    PointAt(640, 230, true);
+    EXPECT_EQ(g_ChoiceBlock.records[0].highlighted, 1u);
+    EXPECT_EQ(g_ChoiceBlock.active, 0u) << "the click took the first answer";
+    Frame(0);
+
+    YesNo_ResetState();
+    ASSERT_EQ(YesNo_Open(-1, YESNO_QUIT), 1);
+    Settle();
+    PointAt(750, 465, false);
+    EXPECT_EQ(g_YesNo.answer, 1);
+    PointAt(528, 465, false);
+    EXPECT_EQ(g_YesNo.answer, 0);
+    PointAt(640, 600, true);  // below the box: neither, and the click does nothing
+    EXPECT_EQ(g_YesNo.answer, -1);
+    EXPECT_EQ(g_YesNo.open, 1u);
+    PointAt(750, 465, true);
+    EXPECT_EQ(g_YesNo.open, 0u);
+    EXPECT_EQ(g_YesNo.answer, 1);
+    Frame(0);
+    EXPECT_EQ(g_QuitConfirmed, 0u);
+  }
 }
 
 }  // namespace
