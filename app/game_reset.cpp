@@ -6,6 +6,7 @@
 #include "app/input.h"
 #include "app/standins.h"
 #include "audio/movie_state.h"
+#include "audio/sound_commands.h"
 #include "audio/sound_device.h"
 #include "audio/voice.h"
 #include "data/fil.h"
@@ -20,25 +21,25 @@
 #include "gfx/surface.h"
 #include "gfx/transition.h"
 #include "gfx/transition_mask.h"
-#include "script/chapter_title.h"
 #include "gfx/weather.h"
+#include "script/chapter_title.h"
 #include "script/loader.h"
 #include "script/machine.h"
 #include "script/timers.h"
 #include "script/vars.h"
 #include "text/choice.h"
+#include "text/glyph_fade.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
 #include "text/msg_draw.h"
 #include "text/msg_window.h"
-#include "text/glyph_fade.h"
 #include "text/text_object_state.h"
 #include "text/text_standins.h"
-#include "audio/sound_commands.h"
 #include "ui/click_map_state.h"
 #include "ui/msg_buttons_state.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
+#include "ui/yes_no.h"
 
 void Game_ResetState() {
   // The script first: nothing below may still be driven by it.
@@ -96,6 +97,7 @@ void Game_ResetState() {
   g_QuickSaveLit = 0;
 
   Ui_ResetServices();
+  YesNo_ResetState();
   Ui_ResetScreenStandIns();
 }
 
@@ -187,6 +189,8 @@ const GameStateRecord kRecords[] = {
     GAME_RECORD(g_PendingLoad),
     GAME_RECORD(g_PendingLoadSlot),
     GAME_RECORD(g_PendingQuit),
+    GAME_RECORD(g_PendingRestoreDefaults),
+    GAME_RECORD(g_CursorWarped),
     GAME_RECORD(g_ShortcutBar),
     GAME_RECORD(g_ShortcutOpen),
     GAME_RECORD(g_ShortcutAction),

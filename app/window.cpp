@@ -117,12 +117,12 @@ void OnModalExit() {
   g_InModalLoop = 0;
 }
 
-void OnClose() {
-  if (!g_QuitConfirmed && Plat_WindowMinimised()) g_QuitConfirmed = 1;
+void OnClose(u32 how) {
+  // A minimised game, and one the system ends, close without asking.
+  if (!g_QuitConfirmed && (Plat_WindowMinimised() || how == PLAT_CLOSE_TERMINATE)) g_QuitConfirmed = 1;
   if (!g_QuitConfirmed) {
-    // The interface asks the player; a yes confirms and closes again.
+    // The yes/no dialog asks the player on a coming frame; a yes confirms and closes again.
     g_QuitRequested = 1;
-    Ui_AnswerQuitQuestion();
     return;
   }
   App_ShutdownEngine();
@@ -259,7 +259,7 @@ i32 Wnd_Proc(const PlatMsg& m) {
         g_ForceFrame = 1;
       }
       return 0;
-    case PMSG_CLOSE: OnClose(); return 0;
+    case PMSG_CLOSE: OnClose(m.wParam); return 0;
     case PMSG_ACTIVATEAPP:
       if (g_WindowActive) Gfx_RestoreLostSurfaces();
       return 0;

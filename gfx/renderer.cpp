@@ -1,4 +1,3 @@
-#include "gfx/screen_effects_state.h"
 #include "gfx/renderer.h"
 
 #include "app/settings.h"
@@ -10,12 +9,14 @@
 #include "gfx/layer_queries.h"
 #include "gfx/fairy.h"
 #include "gfx/fog.h"
+#include "gfx/layer_queries.h"
 #include "gfx/motion.h"
 #include "gfx/overlays.h"
 #include "gfx/present.h"
 #include "gfx/progress.h"
 #include "gfx/scene.h"
 #include "gfx/screen_effects.h"
+#include "gfx/screen_effects_state.h"
 #include "gfx/surface.h"
 #include "gfx/transition.h"
 #include "gfx/weather.h"
@@ -29,6 +30,7 @@
 #include "text/text_standins.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
+#include "ui/yes_no.h"
 
 constexpr RenderTextLayers kRealTextLayers = {Msg_RebuildTextImage, Msg_DrawWindow, Msg_DrawNovel,
                                               Face_Draw,          Msg_DrawClickWait, Choice_Draw};
@@ -302,7 +304,8 @@ void Scene_RenderFrame(u32 dt, u32 now) {
 
   if (Msg_PictureLoaded()) Msg_DrawPicture(now);
   Ime_DrawField();
-  if (g_YesNo.open) YesNo_Draw(steps);
+  // Also after the close, while its fade-out runs.
+  if (g_YesNo.open || g_YesNo.fading) YesNo_Draw(steps);
 
   Gfx_FinishFrame(0);
 }

@@ -23,6 +23,9 @@ constexpr int SLOT_PAGE_B = 10;
 constexpr int SLOT_PLANE_FIRST = 14;
 constexpr int SLOT_PLANE_STRIDE = 101;
 constexpr int SLOT_PLANE_PLANES = 7;
+// The yes/no dialog's frames: frame f in SLOT_YESNO_FIRST + f - 1.
+constexpr int SLOT_YESNO_FIRST = 721;
+constexpr int SLOT_YESNO_COUNT = 101;  // 721..821
 // A system screen's frames (frame f of its picture, from 1, in slot 922 + f). The screens
 // open one at a time and share the range; the slots each uses for itself inside it are in
 // the second table below.
@@ -88,6 +91,7 @@ constexpr SurfaceSlotRange SURFACE_SLOT_RANGES[] = {
     {SLOT_PAGE_A, 1},
     {SLOT_PAGE_B, 1},
     {SLOT_PLANE_FIRST, SLOT_PLANE_STRIDE* SLOT_PLANE_PLANES},
+    {SLOT_YESNO_FIRST, SLOT_YESNO_COUNT},
     {SLOT_SCREEN_IMAGE_FIRST, SLOT_SCREEN_IMAGE_COUNT},
     {SLOT_STYLE_FRAME_FIRST, SLOT_STYLE_FRAME_COUNT},
     {SLOT_LAYER_WORK_FIRST, SLOT_PLANE_PLANES},

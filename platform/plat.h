@@ -32,7 +32,7 @@ void Plat_Sleep(u32 ms);
 enum PlatMsgKind : u32 {
   PMSG_NONE = 0,
   PMSG_QUIT,            // wParam: exit code; ends the message loop
-  PMSG_CLOSE,           // the player or the engine asks the window to close
+  PMSG_CLOSE,           // the player or the engine asks the window to close (wParam below)
   PMSG_DESTROY,         // the window is gone
   PMSG_ACTIVATE,        // wParam low 16: 0 inactive, 1 active, 2 click-active; high 16: minimised
   PMSG_ACTIVATEAPP,     // wParam: 1 the application became active (comes before PMSG_ACTIVATE),
@@ -82,6 +82,10 @@ constexpr i32 PLAT_MOD_ALT = 4;
 constexpr u32 PLAT_WA_INACTIVE = 0;
 constexpr u32 PLAT_WA_ACTIVE = 1;
 constexpr u32 PLAT_WA_CLICKACTIVE = 2;
+
+// PMSG_CLOSE's wParam when the system asks the program to end (a termination signal): it
+// ends without asking the player.
+constexpr u32 PLAT_CLOSE_TERMINATE = 1;
 
 struct PlatMsg {
   u32 kind = PMSG_NONE;

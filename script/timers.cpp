@@ -11,6 +11,7 @@
 #include "text/text_standins.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
+#include "ui/yes_no.h"
 
 u32 g_PlayTimeTotal;
 u32 g_PlayTimeGame;

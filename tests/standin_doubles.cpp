@@ -4,6 +4,7 @@
 
 #include "gfx/scene.h"
 #include "ui/ui_standins.h"
+#include "ui/yes_no.h"
 
 StandInRecord g_StandInRecord;
 
@@ -20,8 +21,6 @@ void Log(const char* fmt, A... args) {
 
 // The least bodies, as the engine starts with them.
 struct Seams {
-  decltype(YesNo_Open) yesNoOpen = YesNo_Open;
-  decltype(YesNo_Close) yesNoClose = YesNo_Close;
   decltype(Shortcut_Open) shortcutOpen = Shortcut_Open;
   decltype(Shortcut_RunAction) shortcutRunAction = Shortcut_RunAction;
   decltype(SaveUi_Open) saveUiOpen = SaveUi_Open;
@@ -47,8 +46,6 @@ const Seams kLeast;
 }  // namespace
 
 void Test_RestoreStandIns() {
-  YesNo_Open = kLeast.yesNoOpen;
-  YesNo_Close = kLeast.yesNoClose;
   Shortcut_Open = kLeast.shortcutOpen;
   Shortcut_RunAction = kLeast.shortcutRunAction;
   SaveUi_Open = kLeast.saveUiOpen;
@@ -75,18 +72,7 @@ void Test_RestoreStandIns() {
 void Test_RecordStandIns() {
   Test_RestoreStandIns();
   Ui_ResetScreenStandIns();
-  YesNo_Open = [](i32 initialCursor, i32 kind) {
-    Log("YesNo_Open(%d,%d)", initialCursor, kind);
-    if (!g_StandInRecord.yesNoOpenResult) return 0;
-    g_YesNo.answer = initialCursor;
-    g_YesNo.open = 1;
-    g_YesNo.redraw = 1;
-    return 1;
-  };
-  YesNo_Close = [] {
-    Log("YesNo_Close(%d)", g_YesNo.answer);
-    kLeast.yesNoClose();
-  };
+  YesNo_ResetState();
   Shortcut_Open = [] {
     Log("Shortcut_Open");
     return kLeast.shortcutOpen();

@@ -24,6 +24,7 @@
 #include "text/text_standins.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
+#include "ui/yes_no.h"
 
 std::vector<TextLink> g_TextLinks;
 u32 g_CursorIndex;

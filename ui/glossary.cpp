@@ -10,6 +10,7 @@
 #include "ui/key_dispatch.h"
 #include "ui/key_parts.h"
 #include "ui/ui_standins.h"
+#include "ui/yes_no.h"
 
 using namespace ui_keys;
 
@@ -49,28 +50,39 @@ void PageBackToList() {
 
 }  // namespace
 
+void Kw_PageAct(u32 focus) {
+  switch (focus) {
+    case 1:
+      Kw_ClosePage();
+      Msg_RebuildTextImage(0);
+      Ui_ReturnToScene();
+      break;
+    case 2:
+      GlossaryQuestion(&g_PendingTitle, 2);
+      break;
+    case 3:
+      GlossaryQuestion(&g_PendingQuit, 3);
+      break;
+    case 4:
+      PageBackToList();
+      break;
+    case 5:
+      if (g_KwPage.page > 0) Kw_SetPage(g_KwPage.entryId, g_KwPage.page - 1);
+      break;
+    case 6:
+      if (g_KwPage.page + 1 < g_KwPage.pageCount) Kw_SetPage(g_KwPage.entryId, g_KwPage.page + 1);
+      break;
+    default:
+      break;
+  }
+}
+
 void Kw_OnPageKeys(const UiKeyFrame& f) {
   if (g_Transition.active) return;
   GlossaryNav(f, &g_KwPage.cursor, {Kw_PageNavUp, Kw_PageNavDown, Kw_PageNavLeft, Kw_PageNavRight});
   if (f.Decide() && g_KwPage.cursor != 0) {
     Sound(UI_SOUND_DECIDE);
-    switch (g_KwPage.cursor) {
-      case 1:
-        Kw_ClosePage();
-        Msg_RebuildTextImage(0);
-        Ui_ReturnToScene();
-        break;
-      case 2: GlossaryQuestion(&g_PendingTitle, 2); break;
-      case 3: GlossaryQuestion(&g_PendingQuit, 3); break;
-      case 4: PageBackToList(); break;
-      case 5:
-        if (g_KwPage.page > 0) Kw_SetPage(g_KwPage.entryId, g_KwPage.page - 1);
-        break;
-      case 6:
-        if (g_KwPage.page + 1 < g_KwPage.pageCount) Kw_SetPage(g_KwPage.entryId, g_KwPage.page + 1);
-        break;
-      default: break;
-    }
+    Kw_PageAct(g_KwPage.cursor);
   } else if (!f.Decide() && f.CancelPlus()) {
     Sound(UI_SOUND_CANCEL);
     PageBackToList();
@@ -91,35 +103,39 @@ void GlossaryListClose() {
 
 }  // namespace
 
+void Kw_ListAct(u32 focus) {
+  const u32 category = g_KwList.category, first = g_KwList.firstRow;
+  if (focus == 1) {
+    GlossaryListClose();
+  } else if (focus == 2) {
+    GlossaryQuestion(&g_PendingTitle, 2);
+  } else if (focus == 3) {
+    GlossaryQuestion(&g_PendingQuit, 3);
+  } else if (focus == 4) {
+    if (first > 0) Kw_SetListPage(category, first - 1);
+  } else if (focus == 5) {
+    u32 count = CategoryCount(category);
+    if (count > 0 && first < count - 1) Kw_SetListPage(category, first + 1);
+  } else if (focus >= 6 && focus <= 15) {
+    Kw_SetListPage(focus - 6, 0);
+  } else if (focus >= 16 && focus <= 26) {
+    u32 index = first + (focus - 16);
+    if (index < CategoryCount(category)) {
+      u32 entry = g_Tips->ids[category][index];
+      if (entry < (u32)UNLOCK_FLAG_COUNT && g_UnlockFlags[entry]) {
+        Kw_CloseList();
+        Kw_OpenPage(entry, 1);
+      }
+    }
+  }
+}
+
 void Kw_OnListKeys(const UiKeyFrame& f) {
   if (g_Transition.active) return;
   GlossaryNav(f, &g_KwList.cursor, {Kw_ListNavUp, Kw_ListNavDown, Kw_ListNavLeft, Kw_ListNavRight});
-  const u32 focus = g_KwList.cursor, category = g_KwList.category, first = g_KwList.firstRow;
-  if (f.Decide() && focus != 0) {
+  if (f.Decide() && g_KwList.cursor != 0) {
     Sound(UI_SOUND_DECIDE);
-    if (focus == 1) {
-      GlossaryListClose();
-    } else if (focus == 2) {
-      GlossaryQuestion(&g_PendingTitle, 2);
-    } else if (focus == 3) {
-      GlossaryQuestion(&g_PendingQuit, 3);
-    } else if (focus == 4) {
-      if (first > 0) Kw_SetListPage(category, first - 1);
-    } else if (focus == 5) {
-      u32 count = CategoryCount(category);
-      if (count > 0 && first < count - 1) Kw_SetListPage(category, first + 1);
-    } else if (focus >= 6 && focus <= 15) {
-      Kw_SetListPage(focus - 6, 0);
-    } else if (focus >= 16 && focus <= 26) {
-      u32 index = first + (focus - 16);
-      if (index < CategoryCount(category)) {
-        u32 entry = g_Tips->ids[category][index];
-        if (entry < (u32)UNLOCK_FLAG_COUNT && g_UnlockFlags[entry]) {
-          Kw_CloseList();
-          Kw_OpenPage(entry, 1);
-        }
-      }
-    }
+    Kw_ListAct(g_KwList.cursor);
   } else if (!f.Decide() && f.CancelPlus()) {
     Sound(UI_SOUND_CANCEL);
     GlossaryListClose();

@@ -26,6 +26,7 @@
 #include "ui/key_dispatch.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
+#include "ui/yes_no.h"
 
 namespace {
 
@@ -145,40 +146,63 @@ void DecideKey(const UiKeyFrame& f) {
     g_SkipCancelled = 1;
     ExecuteHighlightedChoice(f.window);
   } else if (g_MsgShown && !g_MsgHiddenByUser && !ChoiceMenu()) {
-    if (!g_MsgRevealDone) {
-      if (!VoiceTimedReveal() && g_MsgWindowMode != 2) g_MsgFinishReveal = 1;
-    } else if (Glyph_ListAnyActive()) {
-      g_GlyphFinishAll = 1;
-    } else {
-      if (!g_MsgFadeOutRequest) {
-        if (g_NovelMode) Novel_CountPageOnSkip();
-        g_MsgShown = 0;
-        g_MsgWaitClick = 0;
-      } else if (g_MsgInnerWait) {
-        g_MsgWaitClick = 0;
-      }
-      if (g_Settings.VoiceSkip == 0) Voice_FadeOut(-1);
-      ExecuteHighlightedChoice(f.window);
-    }
+    if (Ui_AdvanceText(0, 0)) ExecuteHighlightedChoice(f.window);
   } else {
     ExecuteHighlightedChoice(f.window);
   }
-  // Waited-for script effects and the script's automatic wait end with every decide.
-  if (Se_IsWaitBusy()) {
-    for (int c = 0; c < SND_SE_CHANNELS; ++c) {
-      SeChannelRecord& ch = g_SeChannels[c];
-      if (!ch.waitEnd && !ch.waitFade) continue;
-      Se_Stop(c);
-      ch.waitEnd = ch.waitFade = 0;
-    }
+  Ui_EndDecideWaits();
+}
+
+}  // namespace
+
+int Ui_AdvanceText(int finishInWindowMode2, int endClearsFinishReveal) {
+  if (!g_MsgRevealDone) {
+    if (!VoiceTimedReveal() && (g_MsgWindowMode != 2 || finishInWindowMode2)) g_MsgFinishReveal = 1;
+    return 0;
   }
+  if (Glyph_ListAnyActive()) {
+    g_GlyphFinishAll = 1;
+    return 0;
+  }
+  if (!g_MsgFadeOutRequest) {
+    if (g_NovelMode) Novel_CountPageOnSkip();
+    g_MsgShown = 0;
+    g_MsgWaitClick = 0;
+    if (endClearsFinishReveal) g_MsgFinishReveal = 0;
+  } else if (g_MsgInnerWait) {
+    g_MsgWaitClick = 0;
+  }
+  if (g_Settings.VoiceSkip == 0) Voice_FadeOut(-1);
+  return 1;
+}
+
+void Ui_StopWaitedEffects() {
+  if (!Se_IsWaitBusy()) return;
+  for (int c = 0; c < SND_SE_CHANNELS; ++c) {
+    SeChannelRecord& ch = g_SeChannels[c];
+    if (!ch.waitEnd && !ch.waitFade) continue;
+    Se_Stop(c);
+    ch.waitEnd = ch.waitFade = 0;
+  }
+}
+
+void Ui_SkipMovie() {
+  Movie_UpdateFrame(Gfx_SlotSurface((int)g_Transition.shownPage), GfxRect{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT},
+                    Scr_GetVar(VAR_MOVIE_NO_LOOP));
+  Gfx_ReleaseSurface(SLOT_MOVIE);
+  Movie_Stop();
+  g_MovieState = 0;
+  g_MovieMode = 0;
+}
+
+void Ui_EndDecideWaits() {
+  // Waited-for script effects and the script's automatic wait end with every decide.
+  Ui_StopWaitedEffects();
   if (g_AutoWait.active) {
     if (g_Settings.VoiceSkip == 0) Voice_FadeOut(-1);
     g_AutoWait.active = 0;
   }
 }
-
-}  // namespace
 
 int Ui_QuickSave() {
   const int written = Save_QuickSave();
@@ -213,12 +237,7 @@ void Ui_ReadingStateKeys(const UiKeyFrame& f) {
 
   if (g_MovieState == 2 && g_MovieMode != 0 &&
       (f.KeyPressed(UI_KEY_RETURN | UI_KEY_CTRL) || f.PadPressed(4) || f.PadPressed(13))) {
-    Movie_UpdateFrame(Gfx_SlotSurface((int)g_Transition.shownPage), GfxRect{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT},
-                      Scr_GetVar(VAR_MOVIE_NO_LOOP));
-    Gfx_ReleaseSurface(SLOT_MOVIE);
-    Movie_Stop();
-    g_MovieState = 0;
-    g_MovieMode = 0;
+    Ui_SkipMovie();
   }
 
   if (f.Decide()) DecideKey(f);

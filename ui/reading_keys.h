@@ -8,6 +8,18 @@ struct UiKeyFrame;
 
 void Ui_ReadingStateKeys(const UiKeyFrame& frame);
 
+// The decide of the reading state on a shown message: finishes the reveal (not in window
+// mode 2 unless asked, never during a voice-timed reveal), or the glyph fade-ins, or ends
+// the message (or its inner wait); ending it also clears the finish-reveal request when
+// asked. 1 when the message was ended (the highlighted choice may then run), else 0.
+int Ui_AdvanceText(int finishInWindowMode2, int endClearsFinishReveal);
+// The script effects the script waits for are stopped and their waits cleared.
+void Ui_StopWaitedEffects();
+// The skippable full-screen movie ends on its current frame.
+void Ui_SkipMovie();
+// What every decide ends too: the script effects it waits for and the script's auto wait.
+void Ui_EndDecideWaits();
+
 // The quick save of the key and of the message-window button: the thumbnail of the scene,
 // the next slot of the quick ring 109..120, and the quick-save sound when the save was
 // written. 1 written, 0 not.

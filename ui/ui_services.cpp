@@ -6,8 +6,6 @@
 
 #include "app/frame_loop.h"
 #include "app/settings.h"
-#include "gfx/scene.h"
-#include "text/choice.h"
 #include "app/window.h"
 #include "audio/sound_commands.h"
 #include "data/arc.h"
@@ -18,6 +16,7 @@
 #include "gfx/mask_ops.h"
 #include "gfx/overlays.h"
 #include "gfx/screen_effects.h"
+#include "gfx/scene.h"
 #include "gfx/surface.h"
 #include "gfx/transition.h"
 #include "gfx/weather.h"
@@ -25,12 +24,14 @@
 #include "script/loader.h"
 #include "script/timers.h"
 #include "script/vars.h"
+#include "text/choice.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
 #include "text/msg_draw.h"
 #include "text/msg_window.h"
 #include "text/text_standins.h"
 #include "ui/ui_standins.h"
+#include "ui/yes_no.h"
 
 u32 g_UiRedraw;
 u32 g_UiRecompose;
@@ -230,10 +231,24 @@ void Ui_FreeDialogFilterMask() {
   g_DialogFilterMask = {};
 }
 
+namespace {
+// The scene's page pair as it was when the backdrop was captured.
+u32 g_FrozenShownPage = SLOT_PAGE_A, g_FrozenTargetPage = SLOT_PAGE_B;
+}  // namespace
+
+void Ui_RestoreFrozenPages() {
+  const bool pair = (g_FrozenShownPage == (u32)SLOT_PAGE_A && g_FrozenTargetPage == (u32)SLOT_PAGE_B) ||
+                    (g_FrozenShownPage == (u32)SLOT_PAGE_B && g_FrozenTargetPage == (u32)SLOT_PAGE_A);
+  g_Transition.shownPage = pair ? g_FrozenShownPage : SLOT_PAGE_A;
+  g_Transition.targetPage = pair ? g_FrozenTargetPage : SLOT_PAGE_B;
+}
+
 int Ui_FreezeScreen() {
   const bool filtered = Scr_GetVar(VAR_QUIT_ASKS) == 0;
   if (!g_BackdropFrozen) {
     if (!g_DialogFilterMask.pixels) return 0;
+    g_FrozenShownPage = g_Transition.shownPage;
+    g_FrozenTargetPage = g_Transition.targetPage;
     Ui_RedrawScene(0, 1);
     Gfx_CreateSurface(SLOT_MENU_SNAPSHOT, SCREEN_WIDTH, SCREEN_HEIGHT);
     // Without the filter picture the backdrop is the plain scene rather than nothing.
@@ -326,9 +341,4 @@ void Ui_CopyLineToClipboard() {
 
 int Ui_TextEntryActive() { return Ime_InputActive() || Plat_TextInputActive() ? 1 : 0; }
 
-int Ui_AskQuestion(u32* pendingFlag, i32 initialCursor, i32 kind) {
-  *pendingFlag = 1;
-  int opened = YesNo_Open(initialCursor, kind);
-  if (!opened && !g_YesNo.answered) *pendingFlag = 0;
-  return opened;
-}
+int Ui_AskQuestion(u32*, i32 initialCursor, i32 kind) { return YesNo_Open(initialCursor, kind); }

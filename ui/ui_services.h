@@ -86,6 +86,9 @@ void Ui_FreeDialogFilterMask();
 // points the transition's pages at it. Returns the page it filled, 0 without the filter
 // mask.
 int Ui_FreezeScreen();
+// The scene's page pair saved by the last capture back in the transition (the dialog's
+// close), so the scene pages are 9 and 10 again.
+void Ui_RestoreFrozenPages();
 
 // ---- is it open ----------------------------------------------------------------------
 // One answer each, read from the screen's own state.
@@ -125,7 +128,8 @@ void Ui_CopyLineToClipboard();
 // ---- small helpers of the dispatch -----------------------------------------------------
 // Name entry owns the keyboard: the input method's field is active or text input runs.
 int Ui_TextEntryActive();
-// Sets the pending flag and asks the question. A question that neither opened nor was
-// answered at once (its images are missing) clears the flag again, so that a later yes
-// cannot carry out this action. Returns YesNo_Open's result.
+// Asks the question. Its pending action follows from its kind and is kept by the dialog
+// (pendingFlag names that action's flag, which the dialog sets and clears); a question that
+// cannot be shown drops it, so that a later yes cannot carry it out. Returns YesNo_Open's
+// result.
 int Ui_AskQuestion(u32* pendingFlag, i32 initialCursor, i32 kind);

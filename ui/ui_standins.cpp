@@ -11,18 +11,6 @@
 #include "script/vars.h"
 #include "ui/ui_services.h"
 
-// yes/no dialog
-YesNoState g_YesNo;
-u32 g_PendingTitle, g_PendingOverwrite, g_PendingLoad;
-i32 g_PendingLoadSlot;
-u32 g_PendingQuit = 0;
-int (*YesNo_Open)(i32, i32) = [](i32, i32) { return 0; };
-void (*YesNo_Close)() = [] {
-  g_YesNo.answered = 1;
-  g_YesNo.open = 0;
-};
-void YesNo_ApplyOutcome(u32) {}
-void Ui_AnswerQuitQuestion() { Ui_Quit(g_MainWindow); }
 
 // shortcut bar
 ShortcutBarState g_ShortcutBar;
@@ -52,6 +40,7 @@ int SaveUi_NavUp() { return g_SaveScreen.cursor; }
 int SaveUi_NavDown() { return g_SaveScreen.cursor; }
 int SaveUi_NavLeft() { return g_SaveScreen.cursor; }
 int SaveUi_NavRight() { return g_SaveScreen.cursor; }
+void SaveUi_FreeTextures() {}
 
 // config screen
 ConfigScreenState g_ConfigScreen;
@@ -63,6 +52,7 @@ int ConfigUi_NavUp() { return g_ConfigScreen.focus; }
 int ConfigUi_NavLeft() { return g_ConfigScreen.focus; }
 int ConfigUi_NavDown() { return g_ConfigScreen.focus; }
 int ConfigUi_NavRight() { return g_ConfigScreen.focus; }
+void ConfigUi_RestoreDefaults(u32) {}
 
 // glossary
 KwListWindow g_KwList;
@@ -106,9 +96,23 @@ i16 ClickMap_NavDown() { return g_ClickMap.currentId; }
 i16 ClickMap_NavRight() { return g_ClickMap.currentId; }
 void ClickMap_ClearClick() {}
 
-// mouse dispatch
-void Ui_OnLeftButtonUp() {}
-void Ui_OnRightClick(u32) {}
+// mouse entry points of the screens
+int SaveUi_HitTest(i32, i32) { return 0; }
+void SaveUi_OnLeftClick() {}
+int ConfigUi_HitTest(i32, i32) { return 0; }
+int ConfigUi_AlphaFromX(i32, i32) { return -1; }
+int ConfigUi_AutoSpeedFromX(i32, i32) { return -1; }
+int ConfigUi_MasterFromX(i32, i32) { return -1; }
+int ConfigUi_VolumeFromX(int, i32, i32) { return -1; }
+int Shortcut_HitTest(i32, i32) { return 0; }
+int Kw_PageHitTest(i32, i32) { return 0; }
+int Kw_ListHitTest(i32, i32) { return 0; }
+int Backlog_HitTest(i32, i32) { return 0; }
+int Backlog_ScrollBarHitTest(i32, i32) { return -1; }
+int Backlog_InThumbColumn(i32) { return 0; }
+u32 g_BacklogThumbDrag;
+i16 ClickMap_HitTest(i32, i32) { return 0; }
+void Mixer_SetVolumePercent(int) {}
 
 // message-window buttons
 void (*Hilite_RefreshMsgButtonStates)() = [] {};
@@ -148,7 +152,6 @@ void (*Shortcut_Draw)() = [] {};
 void Kw_DrawPage() {}
 void Kw_DrawList() {}
 void (*Backlog_Draw)() = [] {};
-void YesNo_Draw(int) {}
 
 // movies
 u32 g_MovieState = 0;
@@ -164,9 +167,6 @@ void Movie_Pause() {}
 void Movie_Resume() {}
 
 void Ui_ResetScreenStandIns() {
-  g_YesNo = {};
-  g_PendingTitle = g_PendingOverwrite = g_PendingLoad = g_PendingQuit = 0;
-  g_PendingLoadSlot = 0;
   g_ShortcutBar = {};
   g_ShortcutOpen = g_ShortcutAction = 0;
   g_SaveScreen = {};
@@ -176,6 +176,7 @@ void Ui_ResetScreenStandIns() {
   g_KwPage = {};
   g_BacklogCursor = g_BacklogScroll = g_BacklogLineCount = 0;
   g_BacklogLineEntry = g_BacklogLineInEntry = nullptr;
+  g_BacklogThumbDrag = 0;
   std::memset(&g_ClickMap, 0, sizeof g_ClickMap);
   g_Ime = nullptr;
   g_SaveForbidden = g_ViewMode = 0;

@@ -8,15 +8,13 @@
 // can put a double in their place and see what the engine asked of the missing subsystem;
 // callers call them by name, as they will call the real function.
 //
-//   yes/no dialog .... g_YesNo, YesNo_Open, YesNo_Close, YesNo_ApplyOutcome,
-//                      Ui_AnswerQuitQuestion, g_PendingTitle, g_PendingOverwrite,
-//                      g_PendingLoad, g_PendingLoadSlot, g_PendingQuit
 //   shortcut bar ..... g_ShortcutBar, g_ShortcutOpen, g_ShortcutAction, Shortcut_Open,
 //                      Shortcut_RunAction, Shortcut_IsEnabled, Shortcut_Nav*
 //   save/load screen . g_SaveScreen, g_UiLimitedMode, SaveUi_Open, SaveUi_Close,
-//                      SaveUi_SetPage, SaveUi_Compose, SaveUi_LoadSlotThumbnail, SaveUi_Nav*
+//                      SaveUi_SetPage, SaveUi_Compose, SaveUi_LoadSlotThumbnail, SaveUi_Nav*,
+//                      SaveUi_FreeTextures
 //   config screen .... g_ConfigScreen, g_ConfigNoClose, ConfigUi_Open, ConfigUi_Close,
-//                      ConfigUi_OnAction, ConfigUi_Nav*
+//                      ConfigUi_OnAction, ConfigUi_Nav*, ConfigUi_RestoreDefaults
 //   glossary ......... g_KwList, g_KwPage, Kw_OpenList, Kw_CloseList, Kw_SetListPage,
 //                      Kw_OpenPage, Kw_ClosePage, Kw_SetPage, Kw_ListNav*, Kw_PageNav*
 //   backlog screen ... g_BacklogCursor, g_BacklogScroll, g_BacklogLineCount,
@@ -24,7 +22,12 @@
 //                      Backlog_HasScrollBar, Backlog_Close, Backlog_OpenIfAny,
 //                      Backlog_GetHoveredEntry, Ui_BacklogOpenedByScript
 //   click-map ........ ClickMap_Nav*, ClickMap_ClearClick
-//   mouse dispatch ... Ui_OnLeftButtonUp, Ui_OnRightClick
+//   mouse entry ...... SaveUi_HitTest, SaveUi_OnLeftClick, ConfigUi_HitTest,
+//                      ConfigUi_AlphaFromX, ConfigUi_AutoSpeedFromX, ConfigUi_MasterFromX,
+//                      ConfigUi_VolumeFromX, Shortcut_HitTest, Kw_PageHitTest,
+//                      Kw_ListHitTest, Backlog_HitTest, Backlog_ScrollBarHitTest,
+//                      Backlog_InThumbColumn, g_BacklogThumbDrag, ClickMap_HitTest,
+//                      Mixer_SetVolumePercent
 //   window buttons ... Hilite_RefreshMsgButtonStates, Hilite_UpdateMsgButtons,
 //                      Hilite_AdvanceMsgButtons
 //   name entry ....... ImeObject (its active flag), g_Ime, Ime_InputActive, Ime_DrawField
@@ -33,8 +36,7 @@
 //   scene extras ..... Caption_Free
 //   effect layer ..... D3dFx_Running, D3dFx_Idle, D3dFx_Update, D3dFx_StartTransition
 //   overlays ......... g_TextObject, TextObj_AdvanceScroll, TextObj_Draw, Caption_Draw
-//   screen drawing ... ConfigUi_Draw, Shortcut_Draw, Kw_DrawPage, Kw_DrawList, Backlog_Draw,
-//                      YesNo_Draw
+//   screen drawing ... ConfigUi_Draw, Shortcut_Draw, Kw_DrawPage, Kw_DrawList, Backlog_Draw
 //   movies ........... g_MovieState, g_MovieMode, g_MovieSavedTime, Movie_UpdateFrame,
 //                      Movie_Stop, Movie_StopStream, Movie_SeekAndRun, Movie_Pause,
 //                      Movie_Resume
@@ -50,28 +52,6 @@ struct ReplayEntryView;
 
 // The state of every screen above back to closed and zero (part of the game reset).
 void Ui_ResetScreenStandIns();
-
-// ---- yes/no dialog -------------------------------------------------------------------
-struct YesNoState {
-  i32 answer;  // -1 none highlighted, 0 yes, 1 no, 3 cancelled
-  u32 idMaskWidth, idMaskHeight;
-  u32 open;
-  u32 redraw;
-  u32 answered;
-};
-extern YesNoState g_YesNo;
-extern u32 g_PendingTitle;
-extern u32 g_PendingOverwrite;
-extern u32 g_PendingLoad;
-extern i32 g_PendingLoadSlot;
-extern u32 g_PendingQuit;
-// 1 when the dialog opened (the stand-in never opens it). Seam.
-extern int (*YesNo_Open)(i32 initialCursor, i32 kind);
-// Ends the question with the current answer: answered, no longer open. Seam.
-extern void (*YesNo_Close)();
-void YesNo_ApplyOutcome(u32 window);
-// Until the yes/no dialog exists, a close request is answered as if the player agreed.
-void Ui_AnswerQuitQuestion();
 
 // ---- shortcut bar ----------------------------------------------------------------------
 struct ShortcutBarState {
@@ -115,6 +95,8 @@ int SaveUi_NavUp();
 int SaveUi_NavDown();
 int SaveUi_NavLeft();
 int SaveUi_NavRight();
+// The screen's pictures and thumbnails released (the return to the title).
+void SaveUi_FreeTextures();
 
 // ---- config screen ---------------------------------------------------------------------
 struct ConfigScreenState {
@@ -135,6 +117,8 @@ int ConfigUi_NavUp();
 int ConfigUi_NavLeft();
 int ConfigUi_NavDown();
 int ConfigUi_NavRight();
+// The default settings back, after a yes to the restore-defaults question.
+void ConfigUi_RestoreDefaults(u32 window);
 
 // ---- glossary --------------------------------------------------------------------------
 struct KwListWindow {
@@ -197,9 +181,36 @@ i16 ClickMap_NavDown();
 i16 ClickMap_NavRight();
 void ClickMap_ClearClick();
 
-// ---- mouse dispatch (the choice menu's part is built: ui/mouse_dispatch.h) -------------
-void Ui_OnLeftButtonUp();
-void Ui_OnRightClick(u32 window);
+// ---- what the mouse dispatch (ui/mouse_dispatch.h) calls of the screens ---------------
+// Save/load screen: the button id under a game point (0 none); a left click on the
+// hovered cursor, as the decide key but with the mouse's questions (nothing highlighted,
+// the glide, g_CursorWarped) and a page tab acting only when it is not the current page.
+int SaveUi_HitTest(i32 x, i32 y);
+void SaveUi_OnLeftClick();
+// Config screen: the id under a point (-1 outside the screen); the sliders' values under
+// the pointer, -1 off their row (alpha and auto speed 1..11, master 0..100, volumes
+// 0..1000).
+int ConfigUi_HitTest(i32 x, i32 y);
+int ConfigUi_AlphaFromX(i32 x, i32 y);
+int ConfigUi_AutoSpeedFromX(i32 x, i32 y);
+int ConfigUi_MasterFromX(i32 x, i32 y);
+int ConfigUi_VolumeFromX(int control, i32 x, i32 y);
+// Shortcut bar: the enabled id under a point, -1 outside the screen.
+int Shortcut_HitTest(i32 x, i32 y);
+// Glossary: the usable id under a point, 0 none.
+int Kw_PageHitTest(i32 x, i32 y);
+int Kw_ListHitTest(i32 x, i32 y);
+// Backlog: the id under a point (0 none or while the thumb is dragged); the first line a
+// scroll-bar point asks for (-1 none; a point on the thumb starts the drag); whether x lies
+// in the thumb's column.
+int Backlog_HitTest(i32 x, i32 y);
+int Backlog_ScrollBarHitTest(i32 x, i32 y);
+int Backlog_InThumbColumn(i32 x);
+extern u32 g_BacklogThumbDrag;
+// Click-map: the live region under a point, 0 none.
+i16 ClickMap_HitTest(i32 x, i32 y);
+// The master volume of the mixer, 0..100 %.
+void Mixer_SetVolumePercent(int percent);
 
 // ---- message-window buttons (built: text/msg_window.h; their drawing is not) -----------
 extern void (*Hilite_RefreshMsgButtonStates)();      // seam
@@ -249,7 +260,6 @@ extern void (*Shortcut_Draw)();  // seam
 void Kw_DrawPage();
 void Kw_DrawList();
 extern void (*Backlog_Draw)();  // seam
-void YesNo_Draw(int steps);
 
 // ---- movies ----------------------------------------------------------------------------
 // 0 none, 1 and 2 full screen, 3 in the background, 4 in the inset panel.

@@ -214,7 +214,7 @@ void PumpEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT: Post(PMSG_CLOSE); break;  // a signal: ask like the close button
+      case SDL_QUIT: Post(PMSG_CLOSE, PLAT_CLOSE_TERMINATE); break;  // a signal: end without asking
       case SDL_WINDOWEVENT: OnWindowEvent(e.window); break;
       case SDL_DISPLAYEVENT: {
         int display = g_S.window ? SDL_GetWindowDisplayIndex(g_S.window) : 0;

@@ -1,5 +1,3 @@
-#include "gfx/screen_effects_state.h"
-#include "ui/click_map_state.h"
 #include "ui/key_dispatch.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +10,7 @@
 #include "app/sys.h"
 #include "audio/sound_device.h"
 #include "audio/sound_stream.h"
+#include "gfx/screen_effects_state.h"
 #include "gfx/transition.h"
 #include "platform/plat.h"
 #include "script/game_save.h"
@@ -20,15 +19,17 @@
 #include "script/save_slots.h"
 #include "script/timers.h"
 #include "script/vars.h"
+#include "standin_doubles.h"
 #include "text/choice.h"
 #include "text/glyph_fade.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
 #include "ui/backlog.h"
+#include "ui/click_map_state.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
-#include "standin_doubles.h"
 #include "ui/ui_test_util.h"
+#include "ui/yes_no.h"
 
 namespace {
 
@@ -149,14 +150,13 @@ TEST_F(KeyDispatch, YesNoAnswerMovesAndCloses) {
     EXPECT_EQ(g_YesNo.redraw, c.answer != c.start ? 1u : 0u);
     EXPECT_EQ(g_YesNo.open, 1u);
   }
-  // Decide and cancel in one frame: closed with the decide, then marked cancelled.
-  Calls();
+  // Decide and cancel in one frame: closed with the decide, then marked cancelled; the
+  // frame's outcome step sees the cancel and plays its sound.
   g_YesNo.open = 1;
   g_YesNo.answer = 0;
-  Frame(UI_KEY_RETURN | UI_KEY_SPACE);
-  EXPECT_EQ(Calls(), (CallList{"YesNo_Close(0)", "YesNo_Close(3)"}));
-  EXPECT_EQ(g_YesNo.answer, 3);
-  EXPECT_EQ(g_YesNo.answered, 1u);
+  EXPECT_EQ(Frame(UI_KEY_RETURN | UI_KEY_SPACE), Sounds{"cancel"});
+  EXPECT_EQ(g_YesNo.open, 0u);
+  EXPECT_EQ(g_YesNo.answered, 0u) << "consumed by the outcome step";
 }
 
 // ---- reading-state keys ----------------------------------------------------------------
@@ -368,6 +368,7 @@ TEST_F(KeyDispatch, QuickSaveSoundsOnlyWhenWritten) {
 }
 
 TEST_F(KeyDispatch, QuickLoadAsksAndFreezesTheScene) {
+  g_Settings.Dialog = 1;
   ShowWaitingMessage();
   Frame(UI_KEY_F9);
   EXPECT_TRUE(Calls().empty()) << "no quick save, no question";
@@ -378,25 +379,13 @@ TEST_F(KeyDispatch, QuickLoadAsksAndFreezesTheScene) {
     sound_->Advance(20);  // a later serial within the same second
   }
   Scr_UnloadScript();
-  g_StandInRecord.yesNoOpenResult = 1;
+  // A question whose images are missing leaves no pending load behind (the opened
+  // question is in the dialog's own tests).
   EXPECT_EQ(Frame(0, UiPadBit(10)), Sounds{"decide"});
-  CallList calls = Calls();
-  ASSERT_FALSE(calls.empty());
-  EXPECT_EQ(calls.front(), "YesNo_Open(0,5)");
-  EXPECT_EQ(g_Transition.active, 1u);
-  EXPECT_EQ(g_Transition.type, 25u);
-  EXPECT_EQ(g_Transition.duration, 200u);
-  EXPECT_EQ(g_PendingLoad, 1u);
   EXPECT_EQ(g_PendingLoadSlot, 112);
-  EXPECT_EQ(g_ClockPaused, 1u);
-  EXPECT_EQ(g_MsgShown, 1u);
-  // A question whose images are missing leaves no pending load behind.
-  Frame(0);
-  g_YesNo = {};
-  g_PendingLoad = 0;
-  g_StandInRecord.yesNoOpenResult = 0;
-  Frame(UI_KEY_F9);
   EXPECT_EQ(g_PendingLoad, 0u);
+  EXPECT_EQ(g_YesNo.pendingAction, (u32)YESNO_ACTION_NONE);
+  EXPECT_EQ(g_Transition.active, 0u);
   g_Settings.DisableQuick = 1;
   Calls();
   Frame(0);
@@ -510,7 +499,7 @@ TEST_F(KeyDispatch, ShortcutLoadByPadHonoursTheLoadButtonRule) {
   g_ShortcutBar.focus = 8;
   Frame(0);
   EXPECT_EQ(Frame(UI_KEY_RETURN), Sounds{"decide"});
-  EXPECT_EQ(Calls(), CallList{"YesNo_Open(0,3)"});
+  EXPECT_EQ(g_YesNo.open, 0u);
   EXPECT_EQ(g_PendingQuit, 0u);
 }
 

@@ -1,3 +1,5 @@
+#include "ui/ui_services.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,13 +26,13 @@
 #include "script/loader.h"
 #include "script/timers.h"
 #include "script/vars.h"
-#include "test_support.h"
 #include "standin_doubles.h"
+#include "test_support.h"
 #include "text/message_state.h"
 #include "ui/key_dispatch.h"
-#include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 #include "gfx/effect_anim.h"
+#include "ui/yes_no.h"
 
 namespace {
 
@@ -195,13 +197,14 @@ TEST_F(UiServices, RedrawSceneKeepsTheMessageWindowOnScreen) {
 }
 
 TEST_F(UiServices, QuestionsThatCannotOpenLeaveNoPendingAction) {
-  u32 pending = 0;
-  EXPECT_EQ(Ui_AskQuestion(&pending, 0, 3), 0);
-  EXPECT_EQ(pending, 0u);
+  g_Settings.Dialog = 1;
+  EXPECT_EQ(Ui_AskQuestion(&g_PendingQuit, 0, 3), 0);
+  EXPECT_EQ(g_PendingQuit, 0u);
   // Answered at once (no confirmations): the action stays for the answer.
-  g_YesNo.answered = 1;
-  EXPECT_EQ(Ui_AskQuestion(&pending, 0, 3), 0);
-  EXPECT_EQ(pending, 1u);
+  g_Settings.Dialog = 0;
+  EXPECT_EQ(Ui_AskQuestion(&g_PendingQuit, 0, 3), 0);
+  EXPECT_EQ(g_PendingQuit, 1u);
+  EXPECT_EQ(g_YesNo.answered, 1u);
 }
 
 // ---- pictures: masks, backdrop, view mode ----------------------------------------------

@@ -1,6 +1,6 @@
 // The pictures the engine itself names: the message-window style 0 with its buttons and
 // button map, the choice windows, the click-wait icon, the weather sheets, the built-in
-// rule mask, the novel backdrop, the dialog filter, the "new" badge, the noise and chat
+// rule mask, the novel backdrop, the dialog filter, the yes/no dialogs, the "new" badge, the noise and chat
 // frame pictures, the fog mask and the name-entry bars.
 #include <algorithm>
 #include <cmath>
@@ -262,6 +262,44 @@ void DialogFilter() {
   Art_AddPicture("tdfilt", {{c}}, true);
 }
 
+// The yes/no dialog of each question kind: a box with the question, "yes" and "no" in
+// their plain and lit looks; the id map marks yes 1 and no 2.
+const int kAnswerW = 130, kAnswerH = 60, kYesX = 140, kNoX = 360, kAnswerY = 250;
+
+Canvas AnswerButton(const char* label, bool lit) {
+  Canvas b = Panel(kAnswerW, kAnswerH, 12, lit ? Rgb{236, 150, 60} : Rgb{40, 56, 112}, 0.96f,
+                   lit ? Rgb{255, 226, 170} : Rgb{150, 170, 222}, 1.0f, 2.5f);
+  b.Text((kAnswerW - Canvas::TextWidth(label, 3)) / 2.0f, 19, label, 3, {255, 255, 255});
+  return b;
+}
+
+void YesNoDialogs() {
+  const char* questions[7][2] = {{"OVERWRITE", "THIS SAVE?"}, {"RETURN TO", "THE TITLE?"}, {"QUIT", "THE GAME?"},
+                                 {"RETURN TO", "THE TITLE?"}, {"LOAD", "THIS SAVE?"},     {"LOAD THE", "QUICK SAVE?"},
+                                 {"RESTORE THE", "DEFAULTS?"}};
+  for (int kind = 1; kind <= 7; ++kind) {
+    Canvas box = Panel(630, 366, 24, {22, 30, 64}, 0.92f, {176, 196, 240}, 1.0f, 3);
+    for (int line = 0; line < 2; ++line) {
+      const char* q = questions[kind - 1][line];
+      box.Text((630 - Canvas::TextWidth(q, 4)) / 2.0f, 70.0f + line * 48, q, 4, {236, 240, 255});
+    }
+    box.Line(60, 210, 570, 210, 2, {120, 144, 210}, 0.6f);
+    std::vector<ArtFrame> frames{{box}};
+    frames.push_back({AnswerButton("YES", false), kYesX, kAnswerY});
+    frames.push_back({AnswerButton("NO", false), kNoX, kAnswerY});
+    frames.push_back({AnswerButton("YES", true), kYesX, kAnswerY});
+    frames.push_back({AnswerButton("NO", true), kNoX, kAnswerY});
+    Art_AddPicture("yesno" + std::to_string(kind), frames, true);
+  }
+  Canvas map(630, 366);
+  for (int y = kAnswerY; y < kAnswerY + kAnswerH; ++y)
+    for (int x = 0; x < kAnswerW; ++x) {
+      map.SetAlpha(kYesX + x, y, 1);
+      map.SetAlpha(kNoX + x, y, 2);
+    }
+  Art_AddMask("yesnoip", {{map}});
+}
+
 void NewBadge() {
   Canvas c(28, 28);
   c.RoundRect(0, 0, 28, 16, 4, {220, 50, 62});
@@ -377,6 +415,7 @@ void Art_DrawSystemPictures() {
   TransitionRule();
   NovelBackdrop();
   DialogFilter();
+  YesNoDialogs();
   NewBadge();
   Noise();
   ChatFrame();
