@@ -17,7 +17,7 @@ namespace {
 constexpr u64 kMaxPlanes = 1u << 22;
 // Pictures larger than this are not decoded whole: the decoder's paths are the same for a
 // big picture as for a small one, and a big one costs the fuzzer thousands of inputs.
-constexpr u64 kMaxPixels = 1u << 16;
+constexpr u64 kMaxPixels = 1u << 12;
 
 void CheckDecoded(const PngDecoder& d, bool headerOnly) {
   if (d.status != PNG_DECODED) return;
