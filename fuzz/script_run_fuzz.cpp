@@ -63,7 +63,7 @@ namespace fs = std::filesystem;
 // pictures and would cost more than everything else of a frame together. Waits, timers and
 // transitions are measured on the clock, so they end all the same on the frames between.
 constexpr u32 kFrames = 12;
-constexpr u32 kRenderEvery = 3;
+constexpr u32 kRenderEvery = 6;
 constexpr u32 kDecideEvery = 2;  // frames between two presses of the decide key
 
 struct StartSlot {
@@ -198,21 +198,8 @@ void Key(bool down) {
   PlatHeadless_InjectEvent(m);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
-  if (size > 0x10000) return 0;
-  static bool started = false;
-  FuzzInWorkDir inDir;
-  if (!started) {
-    StartEngine();
-    started = true;
-  }
-  ResetGame();
-  WriteStart(data, size);
-  if (!Scr_LoadScript("START")) return 0;
-
-  // The passes of the frame loop, on the virtual clock.
+// The passes of the frame loop, on the virtual clock.
+void PlayFrames() {
   u32 last = Plat_TimeMs();
   for (u32 frame = 0; frame < kFrames; ++frame) {
     if (frame % kDecideEvery == kDecideEvery - 1) Key(true);
@@ -237,8 +224,25 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     last = now;
     Plat_Sleep(FRAME_PERIOD_MS);
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
+  if (size > 0x10000) return 0;
+  static bool started = false;
+  FuzzInWorkDir inDir;
+  if (!started) {
+    StartEngine();
+    ResetGame();
+    started = true;
+  }
+  WriteStart(data, size);
+  if (Scr_LoadScript("START")) PlayFrames();
   Key(false);
-  Pump();
-  StopSounds();
+  // The game is reset as the input ends, not as the next begins: what the input loaded is
+  // freed within its run, so libFuzzer, which runs an input again under the leak check
+  // whenever its allocations and frees do not match, does so only for what the game kept.
+  ResetGame();
   return 0;
 }
