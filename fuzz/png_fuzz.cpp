@@ -17,7 +17,7 @@ namespace {
 constexpr u64 kMaxPlanes = 1u << 22;
 // Pictures larger than this are not decoded whole: the decoder's paths are the same for a
 // big picture as for a small one, and a big one costs the fuzzer thousands of inputs.
-constexpr u64 kMaxPixels = 1u << 16;
+constexpr u64 kMaxPixels = 1u << 12;
 
 void CheckDecoded(const PngDecoder& d, bool headerOnly) {
   if (d.status != PNG_DECODED) return;
@@ -50,21 +50,22 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
 
   Png_Decode(&d, "P.ARC", "p.png", 0);
   CheckDecoded(d, false);
-  if (d.status == PNG_DECODED && (u64)d.width * d.height * 3 <= kMaxPlanes) {
-    std::vector<u8> planes((size_t)d.width * d.height * 3);
+  const bool decoded = d.status == PNG_DECODED;
+  const u32 width = decoded ? d.width : 0, height = decoded ? d.height : 0;
+  if (decoded && (u64)width * height * 3 <= kMaxPlanes) {
+    std::vector<u8> planes((size_t)width * height * 3);
     Png_SplitPlanes(&d, planes.data());
   }
   Png_Close(&d);
   Png_Close(&d);  // a second close is harmless
 
-  // The KEL reader takes "p.png" in place of frame 1 of "p.kel", which is not there.
-  KelFrameRecord rec{};
-  u32 depth = 0;
-  if (Kel_ReadFrameInfo("P.ARC", "p.kel", &rec, &depth, 1, 0) && (u64)rec.width * rec.height * 3 <= kMaxPlanes) {
-    std::vector<u8> planes((size_t)rec.width * rec.height * 3);
+  // The KEL reader takes "p.png" in place of frame 1 of "p.kel", which is not there, and
+  // finds the size the decoder found.
+  if (decoded) {
+    std::vector<u8> planes((size_t)width * height * 3);
     KelFrameRecord got{};
     if (Kel_DecodeFrameRgb("P.ARC", "p.kel", &got, planes.data(), planes.size(), 1, 3))
-      FUZZ_CHECK(got.width == rec.width && got.height == rec.height);
+      FUZZ_CHECK(got.width == width && got.height == height);
   }
 
   Fuzz_WriteFile("p.png", data, size);

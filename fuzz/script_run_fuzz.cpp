@@ -44,6 +44,7 @@
 #include "script/machine.h"
 #include "script/system_save.h"
 #include "script/timers.h"
+#include "script/vars.h"
 #include "script_vars.h"
 #include "text/choice.h"
 #include "text/message_state.h"
@@ -62,16 +63,17 @@ namespace fs = std::filesystem;
 // pictures and would cost more than everything else of a frame together. Waits, timers and
 // transitions are measured on the clock, so they end all the same on the frames between.
 constexpr u32 kFrames = 12;
-constexpr u32 kRenderEvery = 3;
+constexpr u32 kRenderEvery = 6;
 constexpr u32 kDecideEvery = 2;  // frames between two presses of the decide key
 
-struct SlotShape {
+struct StartSlot {
   int slot;
+  const GfxSurface* surface;
   i32 width, height;
 };
-// The slots the start-up made; a script that frees or remakes one is undone before the
-// next input.
-std::vector<SlotShape> g_StartSlots;
+// The slots the start-up made, with the surface each held; a script that frees or remakes
+// one is undone before the next input.
+std::vector<StartSlot> g_StartSlots;
 int g_DecideKey = 0;
 
 void Die(const char* what) {
@@ -100,6 +102,12 @@ void WriteStart(const u8* body, size_t size) {
   Plat_InvalidateFileCache();
 }
 
+void RecordStartSlots() {
+  g_StartSlots.clear();
+  for (int slot = 0; slot < SURFACE_SLOT_COUNT; ++slot)
+    if (const GfxSurface* s = Gfx_SlotSurface(slot)) g_StartSlots.push_back({slot, s, s->width, s->height});
+}
+
 // What App_Main does up to the frame loop, once.
 void StartEngine() {
   const std::string& dir = Fuzz_WorkDir();
@@ -126,8 +134,7 @@ void StartEngine() {
   if (!Gfx_InitWindowed(g_MainWindow, 0)) Die("Gfx_InitWindowed");
   if (!Snd_StartUp(g_MainWindow, 0)) Die("Snd_StartUp");
   if (!App_InitEngine(g_MainWindow, "START", 0)) Die("App_InitEngine");
-  for (int slot = 0; slot < SURFACE_SLOT_COUNT; ++slot)
-    if (const GfxSurface* s = Gfx_SlotSurface(slot)) g_StartSlots.push_back({slot, s->width, s->height});
+  RecordStartSlots();
   g_DecideKey = Plat_ScancodeFromName("Return");
   if (g_DecideKey < 0) Die("no Return key");
   // The loop's own start.
@@ -165,12 +172,22 @@ void ResetGame() {
   StopSounds();
   Game_ResetState();
   Save_ClearSystemData();
-  for (const SlotShape& s : g_StartSlots) {
-    const GfxSurface* now = Gfx_SlotSurface(s.slot);
-    if (!now || now->width != s.width || now->height != s.height)
-      if (!Gfx_CreateSurface(s.slot, s.width, s.height)) Die("cannot make a start-up slot again");
+  // The pictures the start-up loaded live as long as the process: only when the input
+  // freed or remade one of their slots are they loaded again (the message window's
+  // pictures and style); a style the input switched to is switched back from its cache.
+  bool remade = false;
+  for (const StartSlot& s : g_StartSlots) {
+    if (Gfx_SlotSurface(s.slot) == s.surface) continue;
+    remade = true;
+    if (!Gfx_CreateSurface(s.slot, s.width, s.height)) Die("cannot make a start-up slot again");
   }
-  Msg_InitWindow();
+  if (remade) {
+    Msg_FreeWindowStyle();
+    Msg_InitWindow();
+    for (StartSlot& s : g_StartSlots) s.surface = Gfx_SlotSurface(s.slot);
+  } else {
+    Msg_LoadWindowStyle((int)Scr_GetVar(VAR_WINDOW_STYLE));
+  }
 }
 
 void Key(bool down) {
@@ -181,21 +198,8 @@ void Key(bool down) {
   PlatHeadless_InjectEvent(m);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
-  if (size > 0x10000) return 0;
-  static bool started = false;
-  FuzzInWorkDir inDir;
-  if (!started) {
-    StartEngine();
-    started = true;
-  }
-  ResetGame();
-  WriteStart(data, size);
-  if (!Scr_LoadScript("START")) return 0;
-
-  // The passes of the frame loop, on the virtual clock.
+// The passes of the frame loop, on the virtual clock.
+void PlayFrames() {
   u32 last = Plat_TimeMs();
   for (u32 frame = 0; frame < kFrames; ++frame) {
     if (frame % kDecideEvery == kDecideEvery - 1) Key(true);
@@ -220,8 +224,25 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     last = now;
     Plat_Sleep(FRAME_PERIOD_MS);
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
+  if (size > 0x10000) return 0;
+  static bool started = false;
+  FuzzInWorkDir inDir;
+  if (!started) {
+    StartEngine();
+    ResetGame();
+    started = true;
+  }
+  WriteStart(data, size);
+  if (Scr_LoadScript("START")) PlayFrames();
   Key(false);
-  Pump();
-  StopSounds();
+  // The game is reset as the input ends, not as the next begins: what the input loaded is
+  // freed within its run, so libFuzzer, which runs an input again under the leak check
+  // whenever its allocations and frees do not match, does so only for what the game kept.
+  ResetGame();
   return 0;
 }

@@ -31,6 +31,10 @@
 // allocated until the process ends; the leak checker of sanitizer builds is told so, and
 // nothing else of ours is hidden.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
+// A library unloaded before the exit leaves its leaks without a module name ("unknown
+// module") that a suppression could match: SDL and the GL loaders unload theirs when SDL
+// quits. Sanitizer builds keep every library loaded until the exit.
+extern "C" int dlclose(void*) { return 0; }
 #endif
 
 struct PlatFont {

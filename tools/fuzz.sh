@@ -23,7 +23,15 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_FUZ
 ninja -C build-fuzz fuzz_all
 
 out="$PWD/build-fuzz/fuzz"
-mkdir -p "$out/corpus" "$out/crashes" "$out/logs" "$out/tmp"
+mkdir -p "$out/corpus" "$out/crashes" "$out/logs"
+# The targets write their input to files and read it back on every run: on a disk file
+# system the writes wait for the disk, so the working folders go to memory when it can.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  work=$(mktemp -d /dev/shm/engine-fuzz.XXXXXX)
+else
+  work=$(mktemp -d "$out/tmp.XXXXXX")
+fi
+trap 'rm -rf "$work"' EXIT
 if [ $# -gt 0 ]; then
   targets=("$@")
 else
@@ -35,7 +43,7 @@ run_one() {
   local t=$1 dict=fuzz/${1%_fuzz}.dict args=()
   [ -f "$dict" ] && args+=("-dict=$dict")
   mkdir -p "$out/corpus/$t"
-  TMPDIR="$out/tmp" ASAN_OPTIONS=detect_leaks=1 \
+  TMPDIR="$work" ASAN_OPTIONS=detect_leaks=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$out/$t" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -keep_seed=1 \
     -artifact_prefix="$out/crashes/$t-" "${args[@]}" "$out/corpus/$t" "$out/seeds/$t" \
