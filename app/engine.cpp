@@ -40,6 +40,7 @@
 #include "text/msg_window.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
+#include "ui/save_screen.h"
 
 namespace {
 
@@ -118,6 +119,7 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
   g_SaveScreen.newestSlot = newest;
   g_SaveScreen.quickSaveExists = Save_NewestQuickSlot() >= 0;
   g_SaveScreen.anySaveExists = Save_AnyExists();
+  SaveUi_LoadNewMark();
 
   if (startFromSave) return App_StartFromSave(startPath);
   return Scr_LoadScript(startPath);

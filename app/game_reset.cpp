@@ -37,6 +37,7 @@
 #include "ui/msg_buttons_state.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
+#include "ui/save_screen.h"
 
 void Game_ResetState() {
   // The script first: nothing below may still be driven by it.

@@ -26,6 +26,7 @@
 #include "text/text_standins.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
+#include "ui/save_screen.h"
 
 constexpr RenderTextLayers kRealTextLayers = {Msg_RebuildTextImage, Msg_DrawWindow, Msg_DrawNovel,
                                               Face_Draw,          Msg_DrawClickWait, Choice_Draw};

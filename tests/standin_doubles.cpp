@@ -24,8 +24,6 @@ struct Seams {
   decltype(YesNo_Close) yesNoClose = YesNo_Close;
   decltype(Shortcut_Open) shortcutOpen = Shortcut_Open;
   decltype(Shortcut_RunAction) shortcutRunAction = Shortcut_RunAction;
-  decltype(SaveUi_Open) saveUiOpen = SaveUi_Open;
-  decltype(SaveUi_Compose) saveUiCompose = SaveUi_Compose;
   decltype(ConfigUi_Open) configUiOpen = ConfigUi_Open;
   decltype(Backlog_HandleInput) backlogHandleInput = Backlog_HandleInput;
   decltype(Backlog_OpenIfAny) backlogOpenIfAny = Backlog_OpenIfAny;
@@ -54,8 +52,6 @@ void Test_RestoreStandIns() {
   YesNo_Close = kLeast.yesNoClose;
   Shortcut_Open = kLeast.shortcutOpen;
   Shortcut_RunAction = kLeast.shortcutRunAction;
-  SaveUi_Open = kLeast.saveUiOpen;
-  SaveUi_Compose = kLeast.saveUiCompose;
   ConfigUi_Open = kLeast.configUiOpen;
   Backlog_HandleInput = kLeast.backlogHandleInput;
   Backlog_OpenIfAny = kLeast.backlogOpenIfAny;
@@ -98,11 +94,6 @@ void Test_RecordStandIns() {
     return kLeast.shortcutOpen();
   };
   Shortcut_RunAction = [](int closeOnly, int cancel) { Log("Shortcut_RunAction(%d,%d)", closeOnly, cancel); };
-  SaveUi_Open = [](int mode, int resetCursor) {
-    Log("SaveUi_Open(%d,%d)", mode, resetCursor);
-    return kLeast.saveUiOpen(mode, resetCursor);
-  };
-  SaveUi_Compose = [] { Log("SaveUi_Compose"); };
   ConfigUi_Open = [](int page, int limited) {
     Log("ConfigUi_Open(%d,%d)", page, limited);
     return kLeast.configUiOpen(page, limited);

@@ -7,6 +7,7 @@
 #include "ui/key_dispatch.h"
 #include "ui/key_parts.h"
 #include "ui/ui_standins.h"
+#include "ui/save_screen.h"
 
 using namespace ui_keys;
 

@@ -28,6 +28,7 @@
 #include "text/msg_window.h"
 #include "text/text_standins.h"
 #include "ui/ui_standins.h"
+#include "ui/save_screen.h"
 
 u32 g_UiRedraw;
 u32 g_UiRecompose;

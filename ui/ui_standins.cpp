@@ -4,6 +4,7 @@
 #include "gfx/screen_effects_state.h"
 #include "ui/click_map_state.h"
 #include "ui/ui_standins.h"
+#include "ui/save_screen.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -47,19 +48,6 @@ int Shortcut_NavUp() { return g_ShortcutBar.focus; }
 int Shortcut_NavLeft() { return g_ShortcutBar.focus; }
 int Shortcut_NavDown() { return g_ShortcutBar.focus; }
 int Shortcut_NavRight() { return g_ShortcutBar.focus; }
-
-// save/load screen
-SaveScreenState g_SaveScreen;
-u32 g_UiLimitedMode;
-int (*SaveUi_Open)(int, int) = [](int, int) { return 0; };
-void SaveUi_Close(u32) { g_SaveScreen.open = 0; }
-void SaveUi_SetPage(int page, int) { g_SaveScreen.page = page; }
-void (*SaveUi_Compose)() = [] {};
-void SaveUi_LoadSlotThumbnail(int, int) {}
-int SaveUi_NavUp() { return g_SaveScreen.cursor; }
-int SaveUi_NavDown() { return g_SaveScreen.cursor; }
-int SaveUi_NavLeft() { return g_SaveScreen.cursor; }
-int SaveUi_NavRight() { return g_SaveScreen.cursor; }
 
 // config screen
 ConfigScreenState g_ConfigScreen;
@@ -189,8 +177,7 @@ void Ui_ResetScreenStandIns() {
   g_PendingLoadSlot = 0;
   g_ShortcutBar = {};
   g_ShortcutOpen = g_ShortcutAction = 0;
-  g_SaveScreen = {};
-  g_UiLimitedMode = 0;
+  SaveUi_ResetState();
   g_ConfigScreen = {};
   g_KwList = {};
   g_KwPage = {};

@@ -13,8 +13,6 @@
 //                      g_PendingLoad, g_PendingLoadSlot, g_PendingQuit
 //   shortcut bar ..... g_ShortcutBar, g_ShortcutOpen, g_ShortcutAction, Shortcut_Open,
 //                      Shortcut_RunAction, Shortcut_IsEnabled, Shortcut_Nav*
-//   save/load screen . g_SaveScreen, g_UiLimitedMode, SaveUi_Open, SaveUi_Close,
-//                      SaveUi_SetPage, SaveUi_Compose, SaveUi_LoadSlotThumbnail, SaveUi_Nav*
 //   config screen .... g_ConfigScreen, g_ConfigNoClose, ConfigUi_Open, ConfigUi_Close,
 //                      ConfigUi_OnAction, ConfigUi_Nav*
 //   glossary ......... g_KwList, g_KwPage, Kw_OpenList, Kw_CloseList, Kw_SetListPage,
@@ -93,32 +91,6 @@ int Shortcut_NavUp();
 int Shortcut_NavLeft();
 int Shortcut_NavDown();
 int Shortcut_NavRight();
-
-// ---- save/load screen ------------------------------------------------------------------
-struct SaveScreenState {
-  i32 newestSlot;
-  i32 page;    // 0..9
-  i32 cursor;  // button id, 0 none
-  i32 mode;    // 0 save, 1 load
-  u32 open;
-  u32 quickSaveExists;
-  u32 anySaveExists;
-  u32 quickLoadHighlight;
-  i32 gridColumn, gridRow;
-  i32 quickList[12];  // slots shown on page 9, 999 for none
-};
-extern SaveScreenState g_SaveScreen;
-extern u32 g_UiLimitedMode;
-extern int (*SaveUi_Open)(int mode, int resetCursor);  // seam
-void SaveUi_Close(u32 returning);
-void SaveUi_SetPage(int page, int byKey);
-extern void (*SaveUi_Compose)();  // seam
-// The thumbnail of save slot `slot` into SLOT_SAVE_THUMB_FIRST + position.
-void SaveUi_LoadSlotThumbnail(int slot, int position);
-int SaveUi_NavUp();
-int SaveUi_NavDown();
-int SaveUi_NavLeft();
-int SaveUi_NavRight();
 
 // ---- config screen ---------------------------------------------------------------------
 struct ConfigScreenState {
