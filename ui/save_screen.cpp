@@ -93,8 +93,8 @@ int UsableForNav(int id, void*) {
 int Move(NavDirection d) {
   SaveScreenState& s = g_SaveScreen;
   NavCell cell{(u32)s.gridColumn, (u32)s.gridRow};
-  const int id = Ui_NavMove(s.mode ? kLoadGrid : kSaveGrid, &cell, s.cursor, d, NAV_ORDER_STANDARD, UsableForNav,
-                            nullptr);
+  const int id =
+      Ui_NavMove(s.mode ? kLoadGrid : kSaveGrid, &cell, s.cursor, d, NAV_ORDER_STANDARD, UsableForNav, nullptr);
   s.gridColumn = (i32)cell.column;
   s.gridRow = (i32)cell.row;
   return id;
@@ -317,7 +317,8 @@ void SaveUi_LoadSlotThumbnail(int slot, int position) {
   std::vector<u8> planes;
   u32 w = 0, h = 0;
   if (!Save_ReadThumbnail(slot, &planes, &w, &h)) return;
-  if (Gfx_CreateSurface(target, (i32)w, (i32)h)) Gfx_UploadImage(planes.data(), target, (i32)w, (i32)h, 0, nullptr, nullptr, 0);
+  if (Gfx_CreateSurface(target, (i32)w, (i32)h))
+    Gfx_UploadImage(planes.data(), target, (i32)w, (i32)h, 0, nullptr, nullptr, 0);
 }
 
 int SaveUi_LoadNewMark() {
@@ -361,8 +362,7 @@ void SaveUi_Compose() {
     const bool lit = s.cursor == i + 1 && !(s.page == 9 && s.mode == 0);
     const int record = lit ? 18 : 17;
     const KelFrameRecord& r = b.frames[record];
-    add(record, GfxRect{CellX(i), CellY(i), CellX(i) + 174, CellY(i) + 128}, (i32)r.x + CellX(i),
-        (i32)r.y + CellY(i));
+    add(record, GfxRect{CellX(i), CellY(i), CellX(i) + 174, CellY(i) + 128}, (i32)r.x + CellX(i), (i32)r.y + CellY(i));
   }
   for (int t = 0; t < 10; ++t) {
     const int record = t == s.page || s.cursor == 20 + t ? 20 : 19;
@@ -395,8 +395,8 @@ void SaveUi_Compose() {
   const GfxRect dateArea{325, 324, 1105, 626};
   if (g_FontClearType && b.textAlpha) {
     const GfxPoint at{dateArea.left, dateArea.top};
-    Blt_Blend({dateArea.right - dateArea.left, dateArea.bottom - dateArea.top}, at, target, target, SLOT_SAVE_DATES,
-              at, at, 0, b.textAlpha, BLEND_MASK_ALPHA);
+    Blt_Blend({dateArea.right - dateArea.left, dateArea.bottom - dateArea.top}, at, target, target, SLOT_SAVE_DATES, at,
+              at, 0, b.textAlpha, BLEND_MASK_ALPHA);
   } else {
     CopyRect(target, SLOT_SAVE_DATES, kScreenRect, kScreenRect, BLT_SRCCOLORKEY);
   }

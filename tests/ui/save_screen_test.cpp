@@ -1,5 +1,7 @@
 // The save/load screen driven by the keys and pad of the headless back-end: opening and
 // the failed open, its pages, saving, loading, the thumbnails, dates and NEW mark.
+#include "ui/save_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,7 +22,6 @@
 #include "script/save_slots.h"
 #include "script/vars.h"
 #include "standin_doubles.h"
-#include "ui/save_screen.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 #include "ui/ui_test_util.h"
@@ -181,8 +182,8 @@ TEST_F(SaveScreen, OpensByKeyAndPadAndShowsThumbnailsDatesAndTheNewMark) {
   WriteSave(2, false);
   WriteSave(14);
   g_SaveScreen.anySaveExists = 1;
-  for (auto [keys, pad, mode] : {std::tuple{UI_KEY_F2, 0u, 0}, {0u, UiPadBit(9), 1}, {UI_KEY_F3, 0u, 1},
-                                 {0u, UiPadBit(8), 0}}) {
+  for (auto [keys, pad, mode] :
+       {std::tuple{UI_KEY_F2, 0u, 0}, {0u, UiPadBit(9), 1}, {UI_KEY_F3, 0u, 1}, {0u, UiPadBit(8), 0}}) {
     SCOPED_TRACE(mode);
     g_SaveScreen.page = 0;
     OpenBy(keys, pad);
