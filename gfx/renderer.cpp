@@ -293,7 +293,8 @@ void Scene_RenderFrame(u32 dt, u32 now) {
     if (Overlay_DrawFrame(dt) && !textRedraw) g_RenderTextLayers.rebuildText(1);
   }
 
-  DrawTextLayers(steps, rawSteps, dt, wasTransition && !g_Transition.active, screenEffectEnded);
+  // The save/load screen covers the whole picture: the message window stays beneath it.
+  if (!g_SaveScreen.open) DrawTextLayers(steps, rawSteps, dt, wasTransition && !g_Transition.active, screenEffectEnded);
 
   if (Msg_PictureLoaded()) Msg_DrawPicture(now);
   Ime_DrawField();

@@ -57,7 +57,11 @@ const Expected kPictures[] = {
     {"SaveEf.msk", IMAGE, 8, 1, 1280, 720},
     {"novel.kel", IMAGE, 24, 1, 1280, 720}, {"novel.msk", IMAGE, 8, 1, 1280, 720},
     {"tdfilt.kel", IMAGE, 24, 1, 1280, 720}, {"tdfilt.msk", IMAGE, 8, 1, 1280, 720},
-    {"new.kel", IMAGE, 24, 1, 28, 28}, {"new.msk", IMAGE, 8, 1, 28, 28},
+    {"new.kel", IMAGE, 24, 1, 28, 10}, {"new.msk", IMAGE, 8, 1, 28, 10},
+    {"save.kel", IMAGE, 24, 21, 1280, 720}, {"save.msk", IMAGE, 8, 21, 1280, 720},
+    {"saveip.msk", IMAGE, 8, 1, 1280, 720},
+    {"load.kel", IMAGE, 24, 21, 1280, 720}, {"load.msk", IMAGE, 8, 21, 1280, 720},
+    {"loadip.msk", IMAGE, 8, 1, 1280, 720},
     {"chatns.kel", IMAGE, 24, 1, 1280, 720},
     {"chatwnd.kel", IMAGE, 24, 1, 272, 288}, {"chatwnd.msk", IMAGE, 8, 1, 272, 288},
     {"fog.msk", IMAGE, 8, 1, 800, 600},
@@ -152,7 +156,7 @@ TEST_F(DemoArtTest, MasksMatchTheirPicturesFrameByFrame) {
       EXPECT_EQ(p.height, m.height) << "frame " << i;
     }
   }
-  EXPECT_EQ(pairs, 27);  // every masked picture of the table (faces, layers, window, sheets, inset ...)
+  EXPECT_EQ(pairs, 29);  // every masked picture of the table (faces, layers, window, sheets, inset, save/load ...)
 }
 
 // Expression frames and animation cells are keyed on pure green: they must lie inside

@@ -390,7 +390,8 @@ void SaveUi_Compose() {
     i32 w = 0, h = 0;
     Gfx_GetSurfaceSize(SLOT_NEW_MARK, &w, &h);
     const GfxPoint at{462 + CellX(k), 333 + CellY(k)};
-    Blt_Blend({w, h}, {0, 0}, target, target, SLOT_NEW_MARK, at, at, 0, g_NewMask, BLEND_MASK_ALPHA);
+    Blt_Blend({w < 28 ? w : 28, h < 10 ? h : 10}, {0, 0}, target, target, SLOT_NEW_MARK, at, at, 0, g_NewMask,
+              BLEND_MASK_ALPHA);
   }
   const GfxRect dateArea{325, 324, 1105, 626};
   if (g_FontClearType && b.textAlpha) {
