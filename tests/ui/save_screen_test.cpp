@@ -18,6 +18,8 @@
 #include "platform/plat.h"
 #include "script/game_save.h"
 #include "script/loader.h"
+#include "script/machine.h"
+#include "script/opcodes.h"
 #include "script/save_blocks.h"
 #include "script/save_slots.h"
 #include "script/vars.h"
@@ -375,6 +377,37 @@ TEST_F(SaveScreen, ThePointerFindsButtonsAndTheRefusedOnesAreNone) {
   SaveUi_Activate(36, 1);
   EXPECT_EQ(g_SaveScreen.open, 0u);
   EXPECT_EQ(g_SceneReturnPending, 1u);
+}
+
+TEST_F(SaveScreen, TheScriptOpensTheScreensLimitedUnlessVariable997) {
+  WritePictures();
+  WriteSave(1);
+  struct Case {
+    u8 op;
+    u16 free;  // variable 997
+    int mode;
+    u32 limited;
+  };
+  for (const Case& c : {Case{OP_OPEN_SAVE_SCREEN, 0, 0, 1}, {OP_OPEN_SAVE_SCREEN, 1, 0, 0},
+                        {OP_OPEN_LOAD_SCREEN, 0, 1, 1}, {OP_OPEN_LOAD_SCREEN, 1, 1, 0}}) {
+    SCOPED_TRACE(c.mode);
+    Bytes b;
+    b.Var(1, VAR_SAVE_SCREEN_FULL, c.free).u8_(c.op).u8_(0).u8_(OP_TIMER_WAIT).u8_(0).u8_(0);
+    sound_->dir.WriteScript("start", b.b);
+    ASSERT_EQ(Scr_LoadScript("start"), 1);
+    Scr_Run(Plat_TimeMs(), 0);
+    EXPECT_EQ(g_SaveScreen.open, 1u);
+    EXPECT_EQ(g_SaveScreen.mode, c.mode);
+    EXPECT_EQ(g_UiLimitedMode, c.limited);
+    // In limited mode the way to the other screen is closed.
+    Settle();
+    g_SaveScreen.cursor = c.mode == 0 ? 34 : 33;
+    Frame(0);
+    Frame(UI_KEY_RETURN);
+    EXPECT_EQ(g_SaveScreen.mode, c.limited ? c.mode : 1 - c.mode);
+    Settle();
+    SaveUi_Close(0);
+  }
 }
 
 TEST(SaveThumbnail, DamagedHeadersAreRefused) {
