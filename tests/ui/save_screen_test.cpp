@@ -388,8 +388,10 @@ TEST_F(SaveScreen, TheScriptOpensTheScreensLimitedUnlessVariable997) {
     int mode;
     u32 limited;
   };
-  for (const Case& c : {Case{OP_OPEN_SAVE_SCREEN, 0, 0, 1}, {OP_OPEN_SAVE_SCREEN, 1, 0, 0},
-                        {OP_OPEN_LOAD_SCREEN, 0, 1, 1}, {OP_OPEN_LOAD_SCREEN, 1, 1, 0}}) {
+  for (const Case& c : {Case{OP_OPEN_SAVE_SCREEN, 0, 0, 1},
+                        {OP_OPEN_SAVE_SCREEN, 1, 0, 0},
+                        {OP_OPEN_LOAD_SCREEN, 0, 1, 1},
+                        {OP_OPEN_LOAD_SCREEN, 1, 1, 0}}) {
     SCOPED_TRACE(c.mode);
     Bytes b;
     b.Var(1, VAR_SAVE_SCREEN_FULL, c.free).u8_(c.op).u8_(0).u8_(OP_TIMER_WAIT).u8_(0).u8_(0);
