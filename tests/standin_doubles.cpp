@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "gfx/scene.h"
+#include "ui/save_screen.h"
 #include "ui/ui_standins.h"
 
 StandInRecord g_StandInRecord;
@@ -77,6 +78,7 @@ void Test_RestoreStandIns() {
 void Test_RecordStandIns() {
   Test_RestoreStandIns();
   Ui_ResetScreenStandIns();
+  g_SaveScreen = {};
   YesNo_Open = [](i32 initialCursor, i32 kind) {
     Log("YesNo_Open(%d,%d)", initialCursor, kind);
     if (!g_StandInRecord.yesNoOpenResult) return 0;

@@ -35,6 +35,7 @@
 #include "text/choice.h"
 #include "text/message_state.h"
 #include "text/msg_window.h"
+#include "ui/save_screen.h"
 
 namespace {
 
@@ -66,6 +67,8 @@ void Test_ResetEngine() {
   PlatHeadless_SetBoxObserver(nullptr);
   Test_RestoreStandIns();
   Game_ResetState();
+  // A game reset keeps what the save screen knows of the files; a fresh engine knows none.
+  g_SaveScreen = {};
   Save_ClearSystemData();
   // The shell's loop and close handshake as a started window leaves them.
   g_QuitRequested = g_QuitConfirmed = 0;
