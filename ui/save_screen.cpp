@@ -278,14 +278,14 @@ void SaveUi_Close(u32 returning) {
 
 void SaveUi_ResetState() {
   if (g_SaveScreen.open) SaveUi_FreeTextures();
+  // What the screen shows of the files on disk is read again, as at start-up: a reset game
+  // (a load, the title) still has its saves.
   SaveScreenState& s = g_SaveScreen;
-  // What the screen knows of the files on disk outlives the game that is reset.
-  const SaveScreenState kept = s;
   s = SaveScreenState{};
-  s.page = kept.page >= 0 && kept.page <= 9 ? kept.page : 0;
-  s.newestSlot = kept.newestSlot;
-  s.quickSaveExists = kept.quickSaveExists;
-  s.anySaveExists = kept.anySaveExists;
+  s.newestSlot = Save_FindNewest(0, 0);
+  if (s.newestSlot > 0) s.page = (s.newestSlot - 1) / 12;
+  s.quickSaveExists = Save_NewestQuickSlot() >= 0;
+  s.anySaveExists = Save_AnyExists();
   g_SaveScreenMode[0] = g_SaveScreenMode[1] = 0;
   g_UiLimitedMode = 0;
 }

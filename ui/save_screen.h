@@ -69,8 +69,9 @@ void SaveUi_LoadSlotThumbnail(int slot, int position);
 const char* SaveUi_DateText(int position, int timePart);
 // "new.kel" with "new.msk" into SLOT_NEW_MARK (start-up); 1/0.
 int SaveUi_LoadNewMark();
-// Start-up and game-reset state: closed, nothing selected; the page and what is known of
-// the save files stay.
+// Start-up and game-reset state: closed, nothing selected, and what the screen shows of
+// the save files (the newest save and its page, whether any or a quick save exists) read
+// from the save folder.
 void SaveUi_ResetState();
 
 // The frame's keys and pad while the screen is open.

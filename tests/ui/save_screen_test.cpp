@@ -138,6 +138,7 @@ class SaveScreen : public UiDispatchTest {
   // A save in `slot` with a thumbnail of one shade (or none), a little later than the last.
   void WriteSave(int slot, bool thumbnail = true) {
     if (thumbnail) {
+      std::free(g_ThumbBuffer);
       g_ThumbBuffer = (u8*)std::malloc(SAVE_THUMB_BYTES);
       std::memset(g_ThumbBuffer, kThumbShade, SAVE_THUMB_BYTES);
       g_ThumbCaptured = 1;
