@@ -67,7 +67,7 @@ void Test_ResetEngine() {
   PlatHeadless_SetBoxObserver(nullptr);
   Test_RestoreStandIns();
   Game_ResetState();
-  // A game reset keeps what the save screen knows of the files; a fresh engine knows none.
+  // A game reset reads the save folder for the save screen; a fresh engine knows no saves.
   g_SaveScreen = {};
   Save_ClearSystemData();
   // The shell's loop and close handshake as a started window leaves them.
