@@ -42,6 +42,7 @@
 #include "text/msg_window.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
+#include "ui/save_screen.h"
 
 namespace {
 
@@ -118,11 +119,8 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
   Gfx_CreateViewport((u32)ds.KeepAspectRatio, client.Width, client.Height, ds.BackBuffer.Width, ds.BackBuffer.Height);
 
   // Save presence for the save screen.
-  const int newest = Save_FindNewest(0, 0);
-  if (newest > 0) g_SaveScreen.page = (newest - 1) / 12;
-  g_SaveScreen.newestSlot = newest;
-  g_SaveScreen.quickSaveExists = Save_NewestQuickSlot() >= 0;
-  g_SaveScreen.anySaveExists = Save_AnyExists();
+  SaveUi_ResetState();
+  SaveUi_LoadNewMark();
 
   if (startFromSave) return App_StartFromSave(startPath);
   return Scr_LoadScript(startPath);

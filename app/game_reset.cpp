@@ -40,6 +40,7 @@
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
+#include "ui/save_screen.h"
 
 void Game_ResetState() {
   // The script first: nothing below may still be driven by it.

@@ -31,6 +31,7 @@
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
+#include "ui/save_screen.h"
 
 constexpr RenderTextLayers kRealTextLayers = {Msg_RebuildTextImage, Msg_DrawWindow, Msg_DrawNovel,
                                               Face_Draw,          Msg_DrawClickWait, Choice_Draw};
@@ -300,7 +301,8 @@ void Scene_RenderFrame(u32 dt, u32 now) {
     if (Overlay_DrawFrame(dt) && !textRedraw) g_RenderTextLayers.rebuildText(1);
   }
 
-  DrawTextLayers(steps, rawSteps, dt, wasTransition && !g_Transition.active, screenEffectEnded);
+  // The save/load screen covers the whole picture: the message window stays beneath it.
+  if (!g_SaveScreen.open) DrawTextLayers(steps, rawSteps, dt, wasTransition && !g_Transition.active, screenEffectEnded);
 
   if (Msg_PictureLoaded()) Msg_DrawPicture(now);
   Ime_DrawField();

@@ -20,6 +20,7 @@
 #include "platform/plat.h"
 #include "script/vars.h"
 #include "ui/ui_standins.h"
+#include "ui/save_screen.h"
 
 WeatherState g_Weather = {};
 FilBitmap& g_FilMask = g_Weather.mask;

@@ -52,6 +52,7 @@ constexpr int SLOT_LAYER_FADE = 2015;
 constexpr int SLOT_GLYPH_WORK = 2018;
 constexpr int SLOT_LAYER_PICTURE_FIRST = 2021;  // the six pictures attached to character layers
 constexpr int SLOT_LAYER_PICTURE_COUNT = 6;
+constexpr int SLOT_NEW_MARK = 2027;  // the save screen's "new" badge, loaded at start-up
 constexpr int SLOT_MENU_SNAPSHOT = 2028;
 constexpr int SLOT_DIALOG_FILTER = 2029;
 constexpr int SLOT_CHOICE_PIC_HILITE = 2030;  // "SelWnd%d1"
@@ -71,6 +72,7 @@ constexpr int SLOT_CLICK_WAIT_ICON = 2046;
 // ---- inside the screen range --------------------------------------------------------------
 constexpr int SLOT_SAVE_THUMB_FIRST = 955;  // the save screen's twelve thumbnails
 constexpr int SLOT_SAVE_THUMB_COUNT = 12;
+constexpr int SLOT_SAVE_DATES = 967;  // the save screen's date texts (1280 x 720)
 
 // ---- the table -------------------------------------------------------------------------------
 struct SurfaceSlotRange {
@@ -109,6 +111,7 @@ constexpr SurfaceSlotRange SURFACE_SLOT_RANGES[] = {
     {SLOT_LAYER_FADE, 1},
     {SLOT_GLYPH_WORK, 1},
     {SLOT_LAYER_PICTURE_FIRST, SLOT_LAYER_PICTURE_COUNT},
+    {SLOT_NEW_MARK, 1},
     {SLOT_MENU_SNAPSHOT, 1},
     {SLOT_DIALOG_FILTER, 1},
     {SLOT_CHOICE_PIC_HILITE, 1},
@@ -130,6 +133,7 @@ constexpr SurfaceSlotRange SURFACE_SLOT_RANGES[] = {
 // another.
 constexpr SurfaceSlotRange SCREEN_SLOT_RANGES[] = {
     {SLOT_SAVE_THUMB_FIRST, SLOT_SAVE_THUMB_COUNT},
+    {SLOT_SAVE_DATES, 1},
 };
 
 constexpr bool SurfaceSlotRangesAreApart(const SurfaceSlotRange* r, int n, int lo, int end) {

@@ -1,10 +1,15 @@
 #include "script/commands_save.h"
 
+#include "app/input.h"
 #include "script/game_save.h"
+#include "script/vars.h"
+#include "text/choice.h"
+#include "text/msg_window.h"
 #include "script/machine.h"
 #include "script/opcodes.h"
 #include "script/save_slots.h"
 #include "ui/ui_standins.h"
+#include "ui/save_screen.h"
 
 namespace {
 
@@ -22,9 +27,33 @@ ScrResult CmdLoadQuick(const ScrCommand& c) {
   return SCR_YIELD;
 }
 
+// Opened by the script with variable 997 clear, the screen may not be left for another.
+void SetLimitedFromScript() {
+  if (Scr_GetVar(VAR_SAVE_SCREEN_FULL) == 0) g_UiLimitedMode = 1;
+}
+
+ScrResult CmdOpenLoadScreen(const ScrCommand& c) {
+  Scr_Advance(c);
+  SetLimitedFromScript();
+  SaveUi_Open(1, g_MouseMode == 1);
+  return SCR_YIELD;
+}
+
+ScrResult CmdOpenSaveScreen(const ScrCommand& c) {
+  Scr_Advance(c);
+  SetLimitedFromScript();
+  Msg_CloseWindow(0);
+  g_MsgWindowAnimating = 0;
+  g_ChoiceFade.active = 0;
+  SaveUi_Open(0, g_MouseMode == 1);
+  return SCR_YIELD;
+}
+
 }  // namespace
 
 void Scr_RegisterSaveCommands() {
+  Scr_RegisterCommand(OP_OPEN_LOAD_SCREEN, CmdOpenLoadScreen);
+  Scr_RegisterCommand(OP_OPEN_SAVE_SCREEN, CmdOpenSaveScreen);
   Scr_RegisterCommand(OP_QUICK_SAVE, CmdQuickSave);
   Scr_RegisterCommand(OP_LOAD_QUICK, CmdLoadQuick);
 }

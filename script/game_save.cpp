@@ -29,6 +29,7 @@
 #include "ui/msg_buttons_state.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
+#include "ui/save_screen.h"
 
 namespace {
 

@@ -22,18 +22,61 @@ int Save_SlotExists(int number, int isAutoSave) {
   return Plat_FileExists(Save_SlotPath(number, isAutoSave).c_str()) ? 1 : 0;
 }
 
-namespace {
-
-// Last-write time in whole seconds; false when the file is not there.
-bool FileTime(int number, int isAutoSave, i64* seconds) {
+int Save_SlotTime(int number, int isAutoSave, i64* seconds) {
   const std::string path = Plat_FindPathUtf8(Save_SlotPath(number, isAutoSave).c_str());
   struct stat st;
-  if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
   *seconds = (i64)st.st_mtime;
-  return true;
+  return 1;
+}
+
+namespace {
+
+bool FileTime(int number, int isAutoSave, i64* seconds) { return Save_SlotTime(number, isAutoSave, seconds) != 0; }
+
+constexpr size_t kThumbHeader = KEL_HEADER_SIZE + KEL_FRAME_RECORD_SIZE;
+
+// The frame record of a thumbnail header, or false when the bytes hold none we accept.
+bool ThumbnailRecord(const u8* data, size_t size, KelFrameRecord* frame) {
+  if (size < kThumbHeader || std::memcmp(data, "KELF", 4) != 0) return false;
+  u16 frames = 0, depth = 0;
+  std::memcpy(&frames, data + 4, 2);
+  std::memcpy(&depth, data + 6, 2);
+  std::memcpy(frame, data + KEL_HEADER_SIZE, sizeof *frame);
+  return frames == 1 && depth == 24 && frame->width >= 1 && frame->height >= 1 &&
+         frame->width <= SAVE_THUMB_MAX_WIDTH && frame->height <= SAVE_THUMB_MAX_HEIGHT;
 }
 
 }  // namespace
+
+int Save_DecodeThumbnail(const u8* data, size_t size, std::vector<u8>* planes, u32* width, u32* height) {
+  planes->clear();
+  KelFrameRecord frame;
+  if (!data || !ThumbnailRecord(data, size, &frame) || frame.packedSize > size - kThumbHeader) return 0;
+  planes->assign((size_t)frame.width * frame.height * 3, 0);
+  Kel_LzssDecode(data + kThumbHeader, frame.packedSize, planes->data(), planes->size());
+  *width = frame.width;
+  *height = frame.height;
+  return 1;
+}
+
+int Save_ReadThumbnail(int number, std::vector<u8>* planes, u32* width, u32* height) {
+  planes->clear();
+  FILE* f = Plat_OpenFile(Save_SlotPath(number, 0).c_str(), "rb");
+  if (!f) return 0;
+  std::vector<u8> bytes(kThumbHeader);
+  KelFrameRecord frame;
+  bool ok = std::fread(bytes.data(), 1, kThumbHeader, f) == kThumbHeader &&
+            ThumbnailRecord(bytes.data(), bytes.size(), &frame);
+  // A thumbnail packs to less than its raw size plus the encoder's flag bytes.
+  ok = ok && frame.packedSize <= (size_t)frame.width * frame.height * 3 * 9 / 8 + 16;
+  if (ok) {
+    bytes.resize(kThumbHeader + frame.packedSize);
+    ok = std::fread(bytes.data() + kThumbHeader, 1, frame.packedSize, f) == frame.packedSize;
+  }
+  std::fclose(f);
+  return ok && Save_DecodeThumbnail(bytes.data(), bytes.size(), planes, width, height);
+}
 
 int Save_ReadSerial(int number, int isAutoSave, u32* serial) {
   *serial = 0;

@@ -5,7 +5,9 @@
 // Slots 1..108 are the save screen's nine pages of 12; 109..120 the quick-save ring.
 // Auto-saves ("asaveN") are only ever read.
 #pragma once
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "types.h"
 
@@ -34,3 +36,16 @@ int Save_NewestQuickSlot();
 int Save_NextQuickSlot();
 // 1 when any save file exists (quick slots, auto-save 1, slots 1..108).
 int Save_AnyExists();
+
+// Last-write time of the slot's file in whole seconds since the epoch: 1, or 0 when there
+// is no such file.
+int Save_SlotTime(int number, int isAutoSave, i64* seconds);
+
+// The thumbnail at the start of a save file's bytes: a one-frame 24-bit KEL picture of at
+// most SAVE_THUMB_MAX_WIDTH x SAVE_THUMB_MAX_HEIGHT, decoded into planes blue, green, red.
+// 1, or 0 (planes empty) when the bytes start with no thumbnail or a damaged one.
+constexpr u32 SAVE_THUMB_MAX_WIDTH = 320;
+constexpr u32 SAVE_THUMB_MAX_HEIGHT = 180;
+int Save_DecodeThumbnail(const u8* data, size_t size, std::vector<u8>* planes, u32* width, u32* height);
+// The same read from slot `number`'s file (only the thumbnail's bytes are read).
+int Save_ReadThumbnail(int number, std::vector<u8>* planes, u32* width, u32* height);

@@ -40,28 +40,35 @@ const Expected kPictures[] = {
     {"f_aoi1.kel", IMAGE, 24, 1, 280, 325},     {"f_aoi1.msk", IMAGE, 8, 1, 280, 325},
     {"f_ren2.kel", IMAGE, 24, 1, 280, 325},     {"f_mei3.msk", IMAGE, 8, 1, 280, 325},
     {"WinBase0.kel", IMAGE, 24, 34, 1048, 166}, {"WinBase0.msk", IMAGE, 8, 34, 1048, 166},
-    {"Winip0.msk", IMAGE, 8, 1, 1048, 166},     {"SelWnd00.kel", IMAGE, 24, 1, 852, 61},
-    {"SelWnd01.kel", IMAGE, 24, 1, 852, 61},    {"SelWnd02.kel", IMAGE, 24, 1, 852, 61},
-    {"SelWnd00.msk", IMAGE, 8, 1, 852, 61},     {"SelWnd01.msk", IMAGE, 8, 1, 852, 61},
-    {"SelWnd02.msk", IMAGE, 8, 1, 852, 61},     {"clkwait.kel", IMAGE, 24, 1, 320, 36},
-    {"clkwait.msk", IMAGE, 8, 1, 320, 36},      {"snow.kel", IMAGE, 24, 1, 200, 128},
-    {"snow.msk", IMAGE, 8, 1, 200, 128},        {"rain.kel", IMAGE, 24, 1, 80, 150},
-    {"rain.msk", IMAGE, 8, 1, 80, 150},         {"rain2.kel", IMAGE, 24, 1, 80, 150},
-    {"rain3.kel", IMAGE, 24, 1, 450, 518},      {"rain3.msk", IMAGE, 8, 1, 450, 518},
-    {"sun.kel", IMAGE, 24, 1, 408, 484},        {"sun.msk", IMAGE, 8, 1, 408, 484},
-    {"light.kel", IMAGE, 24, 1, 128, 128},      {"sakura_l.kel", IMAGE, 24, 1, 408, 1080},
-    {"sakura_l.msk", IMAGE, 8, 1, 408, 1080},   {"sakura_m.kel", IMAGE, 24, 1, 206, 540},
-    {"sakura_m.msk", IMAGE, 8, 1, 206, 540},    {"sakura_s.kel", IMAGE, 24, 1, 106, 270},
-    {"sakura_s.msk", IMAGE, 8, 1, 106, 270},    {"SaveEf.msk", IMAGE, 8, 1, 1280, 720},    {"rule01.msk", IMAGE, 8, 1, 1280, 720},
-    {"novel.kel", IMAGE, 24, 1, 1280, 720},     {"novel.msk", IMAGE, 8, 1, 1280, 720},
-    {"tdfilt.kel", IMAGE, 24, 1, 1280, 720},    {"tdfilt.msk", IMAGE, 8, 1, 1280, 720},
-    {"new.kel", IMAGE, 24, 1, 28, 28},          {"new.msk", IMAGE, 8, 1, 28, 28},
-    {"chatns.kel", IMAGE, 24, 1, 1280, 720},    {"chatwnd.kel", IMAGE, 24, 1, 272, 288},
-    {"chatwnd.msk", IMAGE, 8, 1, 272, 288},     {"fog.msk", IMAGE, 8, 1, 800, 600},
-    {"sepfrm.kel", IMAGE, 24, 1, 1280, 720},    {"sepfrm.msk", IMAGE, 8, 1, 1280, 720},
-    {"fairy.kel", EFFECT, 24, 1, 64, 8},        {"fairy.msk", EFFECT, 8, 1, 64, 8},
-    {"ime_bar.kel", IMAGE, 24, 12, 174, 48},    {"ime_bar.msk", IMAGE, 8, 12, 174, 48},
-    {"ime_cmd.kel", IMAGE, 24, 1, 1280, 40},    {"ime_cmd.msk", IMAGE, 8, 1, 1280, 40},
+    {"Winip0.msk", IMAGE, 8, 1, 1048, 166},
+    {"SelWnd00.kel", IMAGE, 24, 1, 852, 61}, {"SelWnd01.kel", IMAGE, 24, 1, 852, 61},
+    {"SelWnd02.kel", IMAGE, 24, 1, 852, 61}, {"SelWnd00.msk", IMAGE, 8, 1, 852, 61},
+    {"SelWnd01.msk", IMAGE, 8, 1, 852, 61}, {"SelWnd02.msk", IMAGE, 8, 1, 852, 61},
+    {"clkwait.kel", IMAGE, 24, 1, 320, 36}, {"clkwait.msk", IMAGE, 8, 1, 320, 36},
+    {"snow.kel", IMAGE, 24, 1, 200, 128}, {"snow.msk", IMAGE, 8, 1, 200, 128},
+    {"rain.kel", IMAGE, 24, 1, 80, 150}, {"rain.msk", IMAGE, 8, 1, 80, 150},
+    {"rain2.kel", IMAGE, 24, 1, 80, 150},
+    {"rain3.kel", IMAGE, 24, 1, 450, 518}, {"rain3.msk", IMAGE, 8, 1, 450, 518},
+    {"sun.kel", IMAGE, 24, 1, 408, 484}, {"sun.msk", IMAGE, 8, 1, 408, 484},
+    {"light.kel", IMAGE, 24, 1, 128, 128},
+    {"sakura_l.kel", IMAGE, 24, 1, 408, 1080}, {"sakura_l.msk", IMAGE, 8, 1, 408, 1080},
+    {"sakura_m.kel", IMAGE, 24, 1, 206, 540}, {"sakura_m.msk", IMAGE, 8, 1, 206, 540},
+    {"sakura_s.kel", IMAGE, 24, 1, 106, 270}, {"sakura_s.msk", IMAGE, 8, 1, 106, 270},
+    {"SaveEf.msk", IMAGE, 8, 1, 1280, 720}, {"rule01.msk", IMAGE, 8, 1, 1280, 720},
+    {"novel.kel", IMAGE, 24, 1, 1280, 720}, {"novel.msk", IMAGE, 8, 1, 1280, 720},
+    {"tdfilt.kel", IMAGE, 24, 1, 1280, 720}, {"tdfilt.msk", IMAGE, 8, 1, 1280, 720},
+    {"new.kel", IMAGE, 24, 1, 28, 10}, {"new.msk", IMAGE, 8, 1, 28, 10},
+    {"save.kel", IMAGE, 24, 21, 1280, 720}, {"save.msk", IMAGE, 8, 21, 1280, 720},
+    {"saveip.msk", IMAGE, 8, 1, 1280, 720},
+    {"load.kel", IMAGE, 24, 21, 1280, 720}, {"load.msk", IMAGE, 8, 21, 1280, 720},
+    {"loadip.msk", IMAGE, 8, 1, 1280, 720},
+    {"chatns.kel", IMAGE, 24, 1, 1280, 720},
+    {"chatwnd.kel", IMAGE, 24, 1, 272, 288}, {"chatwnd.msk", IMAGE, 8, 1, 272, 288},
+    {"fog.msk", IMAGE, 8, 1, 800, 600},
+    {"sepfrm.kel", IMAGE, 24, 1, 1280, 720}, {"sepfrm.msk", IMAGE, 8, 1, 1280, 720},
+    {"fairy.kel", EFFECT, 24, 1, 64, 8}, {"fairy.msk", EFFECT, 8, 1, 64, 8},
+    {"ime_bar.kel", IMAGE, 24, 12, 174, 48}, {"ime_bar.msk", IMAGE, 8, 12, 174, 48},
+    {"ime_cmd.kel", IMAGE, 24, 1, 1280, 40}, {"ime_cmd.msk", IMAGE, 8, 1, 1280, 40},
 };
 
 std::string ArchiveOf(const char* name, Rule rule) {
@@ -150,7 +157,7 @@ TEST_F(DemoArtTest, MasksMatchTheirPicturesFrameByFrame) {
       EXPECT_EQ(p.height, m.height) << "frame " << i;
     }
   }
-  EXPECT_EQ(pairs, 28);  // every masked picture of the table (faces, layers, window, sheets, inset, frame ...)
+  EXPECT_EQ(pairs, 30);  // every masked picture of the table (faces, layers, window, sheets, inset, frame, save/load ...)
 }
 
 // Expression frames and animation cells are keyed on pure green: they must lie inside

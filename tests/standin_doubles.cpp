@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "gfx/scene.h"
+#include "ui/save_screen.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
 
@@ -23,8 +24,6 @@ void Log(const char* fmt, A... args) {
 struct Seams {
   decltype(Shortcut_Open) shortcutOpen = Shortcut_Open;
   decltype(Shortcut_RunAction) shortcutRunAction = Shortcut_RunAction;
-  decltype(SaveUi_Open) saveUiOpen = SaveUi_Open;
-  decltype(SaveUi_Compose) saveUiCompose = SaveUi_Compose;
   decltype(ConfigUi_Open) configUiOpen = ConfigUi_Open;
   decltype(Backlog_HandleInput) backlogHandleInput = Backlog_HandleInput;
   decltype(Backlog_OpenIfAny) backlogOpenIfAny = Backlog_OpenIfAny;
@@ -48,8 +47,6 @@ const Seams kLeast;
 void Test_RestoreStandIns() {
   Shortcut_Open = kLeast.shortcutOpen;
   Shortcut_RunAction = kLeast.shortcutRunAction;
-  SaveUi_Open = kLeast.saveUiOpen;
-  SaveUi_Compose = kLeast.saveUiCompose;
   ConfigUi_Open = kLeast.configUiOpen;
   Backlog_HandleInput = kLeast.backlogHandleInput;
   Backlog_OpenIfAny = kLeast.backlogOpenIfAny;
@@ -78,11 +75,6 @@ void Test_RecordStandIns() {
     return kLeast.shortcutOpen();
   };
   Shortcut_RunAction = [](int closeOnly, int cancel) { Log("Shortcut_RunAction(%d,%d)", closeOnly, cancel); };
-  SaveUi_Open = [](int mode, int resetCursor) {
-    Log("SaveUi_Open(%d,%d)", mode, resetCursor);
-    return kLeast.saveUiOpen(mode, resetCursor);
-  };
-  SaveUi_Compose = [] { Log("SaveUi_Compose"); };
   ConfigUi_Open = [](int page, int limited) {
     Log("ConfigUi_Open(%d,%d)", page, limited);
     return kLeast.configUiOpen(page, limited);

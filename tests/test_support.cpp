@@ -35,6 +35,7 @@
 #include "text/choice.h"
 #include "text/message_state.h"
 #include "text/msg_window.h"
+#include "ui/save_screen.h"
 
 namespace {
 
@@ -66,6 +67,8 @@ void Test_ResetEngine() {
   PlatHeadless_SetBoxObserver(nullptr);
   Test_RestoreStandIns();
   Game_ResetState();
+  // A game reset reads the save folder for the save screen; a fresh engine knows no saves.
+  g_SaveScreen = {};
   Save_ClearSystemData();
   // The shell's loop and close handshake as a started window leaves them.
   g_QuitRequested = g_QuitConfirmed = 0;

@@ -26,6 +26,7 @@
 #include "text/msg_draw.h"
 #include "text/text_standins.h"
 #include "ui/ui_standins.h"
+#include "ui/save_screen.h"
 
 MsgWindowStyle g_MsgStyle;
 HiliteButton* g_MsgButtons[MSG_BUTTON_COUNT];

@@ -1,3 +1,4 @@
+#include "ui/save_screen.h"
 #include "ui/mouse_dispatch.h"
 
 #include <algorithm>
@@ -400,7 +401,12 @@ void Ui_OnLeftClick(u32 window, int x, int y) {
   if (g_LogoScriptRunning) Scr_SkipSubScript();
   if (Locked()) return;
   if (g_ShortcutOpen && !g_Transition.active) return ShortcutClick();
-  if (g_SaveScreen.open && !g_Transition.active) return SaveUi_OnLeftClick();
+  if (g_SaveScreen.open && !g_Transition.active) {
+    SaveUi_Activate(g_SaveScreen.cursor, 1);
+    // The question glided the pointer onto the dialog; a "no" glides it back.
+    if (g_YesNo.open) g_CursorWarped = 1;
+    return;
+  }
   if (g_ConfigScreen.open) return ConfigUi_OnAction(0, x, y, window);
   if (g_KwPage.open) {
     if (g_Transition.active) return;

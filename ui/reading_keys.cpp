@@ -27,6 +27,7 @@
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
+#include "ui/save_screen.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "ui/key_parts.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
+#include "ui/save_screen.h"
 
 using namespace ui_keys;
 

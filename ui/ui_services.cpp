@@ -32,6 +32,7 @@
 #include "text/text_standins.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
+#include "ui/save_screen.h"
 
 u32 g_UiRedraw;
 u32 g_UiRecompose;

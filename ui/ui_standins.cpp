@@ -3,6 +3,7 @@
 // ui/ui_standins.h.
 #include "ui/click_map_state.h"
 #include "ui/ui_standins.h"
+#include "ui/save_screen.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -27,20 +28,6 @@ int Shortcut_NavUp() { return g_ShortcutBar.focus; }
 int Shortcut_NavLeft() { return g_ShortcutBar.focus; }
 int Shortcut_NavDown() { return g_ShortcutBar.focus; }
 int Shortcut_NavRight() { return g_ShortcutBar.focus; }
-
-// save/load screen
-SaveScreenState g_SaveScreen;
-u32 g_UiLimitedMode;
-int (*SaveUi_Open)(int, int) = [](int, int) { return 0; };
-void SaveUi_Close(u32) { g_SaveScreen.open = 0; }
-void SaveUi_SetPage(int page, int) { g_SaveScreen.page = page; }
-void (*SaveUi_Compose)() = [] {};
-void SaveUi_LoadSlotThumbnail(int, int) {}
-int SaveUi_NavUp() { return g_SaveScreen.cursor; }
-int SaveUi_NavDown() { return g_SaveScreen.cursor; }
-int SaveUi_NavLeft() { return g_SaveScreen.cursor; }
-int SaveUi_NavRight() { return g_SaveScreen.cursor; }
-void SaveUi_FreeTextures() {}
 
 // config screen
 ConfigScreenState g_ConfigScreen;
@@ -97,8 +84,6 @@ i16 ClickMap_NavRight() { return g_ClickMap.currentId; }
 void ClickMap_ClearClick() {}
 
 // mouse entry points of the screens
-int SaveUi_HitTest(i32, i32) { return 0; }
-void SaveUi_OnLeftClick() {}
 int ConfigUi_HitTest(i32, i32) { return 0; }
 int ConfigUi_AlphaFromX(i32, i32) { return -1; }
 int ConfigUi_AutoSpeedFromX(i32, i32) { return -1; }
@@ -169,8 +154,7 @@ void Movie_Resume() {}
 void Ui_ResetScreenStandIns() {
   g_ShortcutBar = {};
   g_ShortcutOpen = g_ShortcutAction = 0;
-  g_SaveScreen = {};
-  g_UiLimitedMode = 0;
+  SaveUi_ResetState();
   g_ConfigScreen = {};
   g_KwList = {};
   g_KwPage = {};

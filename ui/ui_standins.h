@@ -10,9 +10,6 @@
 //
 //   shortcut bar ..... g_ShortcutBar, g_ShortcutOpen, g_ShortcutAction, Shortcut_Open,
 //                      Shortcut_RunAction, Shortcut_IsEnabled, Shortcut_Nav*
-//   save/load screen . g_SaveScreen, g_UiLimitedMode, SaveUi_Open, SaveUi_Close,
-//                      SaveUi_SetPage, SaveUi_Compose, SaveUi_LoadSlotThumbnail, SaveUi_Nav*,
-//                      SaveUi_FreeTextures
 //   config screen .... g_ConfigScreen, g_ConfigNoClose, ConfigUi_Open, ConfigUi_Close,
 //                      ConfigUi_OnAction, ConfigUi_Nav*, ConfigUi_RestoreDefaults
 //   glossary ......... g_KwList, g_KwPage, Kw_OpenList, Kw_CloseList, Kw_SetListPage,
@@ -22,7 +19,7 @@
 //                      Backlog_HasScrollBar, Backlog_Close, Backlog_OpenIfAny,
 //                      Backlog_GetHoveredEntry, Ui_BacklogOpenedByScript
 //   click-map ........ ClickMap_Nav*, ClickMap_ClearClick
-//   mouse entry ...... SaveUi_HitTest, SaveUi_OnLeftClick, ConfigUi_HitTest,
+//   mouse entry ...... ConfigUi_HitTest,
 //                      ConfigUi_AlphaFromX, ConfigUi_AutoSpeedFromX, ConfigUi_MasterFromX,
 //                      ConfigUi_VolumeFromX, Shortcut_HitTest, Kw_PageHitTest,
 //                      Kw_ListHitTest, Backlog_HitTest, Backlog_ScrollBarHitTest,
@@ -69,34 +66,6 @@ int Shortcut_NavUp();
 int Shortcut_NavLeft();
 int Shortcut_NavDown();
 int Shortcut_NavRight();
-
-// ---- save/load screen ------------------------------------------------------------------
-struct SaveScreenState {
-  i32 newestSlot;
-  i32 page;    // 0..9
-  i32 cursor;  // button id, 0 none
-  i32 mode;    // 0 save, 1 load
-  u32 open;
-  u32 quickSaveExists;
-  u32 anySaveExists;
-  u32 quickLoadHighlight;
-  i32 gridColumn, gridRow;
-  i32 quickList[12];  // slots shown on page 9, 999 for none
-};
-extern SaveScreenState g_SaveScreen;
-extern u32 g_UiLimitedMode;
-extern int (*SaveUi_Open)(int mode, int resetCursor);  // seam
-void SaveUi_Close(u32 returning);
-void SaveUi_SetPage(int page, int byKey);
-extern void (*SaveUi_Compose)();  // seam
-// The thumbnail of save slot `slot` into SLOT_SAVE_THUMB_FIRST + position.
-void SaveUi_LoadSlotThumbnail(int slot, int position);
-int SaveUi_NavUp();
-int SaveUi_NavDown();
-int SaveUi_NavLeft();
-int SaveUi_NavRight();
-// The screen's pictures and thumbnails released (the return to the title).
-void SaveUi_FreeTextures();
 
 // ---- config screen ---------------------------------------------------------------------
 struct ConfigScreenState {
@@ -182,11 +151,6 @@ i16 ClickMap_NavRight();
 void ClickMap_ClearClick();
 
 // ---- what the mouse dispatch (ui/mouse_dispatch.h) calls of the screens ---------------
-// Save/load screen: the button id under a game point (0 none); a left click on the
-// hovered cursor, as the decide key but with the mouse's questions (nothing highlighted,
-// the glide, g_CursorWarped) and a page tab acting only when it is not the current page.
-int SaveUi_HitTest(i32 x, i32 y);
-void SaveUi_OnLeftClick();
 // Config screen: the id under a point (-1 outside the screen); the sliders' values under
 // the pointer, -1 off their row (alpha and auto speed 1..11, master 0..100, volumes
 // 0..1000).

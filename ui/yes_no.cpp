@@ -1,3 +1,4 @@
+#include "ui/save_screen.h"
 #include "ui/yes_no.h"
 
 #include <algorithm>
@@ -165,12 +166,9 @@ bool GoToTitle(u32 window) {
 }
 
 void OverwriteSlot(int s) {
-  if (s < 1 || s > 108) return;
-  Save_WriteSlot(s);
-  SaveUi_LoadSlotThumbnail(s, (s - 1) % 12 + 1);
-  g_UiRecompose = g_UiRedraw = 1;
-  SaveUi_Compose();
-  Trans_Start(25, 300);
+  // The slot was asked for on the page still shown; the screen writes it and shows it anew.
+  if (s < 1 || s > 108 || (s - 1) / 12 != g_SaveScreen.page) return;
+  SaveUi_SaveIntoSlot((s - 1) % 12 + 1);
 }
 
 void LoadSlot(int s) {

@@ -31,6 +31,7 @@
 #include "text/msg_window.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
+#include "ui/save_screen.h"
 
 namespace {
 
@@ -258,11 +259,11 @@ TEST_F(Render, SystemScreensOwnTheFrame) {
   // Save/load: composed and flipped only when asked.
   SetUp();
   g_SaveScreen.open = 1;
+  const u32 shownBefore = g_Transition.shownPage;
   Scene_RenderFrame(15, 1000);
-  EXPECT_FALSE(Called("SaveUi_Compose"));
+  EXPECT_EQ(g_Transition.shownPage, shownBefore) << "nothing asked: no new page";
   g_UiRedraw = 1;
   Scene_RenderFrame(15, 1015);
-  EXPECT_EQ(Count("SaveUi_Compose"), 1);
   EXPECT_EQ(g_UiRedraw, 0u);
   EXPECT_EQ(g_Transition.shownPage, (u32)SLOT_PAGE_B);
 

@@ -30,6 +30,7 @@
 #include "ui/ui_standins.h"
 #include "ui/ui_test_util.h"
 #include "ui/yes_no.h"
+#include "ui/save_screen.h"
 
 namespace {
 
@@ -301,8 +302,6 @@ TEST_F(KeyDispatch, FunctionKeysOpenTheirScreens) {
   g_MessageHistory.count = 1;
   const Case cases[] = {
       {UI_KEY_F1, 0, {"ConfigUi_Open(2,0)"}},
-      {0, UiPadBit(8), {"SaveUi_Open(0,0)"}},
-      {UI_KEY_F3, 0, {"SaveUi_Open(1,0)"}},
       {UI_KEY_F12, 0, {"Shortcut_Open"}},
       {UI_KEY_PGUP, 0, {"Backlog_OpenIfAny"}},
   };

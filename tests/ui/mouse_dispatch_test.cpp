@@ -8,6 +8,7 @@
 #include "gfx/transition.h"
 #include "standin_doubles.h"
 #include "text/message_state.h"
+#include "ui/save_screen.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 #include "ui/ui_test_util.h"

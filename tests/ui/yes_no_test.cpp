@@ -1,3 +1,4 @@
+#include "ui/save_screen.h"
 #include "ui/yes_no.h"
 
 #include <gtest/gtest.h>
@@ -142,11 +143,10 @@ TEST_F(YesNoDialog, EachKindCarriesOutItsActionOnYesOnly) {
          g_SaveScreen.open = 1;
          g_SaveScreen.page = 1;
          g_SaveScreen.cursor = 3;
+         g_Transition = {};
        },
-       [this] {
-         auto calls = Calls();
-         return std::find(calls.begin(), calls.end(), "SaveUi_Compose") != calls.end();
-       },
+       // The screen wrote the slot and cross-fades to its new look.
+       [] { return g_Transition.active && g_Transition.type == 25 && g_Transition.duration == 300; },
        "decide"},
       {"load", &g_PendingLoad, YESNO_LOAD,
        [] {

@@ -300,13 +300,86 @@ void YesNoDialogs() {
   Art_AddMask("yesnoip", {{map}});
 }
 
+// The save screen blends the badge 28 x 10 over the newest save's date line.
 void NewBadge() {
-  Canvas c(28, 28);
-  c.RoundRect(0, 0, 28, 16, 4, {220, 50, 62});
-  c.Text(5, 4.5f, "NEW", 1, {255, 255, 255});
-  c.RoundRect(0, 18, 28, 28, 3, {240, 146, 40});
-  c.Text(5, 19.5f, "NEW", 1, {255, 255, 255});
+  Canvas c(28, 10);
+  c.RoundRect(0, 0, 28, 10, 3, {220, 50, 62});
+  c.Text(5, 1.5f, "NEW", 1, {255, 255, 255});
   Art_AddPicture("new", {{c}}, true);
+}
+
+// ---- the save/load screen -------------------------------------------------------------
+// Placement the screen expects: twelve 174 x 128 slot frames 204 apart across and 138 down
+// (the third row a pixel higher) from the slot sheet's corner, each with its thumbnail 5
+// pixels in and its date line 105 down; ten 15-pixel tab strips 35 apart; eight buttons.
+const int kSheetX = 320, kSheetY = 224, kTabX = 150, kTabY = 224, kTabW = 130;
+const int kButtonY = 650, kFnW = 120, kFnH = 32;
+int FnButtonX(int b) { return 96 + 140 * b; }
+const char* const kFnLabels[8] = {"CONFIG 1", "CONFIG 2", "CONFIG 3", "SAVE", "LOAD", "MENU", "CLOSE", "TITLE"};
+
+Canvas FnButton(int b, int look) {  // look 0 normal, 1 selected, 2 disabled
+  const Rgb fill = look == 1 ? Rgb{90, 130, 210} : look == 2 ? Rgb{46, 48, 60} : Rgb{34, 42, 80};
+  const Rgb text = look == 2 ? Rgb{110, 112, 124} : Rgb{236, 240, 255};
+  Canvas c = Panel(kFnW, kFnH, 8, fill, 0.95f, {170, 188, 236}, 1.0f, 2);
+  c.Text((kFnW - Canvas::TextWidth(kFnLabels[b], 2)) / 2.0f, 9, kFnLabels[b], 2, text);
+  return c;
+}
+
+Canvas SlotSheet(bool selected) {
+  Canvas c(786, 404);
+  for (int i = 0; i < 12; ++i) {
+    const int x = 204 * (i % 4), y = 138 * (i / 4) - (i / 4 == 2 ? 1 : 0);
+    Canvas cell = Panel(174, 128, 8, selected ? Rgb{70, 100, 180} : Rgb{24, 30, 58}, 0.92f,
+                        selected ? Rgb{255, 236, 160} : Rgb{150, 170, 222}, 1.0f, selected ? 3 : 2);
+    cell.Rect(5, 5, 173 - 4, 98, {8, 10, 20}, 1.0f);  // the thumbnail's place
+    c.Draw(cell, x, y);
+  }
+  return c;
+}
+
+Canvas TabSheet(bool selected) {
+  Canvas c(kTabW, 35 * 9 + 15);
+  for (int t = 0; t < 10; ++t) {
+    Canvas tab = Panel(kTabW, 15, 4, selected ? Rgb{90, 130, 210} : Rgb{34, 42, 80}, 0.95f, {170, 188, 236}, 1.0f, 1);
+    const std::string label = t < 9 ? "PAGE " + std::to_string(t + 1) : "QUICK";
+    tab.Text((kTabW - Canvas::TextWidth(label, 1)) / 2.0f, 4, label, 1, {236, 240, 255});
+    c.Draw(tab, 0, 35 * t);
+  }
+  return c;
+}
+
+void SaveLoadScreen(int mode) {
+  const char* stem = mode ? "load" : "save";
+  Canvas bg(1280, 720, {10, 14, 34}, 0.82f);
+  bg.Text(96, 80, mode ? "LOAD" : "SAVE", 6, {236, 240, 255});
+  bg.Line(96, 140, 1184, 140, 2, {150, 170, 222}, 0.7f);
+  std::vector<ArtFrame> frames{{bg}};
+  // Records 1..14: each button but this mode's own switch, normal and selected.
+  const int own = mode ? 4 : 3, other = mode ? 3 : 4;
+  for (int b = 0; b < 8; ++b) {
+    if (b == own) continue;
+    for (int look = 0; look < 2; ++look) frames.push_back({FnButton(b, look), (uint32_t)FnButtonX(b), kButtonY});
+  }
+  frames.push_back({FnButton(other, 2), (uint32_t)FnButtonX(other), kButtonY});  // 15
+  frames.push_back({FnButton(6, 2), (uint32_t)FnButtonX(6), kButtonY});          // 16
+  frames.push_back({SlotSheet(false), kSheetX, kSheetY});
+  frames.push_back({SlotSheet(true), kSheetX, kSheetY});
+  frames.push_back({TabSheet(false), kTabX, kTabY});
+  frames.push_back({TabSheet(true), kTabX, kTabY});
+  Art_AddPicture(stem, frames, true);
+
+  // The id map: each pixel holds the button id under it.
+  Canvas ids(1280, 720);
+  auto mark = [&](int x0, int y0, int w, int h, int id) {
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x) ids.Pixel(x, y)[3] = (uint8_t)id;
+  };
+  for (int i = 0; i < 12; ++i)
+    mark(kSheetX + 204 * (i % 4), kSheetY + 138 * (i / 4) - (i / 4 == 2 ? 1 : 0), 174, 128, i + 1);
+  for (int t = 0; t < 10; ++t) mark(kTabX, kTabY + 35 * t, kTabW, 15, 20 + t);
+  for (int b = 0; b < 8; ++b)
+    if (b != own) mark(FnButtonX(b), kButtonY, kFnW, kFnH, 30 + b);
+  Art_AddMask(std::string(stem) + "ip", {{ids}});
 }
 
 void Noise() {
@@ -417,6 +490,8 @@ void Art_DrawSystemPictures() {
   DialogFilter();
   YesNoDialogs();
   NewBadge();
+  SaveLoadScreen(0);
+  SaveLoadScreen(1);
   Noise();
   ChatFrame();
   FogMask();

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The save screen of the demo: F2 while a message waits opens it over the scene, three
+# Downs bring the cursor to slot 1 (close, config page 2, slot 1), Return saves there at
+# once, Space closes the screen and the story goes on. The file is there, the slot frame
+# is lit under the cursor, the new save shows its thumbnail, and the scene comes back.
+set -euo pipefail
+build=$1
+here=$(cd "$(dirname "$0")" && pwd)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+. "$here/story_game.inc"
+saves="$tmp/data/tamberly/$(printf '\xe3\x81\xbb\xe3\x82\x8d\xe3\x82\x82\xe3\x81\xab\xe3\x81\x8b\xe3\x81\xac\xe3\x81\xa6')"
+
+{
+  echo "120 key Return tap"
+  echo "240 key Return tap"
+  echo "400 key F2 tap"
+  echo "450 key Down tap"
+  echo "465 key Down tap"
+  echo "480 key Down tap"
+  echo "520 key Return tap"
+  echo "600 key Space tap"
+} > "$tmp/save.in"
+"$build/headless-run" --frames 700 --input "$tmp/save.in" --trace "$tmp/save.trace" \
+  --png 398:"$tmp/scene.png" --png 440:"$tmp/open.png" --png 500:"$tmp/lit.png" --png 580:"$tmp/saved.png" --png 680:"$tmp/back.png" \
+  > "$tmp/save.out"
+if [ -s "$tmp/save.out" ]; then echo "unexpected boxes"; cat "$tmp/save.out"; exit 1; fi
+file=$(cd "$saves" && ls save001.* 2>/dev/null || true)
+[ -n "$file" ] || { echo "nothing saved into slot 1"; ls -la "$saves"; exit 1; }
+
+python3 - "$here" "$tmp" <<'P'
+import sys
+sys.path.insert(0, sys.argv[1])
+from png_pixels import read_png
+t = sys.argv[2]
+def share(a, b):
+    w, h, p = read_png(a)
+    _, _, q = read_png(b)
+    return sum(1 for y in range(0, h, 4) for x in range(0, w, 4) if p[y][3 * x:3 * x + 3] != q[y][3 * x:3 * x + 3]) / ((w // 4) * (h // 4))
+def pixel(path, x, y):
+    _, _, p = read_png(path)
+    return tuple(p[y][3 * x:3 * x + 3])
+if share(t + "/scene.png", t + "/open.png") < 0.5:
+    sys.exit("the screen did not cover the scene")
+# Slot 1's frame border: the plain frame, then the lit one under the cursor.
+plain, lit = pixel(t + "/open.png", 322, 288), pixel(t + "/lit.png", 322, 288)
+if plain == lit or lit != (255, 236, 160):
+    sys.exit("slot 1 is not lit under the cursor: %s then %s" % (plain, lit))
+# The new save shows the scene's thumbnail where the empty slot was dark.
+if pixel(t + "/open.png", 400, 280) == pixel(t + "/saved.png", 400, 280):
+    sys.exit("no thumbnail in slot 1 after saving")
+if share(t + "/scene.png", t + "/back.png") > 0.2:
+    sys.exit("the scene did not come back")
+P
+echo ok
