@@ -8,14 +8,17 @@
 #include <cstring>
 #include <memory>
 
+#include "app/input.h"
 #include "app/settings.h"
 #include "app/sys.h"
+#include "app/window.h"
 #include "audio/audio_test_util.h"
 #include "data/kel.h"
 #include "data/kel_writer.h"
 #include "gfx/gfx_test_display.h"
 #include "gfx/surface.h"
 #include "gfx/transition.h"
+#include "gfx/viewport.h"
 #include "platform/plat.h"
 #include "script/game_save.h"
 #include "script/loader.h"
@@ -26,9 +29,9 @@
 #include "script/vars.h"
 #include "standin_doubles.h"
 #include "ui/ui_services.h"
-#include "ui/yes_no.h"
 #include "ui/ui_standins.h"
 #include "ui/ui_test_util.h"
+#include "ui/yes_no.h"
 
 namespace {
 
@@ -391,6 +394,31 @@ TEST_F(SaveScreen, ThePointerFindsButtonsAndTheRefusedOnesAreNone) {
   SaveUi_Activate(36, 1);
   EXPECT_EQ(g_SaveScreen.open, 0u);
   EXPECT_EQ(g_SceneReturnPending, 1u);
+}
+
+// The pointer through each of the window's fit modes: a slot is lit under it and a click
+// saves into that slot (an empty one, so at once), one slot a mode.
+TEST_F(SaveScreen, SlotClicksLandThroughEveryFitMode) {
+  WritePictures();
+  OpenBy(UI_KEY_F2);
+  const ClientSize savedClient = g_ClientSize;
+  int position = 1;
+  for (u32 mode : {FIT_MODE_FULL, FIT_MODE_LETTERBOX, FIT_MODE_SIDE_CUT, FIT_MODE_NONE}) {
+    SCOPED_TRACE(testing::Message() << "fit mode " << mode);
+    ASSERT_EQ(Gfx_CreateViewport(mode, 1024, 768, 1024, 768), 1);
+    g_ClientSize = {1024, 768};
+    const i32 x = 330 + 204 * (position - 1), y = 235;
+    ASSERT_EQ(SaveUi_HitTest(x, y), position);
+    PointAt(x, y, false);
+    EXPECT_EQ(g_SaveScreen.cursor, position);
+    EXPECT_EQ(Save_SlotExists(position, 0), 0);
+    PointAt(x, y, true);
+    EXPECT_EQ(Save_SlotExists(position, 0), 1) << "the click saved into slot " << position;
+    Settle();
+    Gfx_DestroyViewport();
+    ++position;
+  }
+  g_ClientSize = savedClient;
 }
 
 TEST_F(SaveScreen, TheScriptOpensTheScreensLimitedUnlessVariable997) {

@@ -3,16 +3,19 @@
 #include <cstring>
 
 #include "app/settings.h"
+#include "app/window.h"
 #include "audio/sound_device.h"
 #include "audio/sound_stream.h"
+#include "gfx/viewport.h"
 #include "platform/plat.h"
 #include "script/timers.h"
+#include "standin_doubles.h"
 #include "text/choice.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
+#include "ui/mouse_dispatch.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
-#include "standin_doubles.h"
 
 namespace {
 
@@ -91,4 +94,17 @@ void UiDispatchTest::ShowWaitingMessage() {
   g_MsgShown = 1;
   g_MsgRevealDone = 1;
   g_MsgWaitClick = 1;
+}
+
+void UiDispatchTest::PointAt(i32 x, i32 y, bool press) {
+  i32 wx = 0, wy = 0;
+  Gfx_GameToWindow(x, y, &wx, &wy);
+  Plat_SetCursorPos(wx, wy);
+  g_MouseMode = 1;
+  g_Cursor.glideActive = 0;
+  g_MouseInput = {};
+  if (press) g_MouseInput.pressed = g_MouseInput.held = 1;
+  InputSnapshot keys{}, pad{};
+  int skip = 0;
+  Inp_UpdateMouse(&keys, &pad, Plat_TimeMs(), &skip);
 }

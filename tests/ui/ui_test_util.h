@@ -29,6 +29,9 @@ class UiDispatchTest : public ::testing::Test {
   std::vector<std::string> Calls();
   // A message on display that has finished revealing and waits for its click.
   void ShowWaitingMessage();
+  // One input step with the pointer over game point (x, y) mapped through the current
+  // viewport into the window, the left button pressed or not.
+  static void PointAt(i32 x, i32 y, bool press);
 
   std::unique_ptr<SoundFixture> sound_;
   InputSnapshot keys_{};

@@ -334,19 +334,6 @@ class PointerFitModes : public YesNoDialog {
     g_ClientSize = savedClient_;
     YesNoDialog::TearDown();
   }
-  // One input step with the pointer over game point (x, y), the left button pressed or not.
-  void PointAt(i32 x, i32 y, bool press) {
-    i32 wx = 0, wy = 0;
-    Gfx_GameToWindow(x, y, &wx, &wy);
-    Plat_SetCursorPos(wx, wy);
-    g_MouseMode = 1;
-    g_Cursor.glideActive = 0;
-    g_MouseInput = {};
-    if (press) g_MouseInput.pressed = g_MouseInput.held = 1;
-    InputSnapshot keys{}, pad{};
-    int skip = 0;
-    Inp_UpdateMouse(&keys, &pad, Plat_TimeMs(), &skip);
-  }
   ClientSize savedClient_ = g_ClientSize;
 };
 
