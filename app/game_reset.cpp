@@ -1,4 +1,5 @@
 #include "app/game_reset.h"
+#include "audio/movie.h"
 
 #include <cstddef>
 #include <cstring>
@@ -85,11 +86,7 @@ void Game_ResetState() {
   Snd_ResetGameState();
   Snd_ClearLastVoiceName();
   Voice_ResetLines();
-  if (g_MovieState) {
-    Gfx_ReleaseSurface(SLOT_MOVIE);
-    Movie_Stop();
-  }
-  g_MovieState = 0;
+  Movie_Reset();
   Movie_ResetRecord();
 
   // What the script and the screens keep of one game.

@@ -1,4 +1,5 @@
 #include "app/window.h"
+#include "audio/movie.h"
 
 #include "app/display_settings.h"
 #include "app/engine.h"

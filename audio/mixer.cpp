@@ -26,6 +26,9 @@ struct SndBuffer {
   std::atomic<SndReverb*> reverb{nullptr};
   std::atomic<u32> globalFocus{0};
   int reverbPreset = 0;
+  // A pull buffer has no ring: the mix asks its source for each block.
+  SndPullFn pull = nullptr;
+  void* pullUser = nullptr;
   // The mix's own: the fraction between cursorFrame and the next frame.
   u32 phase = 0;
 };
@@ -63,6 +66,15 @@ inline float SampleAt(const SndBuffer* b, u32 frame, int ch) {
 // Resamples up to n output frames of b into out (stereo); returns how many were made
 // (fewer when a one-shot buffer reached its end and stopped).
 int ReadResampled(SndBuffer* b, float* out, int n) {
+  if (b->pull) {
+    i16 pcm[2 * kBlock];
+    int got = b->pull(b->pullUser, pcm, n);
+    got = got < 0 ? 0 : (got > n ? n : got);
+    for (int i = 0; i < 2 * got; ++i) out[i] = (float)pcm[i] * (1.0f / 32768.0f);
+    // A source that falls behind is heard as silence; it keeps playing.
+    for (int i = 2 * got; i < 2 * n; ++i) out[i] = 0.0f;
+    return n;
+  }
   u32 frame = b->cursorFrame.load(std::memory_order_acquire);
   u32 phase = b->phase;
   bool loop = b->looping.load(std::memory_order_relaxed) != 0;
@@ -101,6 +113,37 @@ int ReadResampled(SndBuffer* b, float* out, int n) {
 
 }  // namespace
 
+namespace {
+int AddBuffer(SndBuffer* b) {
+  for (auto& slot : g_Buffers) {
+    SndBuffer* expected = nullptr;
+    if (slot.compare_exchange_strong(expected, b)) {
+      g_BufferCount.fetch_add(1);
+      return 1;
+    }
+  }
+  return 0;
+}
+}  // namespace
+
+SndBuffer* SndBuf_CreatePull(SndPullFn pull, void* user) {
+  if (!pull) return nullptr;
+  SndBuffer* b = new (std::nothrow) SndBuffer;
+  if (!b) return nullptr;
+  b->channels = 2;
+  b->rate = SND_MIX_RATE;
+  b->size = 0;
+  b->blockAlign = 4;
+  b->frames = 0;
+  b->data = nullptr;
+  b->step = 1ull << 32;
+  b->pull = pull;
+  b->pullUser = user;
+  if (AddBuffer(b)) return b;
+  delete b;
+  return nullptr;
+}
+
 SndBuffer* SndBuf_Create(int channels, int rate, u32 bytes) {
   if ((channels != 1 && channels != 2) || rate < 1000 || rate > 192000) return nullptr;
   u32 align = (u32)channels * 2;
@@ -119,13 +162,7 @@ SndBuffer* SndBuf_Create(int channels, int rate, u32 bytes) {
   b->blockAlign = align;
   b->frames = bytes / align;
   b->step = ((u64)rate << 32) / SND_MIX_RATE;
-  for (auto& slot : g_Buffers) {
-    SndBuffer* expected = nullptr;
-    if (slot.compare_exchange_strong(expected, b)) {
-      g_BufferCount.fetch_add(1);
-      return b;
-    }
-  }
+  if (AddBuffer(b)) return b;
   delete[] b->data;
   delete b;
   return nullptr;

@@ -26,6 +26,13 @@ struct SndBuffer;
 // or 2) at rate (1,000..192,000). Null on bad arguments, no memory or too many buffers.
 // Any thread.
 SndBuffer* SndBuf_Create(int channels, int rate, u32 bytes);
+// A buffer without a ring, for a source that makes its sound as it plays (a movie's sound
+// track): each mix block asks pull for up to frames stereo frames at 44,100 Hz; what it
+// does not give is silence. pull runs on the audio thread and must not block; after
+// SndBuf_Release returns it is not called again. Play, volume, pan and focus work as for
+// any buffer. Null without memory or with too many buffers.
+typedef int (*SndPullFn)(void* user, i16* out, int frames);
+SndBuffer* SndBuf_CreatePull(SndPullFn pull, void* user);
 // Stops and frees the buffer once no mix pass uses it. Any thread.
 void SndBuf_Release(SndBuffer* b);
 

@@ -5,8 +5,6 @@
 char g_MovieName[MOVIE_NAME_SIZE];
 u64 g_MovieResumePosition;
 
-u64 Movie_CurrentPosition() { return 0; }
-
 void Movie_ResetRecord() {
   std::memset(g_MovieName, 0, sizeof g_MovieName);
   g_MovieResumePosition = 0;

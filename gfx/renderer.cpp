@@ -1,4 +1,5 @@
 #include "gfx/renderer.h"
+#include "audio/movie.h"
 
 #include "app/settings.h"
 #include "app/standins.h"

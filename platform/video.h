@@ -22,8 +22,9 @@ struct PlatVideoFormat {
 
 struct PlatVideoInfo {
   int width, height;  // of the picture, in pixels
-  i64 duration;       // ticks; negative when the file does not say
+  i64 duration;       // ticks, as the file's headers estimate it; negative when they do not say
   int mpeg1Video;     // 1 when the video track is MPEG-1
+  int mpegSystemStream;  // 1 when the file is an MPEG system (program) stream
   int hasAudio;       // 1 when opened with sound and the file has a sound track
 };
 
@@ -41,7 +42,7 @@ void Plat_VideoGetInfo(PlatVideoDecoder* d, PlatVideoInfo* out);
 // Run starts the clock from the position; Stop holds it there (both may be repeated).
 void Plat_VideoRun(PlatVideoDecoder* d);
 void Plat_VideoStop(PlatVideoDecoder* d);
-// Moves the position (clamped to 0..duration); a running clock runs on from there. The next
+// Moves the position (at least 0; past the end the next frame is the end); a running clock runs on from there. The next
 // frame and the sound after it come from the new position. 1 on success.
 int Plat_VideoSeek(PlatVideoDecoder* d, i64 ticks);
 // The position now, in ticks.

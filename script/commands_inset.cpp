@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "audio/movie.h"
 #include "app/settings.h"
 #include "app/sys.h"
 #include "app/window.h"

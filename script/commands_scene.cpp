@@ -64,15 +64,6 @@ i32 Coordinate(u16 operand, u8 fromVar, int bit, bool literalSigned) {
   return literalSigned ? (i32)(i16)operand : (i32)operand;
 }
 
-// A layer that showed an animation plane goes back to still images.
-bool DropPlane(int layer) {
-  LayerRecord& r = g_Layers[layer];
-  if (!r.animated) return false;
-  Anim_FreePlane(layer, 0);
-  g_AnimPlanes[layer].obj[0].frameCount = 0;
-  r.animated = 0;
-  return true;
-}
 
 // ---- background ---------------------------------------------------------------------
 
@@ -84,7 +75,7 @@ ScrResult CmdBgLoad(const ScrCommand& c) {
   const char* stem = Scr_Str(c, 10);
   if (!NameFits(stem)) return Refuse(c, "background name empty or longer than 15 bytes");
   LayerRecord& bg = g_Layers[0];
-  const bool freed = DropPlane(0);
+  const bool freed = Scr_DropLayerPlane(0);
   bg.sourceRect = {x, y, x + SCREEN_WIDTH, y + SCREEN_HEIGHT};
   bg.destRect = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
   const bool same =
@@ -149,7 +140,7 @@ ScrResult CmdLayerLoad(const ScrCommand& c) {
   if (!NameFits(stem)) return Refuse(c, "layer name empty or longer than 15 bytes");
   const int n = i + 1;
   LayerRecord& r = g_Layers[n];
-  const bool freed = DropPlane(n);
+  const bool freed = Scr_DropLayerPlane(n);
   const i32 effect = noEffect ? 0 : g_LayerLoadEffect[i];
   const bool same = !freed && strncasecmp(r.name, stem, LAYER_NAME_SIZE) == 0 && r.frame == frames &&
                     r.filterStrength == 0 && r.effect == effect;
@@ -303,6 +294,16 @@ ScrResult CmdPictureShow(const ScrCommand& c) {
 }
 
 }  // namespace
+
+// A layer that showed an animation plane goes back to still images.
+bool Scr_DropLayerPlane(int layer) {
+  LayerRecord& r = g_Layers[layer];
+  if (!r.animated) return false;
+  Anim_FreePlane(layer, 0);
+  g_AnimPlanes[layer].obj[0].frameCount = 0;
+  r.animated = 0;
+  return true;
+}
 
 void Scr_RegisterSceneCommands() {
   Scr_RegisterCommand(OP_BG_LOAD, CmdBgLoad);

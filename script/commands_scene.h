@@ -2,3 +2,5 @@
 #pragma once
 
 void Scr_RegisterSceneCommands();
+// A layer that showed an animation plane goes back to still images; true when it did.
+bool Scr_DropLayerPlane(int layer);

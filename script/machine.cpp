@@ -1,4 +1,5 @@
 #include "script/machine.h"
+#include "audio/movie.h"
 
 #include <cstdio>
 #include <string>
@@ -20,6 +21,7 @@
 #include "script/commands_effects.h"
 #include "script/commands_flow.h"
 #include "script/commands_motion.h"
+#include "script/commands_movie.h"
 #include "script/commands_plane.h"
 #include "script/commands_save.h"
 #include "script/commands_scene.h"
@@ -144,6 +146,7 @@ void Scr_RegisterAllCommands() {
   Scr_RegisterWeatherCommands();
   Scr_RegisterEffAnimCommands();
   Scr_RegisterEffectCommands();
+  Scr_RegisterMovieCommands();
 }
 
 void Scr_ShowErrorBox(int kind, u32 owner, const char* name) {

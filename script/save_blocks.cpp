@@ -1,4 +1,6 @@
 #include "script/save_blocks.h"
+#include "audio/movie.h"
+#include "script/commands_movie.h"
 
 #include <cmath>
 #include <cstdio>
@@ -339,6 +341,13 @@ int Missing(SaveRebuild& rb, const char* name) {
   return 0;
 }
 
+// A background or panel movie plays on from its saved position. One that cannot be opened
+// any more is dropped rather than costing the player the load.
+int RebuildMovie(SaveRebuild&) {
+  Scr_ReopenSavedMovie();
+  return 1;
+}
+
 int RebuildMessage(SaveRebuild&) {
   Glyph_ListClear();
   MessageState& m = g_MessageState;
@@ -552,7 +561,7 @@ constexpr SaveBlock SAVE_BLOCKS[] = {
     {25, "g_ZoomCentreTarget", sizeof(ScenePoint), &g_ZoomCentreTarget, nullptr, nullptr, nullptr, 0, nullptr},
     {26, "player name", NAME_SLOT_SIZE, g_PlayerName, nullptr, CheckPlayerName, nullptr, 0, nullptr},
     {27, "NovelState", sizeof(NovelState), nullptr, GatherNovel, nullptr, CommitNovel, 0, nullptr},
-    {28, "g_MovieState", 4, &g_MovieState, nullptr, CheckMovieState, nullptr, 0, nullptr},
+    {28, "g_MovieState", 4, &g_MovieState, nullptr, CheckMovieState, nullptr, 38, RebuildMovie},
     {29, "movie position", 8, nullptr, GatherMoviePosition, nullptr, CommitMoviePosition, 0, nullptr},
     {30, "movie name", MOVIE_NAME_SIZE, g_MovieName, nullptr, CheckMovieName, nullptr, 0, nullptr},
     {31, "PlaneOverlay", sizeof(PlaneOverlay), &g_PlaneOverlay, nullptr, CheckOverlay, nullptr, 28,

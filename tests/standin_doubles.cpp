@@ -37,8 +37,6 @@ struct Seams {
   decltype(ConfigUi_Draw) configUiDraw = ConfigUi_Draw;
   decltype(Shortcut_Draw) shortcutDraw = Shortcut_Draw;
   decltype(Backlog_Draw) backlogDraw = Backlog_Draw;
-  decltype(Movie_UpdateFrame) movieUpdateFrame = Movie_UpdateFrame;
-  decltype(Movie_Stop) movieStop = Movie_Stop;
 };
 const Seams kLeast;
 
@@ -60,8 +58,6 @@ void Test_RestoreStandIns() {
   ConfigUi_Draw = kLeast.configUiDraw;
   Shortcut_Draw = kLeast.shortcutDraw;
   Backlog_Draw = kLeast.backlogDraw;
-  Movie_UpdateFrame = kLeast.movieUpdateFrame;
-  Movie_Stop = kLeast.movieStop;
   g_SceneComposeObserver = nullptr;
   g_StandInRecord = StandInRecord{};
 }
@@ -99,10 +95,5 @@ void Test_RecordStandIns() {
   };
   Shortcut_Draw = [] { Log("Shortcut_Draw"); };
   Backlog_Draw = [] { Log("Backlog_Draw"); };
-  Movie_UpdateFrame = [](GfxSurface*, const GfxRect&, int noRewind) {
-    Log("Movie_UpdateFrame(%d)", noRewind);
-    return g_StandInRecord.movieEnded;
-  };
-  Movie_Stop = [] { Log("Movie_Stop"); };
   g_SceneComposeObserver = [](int withCompanion) { Log("Scene_Compose(%d)", withCompanion); };
 }

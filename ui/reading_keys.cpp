@@ -1,4 +1,5 @@
 #include "ui/reading_keys.h"
+#include "audio/movie.h"
 
 #include <cstdlib>
 

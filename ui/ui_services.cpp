@@ -1,4 +1,5 @@
 #include "ui/ui_services.h"
+#include "audio/movie.h"
 
 #include <cstdint>
 #include <cstdlib>

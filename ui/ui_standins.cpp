@@ -138,19 +138,6 @@ void Kw_DrawPage() {}
 void Kw_DrawList() {}
 void (*Backlog_Draw)() = [] {};
 
-// movies
-u32 g_MovieState = 0;
-u32 g_MovieMode, g_MovieSavedTime;
-int (*Movie_UpdateFrame)(GfxSurface*, const GfxRect&, int) = [](GfxSurface*, const GfxRect&, int) { return 0; };
-void (*Movie_Stop)() = [] {};
-int Movie_StopStream(u32* outTime) {
-  *outTime = 0;
-  return 0;
-}
-void Movie_SeekAndRun(u32) {}
-void Movie_Pause() {}
-void Movie_Resume() {}
-
 void Ui_ResetScreenStandIns() {
   g_ShortcutBar = {};
   g_ShortcutOpen = g_ShortcutAction = 0;
@@ -168,5 +155,4 @@ void Ui_ResetScreenStandIns() {
   std::free(g_ThumbBuffer);
   g_ThumbBuffer = nullptr;
   g_TextObject = nullptr;
-  g_MovieState = g_MovieMode = g_MovieSavedTime = 0;
 }

@@ -224,17 +224,3 @@ extern void (*Shortcut_Draw)();  // seam
 void Kw_DrawPage();
 void Kw_DrawList();
 extern void (*Backlog_Draw)();  // seam
-
-// ---- movies ----------------------------------------------------------------------------
-// 0 none, 1 and 2 full screen, 3 in the background, 4 in the inset panel.
-extern u32 g_MovieState;
-extern u32 g_MovieMode;
-extern u32 g_MovieSavedTime;
-// 1 when the movie ended. Seam.
-extern int (*Movie_UpdateFrame)(GfxSurface* target, const GfxRect& destRect, int noRewind);
-extern void (*Movie_Stop)();  // seam
-// Stops the stream of a background or panel movie and gives its time; 0 without a stream.
-int Movie_StopStream(u32* outTime);
-void Movie_SeekAndRun(u32 time);
-void Movie_Pause();
-void Movie_Resume();

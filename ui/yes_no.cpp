@@ -1,4 +1,5 @@
 #include "ui/save_screen.h"
+#include "audio/movie.h"
 #include "ui/yes_no.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "audio/audio_test_util.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -159,3 +160,20 @@ std::vector<float> Test_Mono(const std::vector<i16>& stereo) {
 int Test_Shell(const std::string& cmd) { return std::system(cmd.c_str()); }
 
 bool Test_HaveTool(const char* tool) { return Test_Shell(std::string("command -v ") + tool + " >/dev/null 2>&1") == 0; }
+
+int Test_MakeMovie(const std::string& path, int width, int height, double seconds, bool withSound,
+                   const std::string& extraArgs) {
+  char video[256], sound[160];
+  std::snprintf(video, sizeof video,
+                "-f lavfi -i \"nullsrc=s=%dx%d:r=25:d=%g,format=yuv420p,geq=lum='16+4*N':cb=128:cr=128\"", width,
+                height, seconds);
+  std::snprintf(sound, sizeof sound, "-f lavfi -i \"sine=frequency=440:sample_rate=44100:duration=%g\" -c:a mp2",
+                seconds);
+  return Test_Shell("ffmpeg -nostdin -loglevel error -y " + std::string(video) + " " + (withSound ? sound : "") + " " +
+                    extraArgs + " '" + path + "'");
+}
+
+int Test_MovieFrameIndex(u8 r, u8 g, u8 b) {
+  const double y = ((r + g + b) / 3.0) * 219.0 / 255.0;  // back to luma above 16
+  return (int)std::lround(y / 4.0);
+}

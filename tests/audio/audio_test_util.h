@@ -40,3 +40,12 @@ std::vector<float> Test_Mono(const std::vector<i16>& stereo);
 // Runs a shell command; 0 on success.
 int Test_Shell(const std::string& cmd);
 bool Test_HaveTool(const char* tool);
+
+// Writes an MPEG-1 system stream made by ffmpeg: width x height, 25 frames a second for
+// seconds, frame n a flat grey of luma 16 + 4n (Test_MovieFrameIndex reads n back), with a
+// 440 Hz MP2 sound track when withSound. extraArgs replace the video codec and container
+// (for files that are not MPEG-1). 0 on success.
+int Test_MakeMovie(const std::string& path, int width, int height, double seconds, bool withSound,
+                   const std::string& extraArgs = "-c:v mpeg1video -q:v 2 -g 12 -f mpeg");
+// The frame number a grey pixel of such a movie shows.
+int Test_MovieFrameIndex(u8 r, u8 g, u8 b);

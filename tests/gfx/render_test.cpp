@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio_test_util.h"
+#include "audio/movie.h"
+
 #include "app/window.h"
 #include "gfx/anim_plane.h"
 #include "gfx/device.h"
@@ -292,23 +295,27 @@ TEST_F(Render, SystemScreensOwnTheFrame) {
 }
 
 TEST_F(Render, FullScreenMovieEndRecomposesInTheSameFrame) {
+  if (!Test_HaveTool("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+  ASSERT_EQ(Test_MakeMovie("./end.mpg", 64, 48, 0.4, false), 0);
+  ASSERT_EQ(Movie_Open("end.mpg", 0), 1);
+  ASSERT_EQ(Movie_Start(), 1);
   FogState fog{};
   fog.active = 1;
   fog.alphaCounter = {-1, 1, 0, 1000, 1, 0, 0};
   g_Fog = &fog;
   g_MovieState = 1;
   Scene_RenderFrame(15, 1000);
-  EXPECT_EQ(Count("Movie_UpdateFrame(0)"), 1);
   EXPECT_EQ(g_MovieState, 1u);
+  EXPECT_TRUE(Movie_IsOpen());
   EXPECT_EQ(Count("Scene_Compose(0)"), 0);
   EXPECT_FALSE(Called("Anim_StepPlanes"));
   EXPECT_EQ(fog.alphaCounter.position, 0u) << "the fog does not drift under a movie";
   g_Fog = nullptr;
   g_StandInRecord.calls.clear();
-  g_StandInRecord.movieEnded = 1;
+  PlatHeadless_SetTime(Plat_TimeMs() + 600);  // past the movie's end
   Scene_RenderFrame(15, 1015);
   EXPECT_EQ(g_MovieState, 0u);
-  EXPECT_EQ(Count("Movie_Stop"), 1);
+  EXPECT_FALSE(Movie_IsOpen());
   EXPECT_EQ(Count("Scene_Compose(0)"), 1);
   EXPECT_EQ(Count("Msg_RebuildTextImage(1)"), 1) << "the text is rebuilt over the new scene";
   EXPECT_EQ(TestPixel(SLOT_SCREEN, 0, 0), TestPixel(SLOT_PAGE_B, 0, 0));

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/settings.h"
+#include "audio/movie.h"
 #include "gfx/motion.h"
 #include "script/scene_script_fixture.h"
 #include "script/loader.h"
