@@ -296,7 +296,8 @@ TEST_F(Render, SystemScreensOwnTheFrame) {
 
 TEST_F(Render, FullScreenMovieEndRecomposesInTheSameFrame) {
   if (!Test_HaveTool("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
-  ASSERT_EQ(Test_MakeMovie("./end.mpg", 64, 48, 0.4, false), 0);
+  TempGameDir dir;
+  ASSERT_EQ(Test_MakeMovie(dir.path() + "/end.mpg", 64, 48, 0.4, false), 0);
   ASSERT_EQ(Movie_Open("end.mpg", 0), 1);
   ASSERT_EQ(Movie_Start(), 1);
   FogState fog{};
