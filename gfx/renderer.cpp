@@ -302,8 +302,12 @@ void Scene_RenderFrame(u32 dt, u32 now) {
     if (Overlay_DrawFrame(dt) && !textRedraw) g_RenderTextLayers.rebuildText(1);
   }
 
-  // The save/load screen covers the whole picture: the message window stays beneath it.
-  if (!g_SaveScreen.open) DrawTextLayers(steps, rawSteps, dt, wasTransition && !g_Transition.active, screenEffectEnded);
+  // The save/load screen covers the whole picture: the message window stays beneath it. A
+  // full-screen movie closed the window, and the forced window draw would put an empty one
+  // over the movie: the text layers wait for its end.
+  const bool movieCovers = g_MovieState == 1 || g_MovieState == 2;
+  if (!g_SaveScreen.open && !movieCovers)
+    DrawTextLayers(steps, rawSteps, dt, wasTransition && !g_Transition.active, screenEffectEnded);
 
   if (Msg_PictureLoaded()) Msg_DrawPicture(now);
   Ime_DrawField();

@@ -308,6 +308,7 @@ TEST_F(Render, FullScreenMovieEndRecomposesInTheSameFrame) {
   Scene_RenderFrame(15, 1000);
   EXPECT_EQ(g_MovieState, 1u);
   EXPECT_TRUE(Movie_IsOpen());
+  EXPECT_FALSE(Called("Msg_DrawWindow")) << "no window over a full-screen movie";
   EXPECT_EQ(Count("Scene_Compose(0)"), 0);
   EXPECT_FALSE(Called("Anim_StepPlanes"));
   EXPECT_EQ(fog.alphaCounter.position, 0u) << "the fog does not drift under a movie";
