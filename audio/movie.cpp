@@ -115,7 +115,7 @@ int Movie_UpdateFrame(GfxSurface* target, const GfxRect& destRect, int noRewind)
   if (!target) return 0;
   if (!g_Decoder) return 1;
   GfxSurface* frame = Gfx_SlotSurface(SLOT_MOVIE);
-  if (!frame) return 1;
+  if (!frame || frame == target) return 1;
   if (g_AtEnd) return 1;
   PlatVideoFrameResult r = Plat_VideoFrame(g_Decoder, FormatOf(frame), frame->pixels, frame->pitch);
   if (r != PLAT_VIDEO_FRAME) {
