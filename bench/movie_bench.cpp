@@ -1,9 +1,9 @@
 // A movie frame: the demo's movie (640 x 360 MPEG-1 at 25 frames a second, with its sound
-// track) decoded frame by frame and copied into a surface of its size, and the frame of a full-screen movie
-// (decode, then the scaled copy into the 1280 x 720 screen), each set against a page copy
-// (memcpy of one 1280 x 720 picture) measured in the same run. The margin is how many
-// times over the decoding keeps up with the movie's own 40 ms a frame. The movie is the
-// demo game's (build the demo_game target first).
+// track) decoded frame by frame and copied into a surface of its size, and the frame of a
+// full-screen movie (decode, then the scaled copy into the 1280 x 720 screen), each set
+// against a page copy (memcpy of one 1280 x 720 picture) measured in the same run. The
+// margin is how many times over the decoding keeps up with the movie's own 40 ms a frame.
+// The movie is the demo game's (build the demo_game target first).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

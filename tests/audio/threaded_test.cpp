@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "audio/audio_test_util.h"
 #include "audio/mixer.h"
@@ -8,6 +9,7 @@
 #include "game_settings.h"
 #include "platform/audio.h"
 #include "platform/plat.h"
+#include "platform/video.h"
 
 namespace {
 
@@ -50,6 +52,58 @@ TEST(SoundThreads, StreamsRunOnTheirThreadsUnderSdl) {
   Snd_ShutDown();
   EXPECT_EQ(SndMix_BufferCount(), 0);
   SndStream_SetDecoderForTests(nullptr);
+  Plat_Shutdown();
+  unsetenv("SDL_VIDEODRIVER");
+  unsetenv("SDL_AUDIODRIVER");
+}
+
+// A movie under SDL: decoded ahead on its thread while SDL's output pulls its sound on
+// another; the sound's clock moves the picture, a seek and the close happen while both run.
+TEST(SoundThreads, MovieDecodesOnItsThreadWhileTheMixerPullsItsSound) {
+  if (!Test_HaveTool("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  if (!Plat_Init(PLAT_BACKEND_SDL)) {
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("SDL_AUDIODRIVER");
+    GTEST_SKIP() << "SDL's dummy drivers are not available";
+  }
+  TempGameDir dir;
+  g_Settings = GameSettings{};
+  ASSERT_EQ(Test_MakeMovie(dir.path() + "/m.mpg", 160, 120, 3.0, true), 0);
+  if (!Snd_StartUp(1, 0)) {
+    Plat_Shutdown();
+    GTEST_SKIP() << "no SDL audio output";
+  }
+  PlatVideoDecoder* d = Plat_VideoOpen("m.mpg", 1);
+  ASSERT_NE(d, nullptr);
+  PlatVideoInfo info;
+  Plat_VideoGetInfo(d, &info);
+  EXPECT_EQ(info.hasAudio, 1);
+  SndBuffer* sound = SndBuf_CreatePull(
+      [](void* user, i16* out, int frames) { return Plat_VideoReadAudio(static_cast<PlatVideoDecoder*>(user), out, frames); },
+      d);
+  ASSERT_NE(sound, nullptr);
+  SndBuf_Play(sound, 1);
+  Plat_VideoRun(d);
+  std::vector<u8> pixels(160 * 120 * 4);
+  const PlatVideoFormat xrgb{32, 0xFF0000, 0xFF00, 0xFF};
+  int last = -1;
+  for (int i = 0; i < 4000 && Plat_VideoPosition(d) < 5000000; ++i) {
+    if (Plat_VideoFrame(d, xrgb, pixels.data(), 160 * 4) == PLAT_VIDEO_FRAME) {
+      const u8* c = &pixels[(60 * 160 + 80) * 4];
+      last = Test_MovieFrameIndex(c[2], c[1], c[0]);
+    }
+    Plat_Sleep(2);
+  }
+  EXPECT_GE(Plat_VideoPosition(d), 5000000) << "the sound's clock ran";
+  EXPECT_GE(last, 8);
+  ASSERT_EQ(Plat_VideoSeek(d, 0), 1);
+  for (int i = 0; i < 200 && Plat_VideoPosition(d) < 1000000; ++i) Plat_Sleep(2);
+  EXPECT_EQ(Plat_VideoFrame(d, xrgb, pixels.data(), 160 * 4), PLAT_VIDEO_FRAME);
+  SndBuf_Release(sound);
+  Plat_VideoClose(d);
+  Snd_ShutDown();
   Plat_Shutdown();
   unsetenv("SDL_VIDEODRIVER");
   unsetenv("SDL_AUDIODRIVER");
