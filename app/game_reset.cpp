@@ -1,11 +1,11 @@
 #include "app/game_reset.h"
-#include "audio/movie.h"
 
 #include <cstddef>
 #include <cstring>
 
 #include "app/input.h"
 #include "app/standins.h"
+#include "audio/movie.h"
 #include "audio/movie_state.h"
 #include "audio/sound_commands.h"
 #include "audio/sound_device.h"
@@ -38,10 +38,10 @@
 #include "text/text_standins.h"
 #include "ui/click_map_state.h"
 #include "ui/msg_buttons_state.h"
+#include "ui/save_screen.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
-#include "ui/save_screen.h"
 
 void Game_ResetState() {
   // The script first: nothing below may still be driven by it.

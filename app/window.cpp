@@ -1,5 +1,4 @@
 #include "app/window.h"
-#include "audio/movie.h"
 
 #include "app/display_settings.h"
 #include "app/engine.h"
@@ -10,8 +9,9 @@
 #include "app/standins.h"
 #include "app/sys.h"
 #include "audio/mixer.h"
-#include "gfx/device.h"
+#include "audio/movie.h"
 #include "audio/sound_device.h"
+#include "gfx/device.h"
 #include "gfx/present.h"
 #include "gfx/viewport.h"
 #include "script/machine.h"

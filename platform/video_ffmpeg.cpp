@@ -32,8 +32,8 @@ extern "C" {
 namespace {
 
 constexpr AVRational kTicks = {1, (int)PLAT_VIDEO_TICKS_PER_SECOND};
-constexpr size_t kQueueSoftCap = 8;    // decoded frames the thread keeps ahead
-constexpr size_t kQueueHardCap = 48;   // beyond this the oldest are dropped
+constexpr size_t kQueueSoftCap = 8;   // decoded frames the thread keeps ahead
+constexpr size_t kQueueHardCap = 48;  // beyond this the oldest are dropped
 constexpr i64 kAudioRingFrames = 2 * PLAT_AUDIO_RATE;
 constexpr i64 kAudioLead = PLAT_AUDIO_RATE / 2;  // sound kept decoded ahead of the clock
 constexpr int kMaxSide = 4096;
@@ -96,7 +96,9 @@ i64 ToTicks(i64 pts, i64 start, AVRational tb) {
   return av_rescale_q(pts - start, tb, kTicks);
 }
 
-i64 FrameTime(const AVFrame* f) { return f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts; }
+i64 FrameTime(const AVFrame* f) {
+  return f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
+}
 
 AVCodecContext* OpenCodec(AVStream* st) {
   const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
@@ -118,8 +120,8 @@ i64 RingFill(const PlatVideoDecoder* d) { return d->written.load() - d->taken.lo
 void PushAudio(PlatVideoDecoder* d, AVFrame* f) {
   if (!d->swr) return;
   const i64 pts = ToTicks(FrameTime(f), d->startPts[1], d->atb);
-  int outMax = (int)av_rescale_rnd(swr_get_delay(d->swr, d->actx->sample_rate) + f->nb_samples,
-                                   PLAT_AUDIO_RATE, d->actx->sample_rate, AV_ROUND_UP);
+  int outMax = (int)av_rescale_rnd(swr_get_delay(d->swr, d->actx->sample_rate) + f->nb_samples, PLAT_AUDIO_RATE,
+                                   d->actx->sample_rate, AV_ROUND_UP);
   if (outMax <= 0) return;
   std::vector<i16> tmp((size_t)outMax * 2);
   u8* outp = (u8*)tmp.data();
@@ -171,8 +173,10 @@ void Receive(PlatVideoDecoder* d, AVCodecContext* c, bool video) {
       if (video) d->decodeError = true;
       return;
     }
-    if (video) PushVideo(d, d->scratch);
-    else PushAudio(d, d->scratch);
+    if (video)
+      PushVideo(d, d->scratch);
+    else
+      PushAudio(d, d->scratch);
     av_frame_unref(d->scratch);
   }
 }
@@ -231,7 +235,8 @@ void DecodeThread(PlatVideoDecoder* d) {
   std::unique_lock<std::mutex> lock(d->m);
   while (!d->quit) {
     // The clock is read without the main thread's help: it only moves forward.
-    bool more = !d->demuxEnded && (d->queue.size() < kQueueSoftCap || (d->actx && !d->audioEnded && RingFill(d) < kAudioLead));
+    bool more =
+        !d->demuxEnded && (d->queue.size() < kQueueSoftCap || (d->actx && !d->audioEnded && RingFill(d) < kAudioLead));
     if (more) {
       PumpOne(d);
       lock.unlock();
@@ -292,9 +297,12 @@ PlatVideoDecoder* Plat_VideoOpen(const char* pathSjis, int withAudio) {
   d->info.height = d->vctx->height;
   d->info.mpeg1Video = vs->codecpar->codec_id == AV_CODEC_ID_MPEG1VIDEO;
   d->info.mpegSystemStream = d->fmt->iformat && std::strcmp(d->fmt->iformat->name, "mpeg") == 0;
-  if (vs->duration != AV_NOPTS_VALUE) d->info.duration = av_rescale_q(vs->duration, vs->time_base, kTicks);
-  else if (d->fmt->duration != AV_NOPTS_VALUE) d->info.duration = av_rescale_q(d->fmt->duration, AV_TIME_BASE_Q, kTicks);
-  else d->info.duration = -1;
+  if (vs->duration != AV_NOPTS_VALUE)
+    d->info.duration = av_rescale_q(vs->duration, vs->time_base, kTicks);
+  else if (d->fmt->duration != AV_NOPTS_VALUE)
+    d->info.duration = av_rescale_q(d->fmt->duration, AV_TIME_BASE_Q, kTicks);
+  else
+    d->info.duration = -1;
 
   if (withAudio) {
     d->astream = av_find_best_stream(d->fmt, AVMEDIA_TYPE_AUDIO, -1, d->vstream, nullptr, 0);

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "audio/movie.h"
 #include "app/settings.h"
 #include "app/sys.h"
 #include "app/window.h"
+#include "audio/movie.h"
 #include "data/arc.h"
 #include "data/img.h"
 #include "data/kel.h"

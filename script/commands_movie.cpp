@@ -66,8 +66,8 @@ bool PreparePanel(const char* name, bool fromSave) {
   if (dot != std::string::npos) msk.resize(dot);
   msk += ".msk";
   u32 mw = 0, mh = 0;
-  if (Img_LoadMask(Arc_SelectImageArchive(msk.c_str()), msk.c_str(), 1, &g_InsetPanelMaskRaw, &g_InsetPanelMask,
-                   &mw, &mh) &&
+  if (Img_LoadMask(Arc_SelectImageArchive(msk.c_str()), msk.c_str(), 1, &g_InsetPanelMaskRaw, &g_InsetPanelMask, &mw,
+                   &mh) &&
       (mw != (u32)w || mh != (u32)h))
     FreePanelMask();  // a mask of another size would be read out of bounds
   return true;

@@ -64,7 +64,6 @@ i32 Coordinate(u16 operand, u8 fromVar, int bit, bool literalSigned) {
   return literalSigned ? (i32)(i16)operand : (i32)operand;
 }
 
-
 // ---- background ---------------------------------------------------------------------
 
 ScrResult CmdBgLoad(const ScrCommand& c) {

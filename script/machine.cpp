@@ -1,5 +1,4 @@
 #include "script/machine.h"
-#include "audio/movie.h"
 
 #include <cstdio>
 #include <string>
@@ -7,11 +6,11 @@
 #include "app/standins.h"
 #include "app/sys.h"
 #include "app/window.h"
+#include "audio/movie.h"
 #include "audio/sound_commands.h"
 #include "audio/sound_device.h"
 #include "audio/voice.h"
 #include "gfx/anim_plane.h"
-#include "gfx/transition.h"
 #include "gfx/motion.h"
 #include "gfx/screen_effects.h"
 #include "gfx/transition.h"
@@ -27,10 +26,10 @@
 #include "script/commands_scene.h"
 #include "script/commands_text.h"
 #include "script/commands_transition.h"
+#include "script/commands_weather.h"
 #include "script/loader.h"
 #include "script/opcode_table.h"
 #include "script/opcodes.h"
-#include "script/commands_weather.h"
 #include "script/timers.h"
 #include "script/vars.h"
 #include "text/choice.h"

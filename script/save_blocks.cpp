@@ -1,12 +1,11 @@
 #include "script/save_blocks.h"
-#include "audio/movie.h"
-#include "script/commands_movie.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "app/settings.h"
+#include "audio/movie.h"
 #include "audio/movie_state.h"
 #include "audio/sound_device.h"
 #include "audio/voice.h"
@@ -26,6 +25,7 @@
 #include "gfx/transition_mask.h"
 #include "gfx/weather.h"
 #include "script/chapter_title.h"
+#include "script/commands_movie.h"
 #include "script/loader.h"
 #include "script/timers.h"
 #include "script/vars.h"

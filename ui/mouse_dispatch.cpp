@@ -1,11 +1,10 @@
-#include "ui/save_screen.h"
-#include "audio/movie.h"
 #include "ui/mouse_dispatch.h"
 
 #include <algorithm>
 
 #include "app/input.h"
 #include "app/settings.h"
+#include "audio/movie.h"
 #include "audio/sound_device.h"
 #include "audio/sound_stream.h"
 #include "audio/voice.h"
@@ -33,6 +32,7 @@
 #include "ui/glossary.h"
 #include "ui/key_parts.h"
 #include "ui/reading_keys.h"
+#include "ui/save_screen.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"

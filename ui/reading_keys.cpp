@@ -1,11 +1,11 @@
 #include "ui/reading_keys.h"
-#include "audio/movie.h"
 
 #include <cstdlib>
 
 #include "app/frame_loop.h"
 #include "app/input.h"
 #include "app/settings.h"
+#include "audio/movie.h"
 #include "audio/sound_device.h"
 #include "audio/system_sound.h"
 #include "audio/voice.h"
@@ -25,10 +25,10 @@
 #include "text/msg_window.h"
 #include "text/text_standins.h"
 #include "ui/key_dispatch.h"
+#include "ui/save_screen.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
-#include "ui/save_screen.h"
 
 namespace {
 

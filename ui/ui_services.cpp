@@ -1,5 +1,4 @@
 #include "ui/ui_services.h"
-#include "audio/movie.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +7,7 @@
 #include "app/frame_loop.h"
 #include "app/settings.h"
 #include "app/window.h"
+#include "audio/movie.h"
 #include "audio/sound_commands.h"
 #include "data/arc.h"
 #include "data/img.h"
@@ -16,8 +16,8 @@
 #include "gfx/fairy.h"
 #include "gfx/mask_ops.h"
 #include "gfx/overlays.h"
-#include "gfx/screen_effects.h"
 #include "gfx/scene.h"
+#include "gfx/screen_effects.h"
 #include "gfx/surface.h"
 #include "gfx/transition.h"
 #include "gfx/weather.h"
@@ -31,9 +31,9 @@
 #include "text/msg_draw.h"
 #include "text/msg_window.h"
 #include "text/text_standins.h"
+#include "ui/save_screen.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
-#include "ui/save_screen.h"
 
 u32 g_UiRedraw;
 u32 g_UiRecompose;

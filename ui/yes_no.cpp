@@ -1,5 +1,3 @@
-#include "ui/save_screen.h"
-#include "audio/movie.h"
 #include "ui/yes_no.h"
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 #include "app/settings.h"
 #include "app/sys.h"
 #include "app/window.h"
+#include "audio/movie.h"
 #include "audio/sound_device.h"
 #include "audio/sound_stream.h"
 #include "data/arc.h"
@@ -30,6 +29,7 @@
 #include "text/msg_window.h"
 #include "ui/key_dispatch.h"
 #include "ui/key_parts.h"
+#include "ui/save_screen.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 

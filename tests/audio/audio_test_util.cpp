@@ -10,8 +10,8 @@
 #include "app/settings.h"
 #include "audio/sound_device.h"
 #include "audio/voice.h"
-#include "gfx/layers.h"
 #include "data/arc_writer.h"
+#include "gfx/layers.h"
 #include "platform/audio.h"
 #include "platform/plat.h"
 

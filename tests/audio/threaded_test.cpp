@@ -81,7 +81,9 @@ TEST(SoundThreads, MovieDecodesOnItsThreadWhileTheMixerPullsItsSound) {
   Plat_VideoGetInfo(d, &info);
   EXPECT_EQ(info.hasAudio, 1);
   SndBuffer* sound = SndBuf_CreatePull(
-      [](void* user, i16* out, int frames) { return Plat_VideoReadAudio(static_cast<PlatVideoDecoder*>(user), out, frames); },
+      [](void* user, i16* out, int frames) {
+        return Plat_VideoReadAudio(static_cast<PlatVideoDecoder*>(user), out, frames);
+      },
       d);
   ASSERT_NE(sound, nullptr);
   SndBuf_Play(sound, 1);

@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/window.h"
 #include "audio/audio_test_util.h"
 #include "audio/movie.h"
-
-#include "app/window.h"
 #include "gfx/anim_plane.h"
 #include "gfx/device.h"
 #include "gfx/fog.h"
@@ -27,14 +26,14 @@
 #include "gfx/weather.h"
 #include "platform/plat.h"
 #include "script/vars.h"
-#include "test_support.h"
 #include "standin_doubles.h"
+#include "test_support.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
 #include "text/msg_window.h"
+#include "ui/save_screen.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
-#include "ui/save_screen.h"
 
 namespace {
 

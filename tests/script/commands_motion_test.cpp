@@ -9,10 +9,10 @@
 #include "app/settings.h"
 #include "audio/movie.h"
 #include "gfx/motion.h"
-#include "script/scene_script_fixture.h"
 #include "script/loader.h"
 #include "script/machine.h"
 #include "script/opcodes.h"
+#include "script/scene_script_fixture.h"
 #include "script/vars.h"
 #include "text/message_state.h"
 
