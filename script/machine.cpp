@@ -10,7 +10,6 @@
 #include "audio/sound_device.h"
 #include "audio/voice.h"
 #include "gfx/anim_plane.h"
-#include "gfx/transition.h"
 #include "gfx/motion.h"
 #include "gfx/screen_effects.h"
 #include "gfx/transition.h"
@@ -23,12 +22,13 @@
 #include "script/commands_plane.h"
 #include "script/commands_save.h"
 #include "script/commands_scene.h"
+#include "script/commands_system.h"
 #include "script/commands_text.h"
 #include "script/commands_transition.h"
+#include "script/commands_weather.h"
 #include "script/loader.h"
 #include "script/opcode_table.h"
 #include "script/opcodes.h"
-#include "script/commands_weather.h"
 #include "script/timers.h"
 #include "script/vars.h"
 #include "text/choice.h"
@@ -144,6 +144,7 @@ void Scr_RegisterAllCommands() {
   Scr_RegisterWeatherCommands();
   Scr_RegisterEffAnimCommands();
   Scr_RegisterEffectCommands();
+  Scr_RegisterSystemCommands();
 }
 
 void Scr_ShowErrorBox(int kind, u32 owner, const char* name) {

@@ -24,6 +24,7 @@
 #include "gfx/transition_mask.h"
 #include "gfx/weather.h"
 #include "script/chapter_title.h"
+#include "script/commands_system.h"
 #include "script/loader.h"
 #include "script/timers.h"
 #include "script/vars.h"

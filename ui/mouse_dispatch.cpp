@@ -1,4 +1,3 @@
-#include "ui/save_screen.h"
 #include "ui/mouse_dispatch.h"
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "gfx/surface.h"
 #include "gfx/transition.h"
 #include "platform/plat.h"
+#include "script/commands_system.h"
 #include "script/loader.h"
 #include "script/machine.h"
 #include "script/save_slots.h"
@@ -32,6 +32,7 @@
 #include "ui/glossary.h"
 #include "ui/key_parts.h"
 #include "ui/reading_keys.h"
+#include "ui/save_screen.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"

@@ -12,6 +12,7 @@
 #include "gfx/surface.h"
 #include "gfx/transition.h"
 #include "platform/plat.h"
+#include "script/commands_system.h"
 #include "script/game_save.h"
 #include "script/save_slots.h"
 #include "script/timers.h"
@@ -24,10 +25,10 @@
 #include "text/msg_window.h"
 #include "text/text_standins.h"
 #include "ui/key_dispatch.h"
+#include "ui/save_screen.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
-#include "ui/save_screen.h"
 
 namespace {
 

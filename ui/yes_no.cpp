@@ -1,4 +1,3 @@
-#include "ui/save_screen.h"
 #include "ui/yes_no.h"
 
 #include <algorithm>
@@ -22,13 +21,16 @@
 #include "script/game_save.h"
 #include "script/loader.h"
 #include "script/machine.h"
+#include "script/save_thumbnail.h"
 #include "script/vars.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
 #include "text/msg_draw.h"
 #include "text/msg_window.h"
+#include "ui/glossary.h"
 #include "ui/key_dispatch.h"
 #include "ui/key_parts.h"
+#include "ui/save_screen.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 
@@ -149,9 +151,7 @@ bool GoToTitle(u32 window) {
   Kw_CloseList();
   Kw_ClosePage();
   SaveUi_FreeTextures();
-  g_ThumbCaptured = 0;
-  std::free(g_ThumbBuffer);
-  g_ThumbBuffer = nullptr;
+  Save_DropThumbnail();
   g_UiLimitedMode = 0;
   g_SaveScreen.open = 0;
   g_SaveScreen.mode = 0;
