@@ -9,6 +9,7 @@
 #include "app/input.h"
 #include "app/settings.h"
 #include "app/sys.h"
+#include "app/title_reset.h"
 #include "app/window.h"
 #include "audio/sound_device.h"
 #include "audio/sound_stream.h"
@@ -146,8 +147,6 @@ void GlideBackIfWarped() {
 // (the game then quits).
 bool GoToTitle(u32 window) {
   const bool fromScreen = g_SaveScreen.open || g_MessageHistory.backlogOpen;
-  (void)fromScreen;  // the title reset's own transition choice comes with it
-  g_MsgWindowShown = 0;
   Kw_CloseList();
   Kw_ClosePage();
   SaveUi_FreeTextures();
@@ -158,8 +157,7 @@ bool GoToTitle(u32 window) {
   Ui_ResumeGameClock(0);
   ConfigUi_Close(0);
   Shortcut_RunAction(1, 0);
-  Game_ResetState();
-  if (Scr_LoadScript("title")) return true;
+  if (Game_ResetToTitle(fromScreen ? 1 : 0)) return true;
   if (!g_QuitConfirmed) Sys_MessageBoxF(window, MB_ICONERROR, Sys_LoadString(17), Sys_LoadString(15), "title.kes");
   Ui_Quit(window);
   return false;
