@@ -100,17 +100,17 @@ ScrResult CmdSetScene(const ScrCommand& c) {
   return SCR_CONTINUE;
 }
 
-// Holds the script for a time (a negative one counts as 0: the auto-mode delay or a click),
-// timed by Game_TickTimers; skipping passes over it. The window closes first unless
-// variable 996 keeps it.
+// Holds the script for a time, timed by Game_TickTimers (0: the auto-mode delay or a
+// click); skipping passes over it, and so does a negative time, which would otherwise read
+// as a wait of weeks. The window closes first unless variable 996 keeps it.
 ScrResult CmdAutoWait(const ScrCommand& c) {
   const i16 ms = Scr_I16(c, 1);
   Scr_Advance(c);
   if (Scr_GetVar(VAR_KEEP_WINDOW) == 0) Msg_CloseWindow(0);
-  if (g_SkipMode || g_ReadSkip) return SCR_CONTINUE;
+  if (g_SkipMode || g_ReadSkip || ms < 0) return SCR_CONTINUE;
   const u32 now = Plat_TimeMs();
   g_AutoWait.active = 1;
-  g_AutoWait.duration = ms > 0 ? (u32)ms : 0;
+  g_AutoWait.duration = (u32)ms;
   if (g_AutoWait.duration != 0) g_AutoWait.startTime = now;
   g_AutoMode.endTime = now;
   g_AutoMode.armed = 1;
