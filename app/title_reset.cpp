@@ -21,11 +21,13 @@
 #include "gfx/screen_effects_state.h"
 #include "gfx/surface.h"
 #include "gfx/transition.h"
+#include "gfx/transition_mask.h"
 #include "gfx/weather.h"
 #include "platform/plat.h"
 #include "script/commands_system.h"
 #include "script/loader.h"
 #include "script/machine.h"
+#include "script/save_thumbnail.h"
 #include "script/timers.h"
 #include "script/vars.h"
 #include "text/choice.h"
@@ -35,6 +37,7 @@
 #include "text/msg_draw.h"
 #include "text/msg_window.h"
 #include "ui/click_map_state.h"
+#include "ui/glossary.h"
 #include "ui/save_screen.h"
 #include "ui/ui_standins.h"
 
@@ -178,6 +181,11 @@ void ResetCamera() {
 }  // namespace
 
 int Game_ResetToTitle(int screenWasOpen) {
+  // Whatever screen the question came from is gone with the game it showed.
+  Kw_ClosePage();
+  Kw_CloseList();
+  if (g_SaveScreen.open) SaveUi_FreeTextures();
+  Save_DropThumbnail();
   StopSoundAndMovie();
   FreeScenePictures();
   FreeMessageAndEffectPictures();
@@ -198,6 +206,7 @@ int Game_ResetToTitle(int screenWasOpen) {
   ClearLayerRecords();
 
   Overlay_FreeImage();
+  Trans_FreeMask();  // the rule mask of the game's transitions
   Glyph_ListReset();
   Hilite_RefreshMsgButtonStates();
   ClearMessageFlags();

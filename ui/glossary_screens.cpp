@@ -361,7 +361,10 @@ void Kw_DrawList() {
 
   const u32 count = CategoryCount(l.category);
   auto visible = [&](int row) { return row < KW_LIST_ROWS && (u64)l.firstRow + (u32)row < count; };
-  if (b.newMask) {
+  // The badge is the 28 x 10 part at (0, 18) of the "new" picture; a smaller picture has none.
+  i32 badgeW = 0, badgeH = 0;
+  Gfx_GetSurfaceSize(SLOT_NEW_MARK, &badgeW, &badgeH);
+  if (b.newMask && badgeW >= 28 && badgeH >= 28) {
     for (int row = 0; visible(row); ++row) {
       if (UnlockFlag(EntryAt(l.category, l.firstRow + (u32)row)) != 1) continue;
       const GfxPoint at{108, RowY(row)};
