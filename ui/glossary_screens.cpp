@@ -228,18 +228,24 @@ bool PageButtonUsable(u32 id) {
 int ListUsable(int id, void*) { return id != 0 && Kw_ListButtonEnabled((u32)id); }
 int PageUsable(int id, void*) { return PageButtonUsable((u32)id) ? 1 : 0; }
 
-int ListMove(NavDirection d) {
-  NavCell cell{g_KwList.gridColumn, g_KwList.gridRow};
-  const int id = Ui_NavMove(kListGrid, &cell, (int)g_KwList.cursor, d, NAV_ORDER_STANDARD, ListUsable, nullptr);
-  g_KwList.gridColumn = cell.column;
-  g_KwList.gridRow = cell.row;
-  return id;
-}
-int PageMove(NavDirection d) {
-  NavCell cell{g_KwPage.gridColumn, g_KwPage.gridRow};
-  const int id = Ui_NavMove(kPageGrid, &cell, (int)g_KwPage.cursor, d, NAV_ORDER_STANDARD, PageUsable, nullptr);
-  g_KwPage.gridColumn = cell.column;
-  g_KwPage.gridRow = cell.row;
+// One window's focus: its grid, its accepted ids, and where it keeps its cell and cursor.
+struct KwNav {
+  const NavGrid& grid;
+  NavEnableFn usable;
+  u32& column;
+  u32& row;
+  u32 cursor;
+};
+KwNav ListNav() { return {kListGrid, ListUsable, g_KwList.gridColumn, g_KwList.gridRow, g_KwList.cursor}; }
+KwNav PageNav() { return {kPageGrid, PageUsable, g_KwPage.gridColumn, g_KwPage.gridRow, g_KwPage.cursor}; }
+
+// A step in a direction, or the first usable cell (first); the new cell is kept.
+int NavStep(const KwNav& n, NavDirection d, bool first = false) {
+  NavCell cell{n.column, n.row};
+  const int id = first ? Ui_NavFirst(n.grid, &cell, n.usable, nullptr)
+                       : Ui_NavMove(n.grid, &cell, (int)n.cursor, d, NAV_ORDER_STANDARD, n.usable, nullptr);
+  n.column = cell.column;
+  n.row = cell.row;
   return id;
 }
 
@@ -443,29 +449,17 @@ void Kw_DrawPage() {
 
 // ---- focus ------------------------------------------------------------------------------
 
-int Kw_ListNavFirst() {
-  NavCell cell{};
-  const int id = Ui_NavFirst(kListGrid, &cell, ListUsable, nullptr);
-  g_KwList.gridColumn = cell.column;
-  g_KwList.gridRow = cell.row;
-  return id;
-}
-int Kw_ListNavUp() { return ListMove(NAV_UP); }
-int Kw_ListNavLeft() { return ListMove(NAV_LEFT); }
-int Kw_ListNavDown() { return ListMove(NAV_DOWN); }
-int Kw_ListNavRight() { return ListMove(NAV_RIGHT); }
+int Kw_ListNavFirst() { return NavStep(ListNav(), NAV_UP, true); }
+int Kw_ListNavUp() { return NavStep(ListNav(), NAV_UP); }
+int Kw_ListNavLeft() { return NavStep(ListNav(), NAV_LEFT); }
+int Kw_ListNavDown() { return NavStep(ListNav(), NAV_DOWN); }
+int Kw_ListNavRight() { return NavStep(ListNav(), NAV_RIGHT); }
 
-int Kw_PageNavFirst() {
-  NavCell cell{};
-  const int id = Ui_NavFirst(kPageGrid, &cell, PageUsable, nullptr);
-  g_KwPage.gridColumn = cell.column;
-  g_KwPage.gridRow = cell.row;
-  return id;
-}
-int Kw_PageNavUp() { return PageMove(NAV_UP); }
-int Kw_PageNavLeft() { return PageMove(NAV_LEFT); }
-int Kw_PageNavDown() { return PageMove(NAV_DOWN); }
-int Kw_PageNavRight() { return PageMove(NAV_RIGHT); }
+int Kw_PageNavFirst() { return NavStep(PageNav(), NAV_UP, true); }
+int Kw_PageNavUp() { return NavStep(PageNav(), NAV_UP); }
+int Kw_PageNavLeft() { return NavStep(PageNav(), NAV_LEFT); }
+int Kw_PageNavDown() { return NavStep(PageNav(), NAV_DOWN); }
+int Kw_PageNavRight() { return NavStep(PageNav(), NAV_RIGHT); }
 
 void Kw_ResetState() {
   Kw_ClosePage();

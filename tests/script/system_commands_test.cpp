@@ -10,7 +10,6 @@
 
 #include "app/sys.h"
 #include "app/window.h"
-#include "data/kel_writer.h"
 #include "game_settings.h"
 #include "gfx/gfx_test_display.h"
 #include "gfx/motion_state.h"
@@ -30,27 +29,12 @@
 #include "text/message_state.h"
 #include "text/msg_window.h"
 #include "ui/save_screen.h"
+#include "ui/screen_pictures.h"
 #include "ui/ui_services.h"
 #include "ui/ui_test_util.h"
 #include "ui/yes_no.h"
 
 namespace {
-
-KelWriterFrame Rgb(u32 w, u32 h, u8 shade, u32 x = 0, u32 y = 0) {
-  KelWriterFrame f;
-  f.width = w;
-  f.height = h;
-  f.x = x;
-  f.y = y;
-  f.pixels.assign((size_t)w * h * 3, shade);
-  return f;
-}
-std::vector<u8> Kel(u16 depth, const std::vector<KelWriterFrame>& frames) {
-  std::vector<u8> out;
-  std::string error;
-  EXPECT_TRUE(KelWriter_BuildBytes(KEL_MAGIC, depth, frames, &out, &error)) << error;
-  return out;
-}
 
 class SystemCommands : public UiDispatchTest {
  protected:
@@ -91,22 +75,9 @@ class SystemCommands : public UiDispatchTest {
   }
   static bool WentOn() { return Scr_GetVar(10) == 1; }
 
-  void WriteDialogPictures() {
-    std::vector<std::pair<std::string, std::vector<u8>>> files;
-    std::vector<KelWriterFrame> dialog{Rgb(630, 366, 30)}, masks;
-    for (u32 x : {140u, 360u, 140u, 360u}) dialog.push_back(Rgb(130, 60, 90, x, 250));
-    for (const KelWriterFrame& f : dialog) {
-      KelWriterFrame m = f;
-      m.pixels.assign((size_t)f.width * f.height, 255);
-      masks.push_back(m);
-    }
-    for (int kind = 1; kind <= 7; ++kind) {
-      files.push_back({"yesno" + std::to_string(kind) + ".kel", Kel(24, dialog)});
-      files.push_back({"yesno" + std::to_string(kind) + ".msk", Kel(8, masks)});
-    }
-    KelWriterFrame map = masks[0];
-    map.pixels.assign(map.pixels.size(), 0);
-    files.push_back({"yesnoip.msk", Kel(8, {map})});
+  static void WriteDialogPictures() {
+    screentest::Files files;
+    screentest::AddDialogPictures(&files);
     Test_WriteArchive("CHIP+.ARC", files);
   }
 

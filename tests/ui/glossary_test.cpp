@@ -29,31 +29,16 @@
 #include "text/msg_draw.h"
 #include "ui/mouse_dispatch.h"
 #include "ui/save_screen.h"
+#include "ui/screen_pictures.h"
 #include "ui/ui_services.h"
 #include "ui/ui_test_util.h"
 
 namespace {
 
-KelWriterFrame Rgb(u32 w, u32 h, u8 shade, u32 x = 0, u32 y = 0) {
-  KelWriterFrame f;
-  f.width = w;
-  f.height = h;
-  f.x = x;
-  f.y = y;
-  f.pixels.assign((size_t)w * h * 3, shade);
-  return f;
-}
-KelWriterFrame Mask(const KelWriterFrame& of, u8 value) {
-  KelWriterFrame f = of;
-  f.pixels.assign((size_t)of.width * of.height, value);
-  return f;
-}
-std::vector<u8> Kel(u16 depth, const std::vector<KelWriterFrame>& frames) {
-  std::vector<u8> out;
-  std::string error;
-  EXPECT_TRUE(KelWriter_BuildBytes(KEL_MAGIC, depth, frames, &out, &error)) << error;
-  return out;
-}
+using screentest::Kel;
+using screentest::Mask;
+using screentest::Rgb;
+
 u8 Shade(int frame) { return (u8)(10 + 5 * frame); }
 u32 Rgb32(u8 v) { return (u32)v << 16 | (u32)v << 8 | v; }
 
