@@ -35,11 +35,14 @@
 #include "script/kes_format.h"
 #include "script/loader.h"
 #include "script/save_thumbnail.h"
+#include "script/system_save.h"
 #include "script/vars.h"
 #include "test_support.h"
 #include "text/message_state.h"
+#include "text/msg_draw.h"
 #include "text/msg_window.h"
 #include "ui/glossary.h"
+#include "ui/mouse_dispatch.h"
 #include "ui/ui_services.h"
 
 namespace {
@@ -106,11 +109,7 @@ const char* const kBusyScript = R"(
     SET_VIEW_MODE 1
     SET_SCENE 77
     VAR 1, 150, 0, 42
-    CALL_SCRIPT "inner"
-)";
-const char* const kInnerScript = R"(
-    MESSAGE 901, 0, 2, "deep in the %TS001scene%TE %K"
-    RETURN_SCRIPT
+    CALL_SCRIPT "glossary"
 )";
 
 std::vector<u8> Assemble(const char* source) {
@@ -120,17 +119,16 @@ std::vector<u8> Assemble(const char* source) {
   return Kes_BuildFile(body);
 }
 
-// The demo's game folder with the two scripts above in the patch archive.
+// The demo's game folder with the script above in the patch archive; it calls the demo's
+// own glossary scene, which waits on its first message.
 class DemoCopy {
  public:
   DemoCopy() {
     path_ = dir_.path() + "/game";
     std::filesystem::copy(ENGINE_BIN_DIR "/demo/game", path_, std::filesystem::copy_options::recursive);
-    std::vector<ArcWriterMember> members(2);
+    std::vector<ArcWriterMember> members(1);
     members[0].name = "busy.kes";
     members[0].data = Assemble(kBusyScript);
-    members[1].name = "inner.kes";
-    members[1].data = Assemble(kInnerScript);
     std::string error;
     EXPECT_TRUE(ArcWriter_WriteFile(path_ + "/TAM+.ARC", members, &error)) << error;
   }
@@ -146,6 +144,7 @@ struct ResetRun {
   u32 resetAt = 0;  // pass at which the game goes back to the title twice
   Held before, after, afterSecond;
   bool busy = false;
+  bool linked = false, pageFromLink = false, listFromPage = false;
   int first = 0, second = 0;
   u16 var150 = 0;
   u32 scene = 0, callDepth = 0;
@@ -166,8 +165,16 @@ void Pass(u32 passes) {
   if (r.busyAt && passes == r.busyAt) ASSERT_EQ(Scr_LoadScript("busy"), 1);
   if (passes != r.resetAt) return;
   if (r.busyAt) {
-    // The screens a player might have open, and a thumbnail waiting for a save.
-    Kw_OpenList(0, 0);
+    // The demo's link opens the glossary at its entry; from the page, the list.
+    r.linked = !g_TextLinks.empty() && g_UnlockFlags[1] == 1 && g_UnlockFlags[3] == 1;
+    if (r.linked) {
+      const GfxRect& at = g_TextLinks[0].rect;
+      Ui_OnLeftClick(g_MainWindow, (at.left + at.right) / 2, (at.top + at.bottom) / 2);
+    }
+    r.pageFromLink = g_KwPage.open && g_KwPage.entryId == 1 && g_UnlockFlags[1] == 2;
+    Kw_PageAct(4);
+    r.listFromPage = g_KwList.open && !g_KwPage.open;
+    // A thumbnail waiting for a save.
     g_ThumbBuffer = static_cast<u8*>(std::malloc(64));
     g_ThumbCaptured = 1;
     r.busy = EverythingBusy();
@@ -206,6 +213,9 @@ TEST(TitleReset, TwiceFromABusySceneLeavesWhatAFreshStartHolds) {
   DemoCopy game;
   const ResetRun fresh = PlayAndReset(game, 0, 2);
   const ResetRun played = PlayAndReset(game, 2, 150);
+  EXPECT_TRUE(played.linked) << "the demo's scene unlocked and linked its words";
+  EXPECT_TRUE(played.pageFromLink) << "its link opened the glossary page";
+  EXPECT_TRUE(played.listFromPage);
   ASSERT_TRUE(played.busy) << "every subsystem was busy at the reset";
   EXPECT_EQ(played.first, 1);
   EXPECT_EQ(played.second, 1);
@@ -214,7 +224,7 @@ TEST(TitleReset, TwiceFromABusySceneLeavesWhatAFreshStartHolds) {
   EXPECT_EQ(played.transitionType, 25u) << "the fade into the empty scene";
   EXPECT_TRUE(played.musicFades) << "music fades over a second";
   EXPECT_EQ(played.var150, 42) << "variables 0..999 are kept";
-  EXPECT_EQ(played.scene, 77u) << "the scene number stays until the title sets one";
+  EXPECT_EQ(played.scene, 24u) << "the glossary scene's number stays until the title sets one";
   EXPECT_GT(played.before.slots.size(), fresh.after.slots.size());
   EXPECT_EQ(played.after.buffers, std::vector<std::string>{});
   // What stays is what a fresh start keeps, and a second reset changes nothing.
