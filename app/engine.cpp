@@ -14,15 +14,12 @@
 #include "audio/voice.h"
 #include "data/arc.h"
 #include "data/img.h"
-#include "app/display_settings.h"
-#include "app/window.h"
-#include "gfx/device.h"
-#include "gfx/fairy.h"
-#include "gfx/fog.h"
-#include "gfx/surface.h"
+#include "data/tips.h"
 #include "gfx/anim_plane.h"
 #include "gfx/device.h"
 #include "gfx/effect_anim.h"
+#include "gfx/fairy.h"
+#include "gfx/fog.h"
 #include "gfx/scene.h"
 #include "gfx/surface.h"
 #include "gfx/transition.h"
@@ -40,9 +37,9 @@
 #include "text/font_list.h"
 #include "text/glyph_cache.h"
 #include "text/msg_window.h"
+#include "ui/save_screen.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
-#include "ui/save_screen.h"
 
 namespace {
 
@@ -118,6 +115,10 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
   if (g_ClientSize.width > 0 && g_ClientSize.height > 0) client = {g_ClientSize.width, g_ClientSize.height};
   Gfx_CreateViewport((u32)ds.KeepAspectRatio, client.Width, client.Height, ds.BackBuffer.Width, ds.BackBuffer.Height);
 
+  // The glossary's entries; without tips.dat its categories are empty.
+  if (!g_Tips) g_Tips = new TipsData{};
+  Tips_Load(g_Tips);
+
   // Save presence for the save screen.
   SaveUi_ResetState();
   SaveUi_LoadNewMark();
@@ -170,4 +171,6 @@ void App_ShutdownEngine() {
   Weather_FreeSheets();
   Trans_FreeMask();
   Trans_FreeBuiltInMask();
+  Tips_Destroy(g_Tips);
+  g_Tips = nullptr;
 }

@@ -24,8 +24,10 @@
 #include "gfx/transition_mask.h"
 #include "gfx/weather.h"
 #include "script/chapter_title.h"
+#include "script/commands_system.h"
 #include "script/loader.h"
 #include "script/machine.h"
+#include "script/save_thumbnail.h"
 #include "script/timers.h"
 #include "script/vars.h"
 #include "text/choice.h"
@@ -37,6 +39,7 @@
 #include "text/text_object_state.h"
 #include "text/text_standins.h"
 #include "ui/click_map_state.h"
+#include "ui/glossary.h"
 #include "ui/msg_buttons_state.h"
 #include "ui/save_screen.h"
 #include "ui/ui_services.h"
@@ -90,13 +93,15 @@ void Game_ResetState() {
   Movie_ResetRecord();
 
   // What the script and the screens keep of one game.
-  g_SaveForbidden = 0;
+  Scr_ResetSystemStatus();
+  Save_DropThumbnail();
   g_ClickMap = {};
   g_QuickSaveLit = 0;
 
   Ui_ResetServices();
   YesNo_ResetState();
   Ui_ResetScreenStandIns();
+  Kw_ResetState();
 }
 
 namespace {

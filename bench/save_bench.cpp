@@ -24,6 +24,7 @@
 #include "script/loader.h"
 #include "script/save_blocks.h"
 #include "script/save_slots.h"
+#include "script/save_thumbnail.h"
 #include "text/message_history.h"
 #include "ui/ui_standins.h"
 

@@ -28,6 +28,7 @@
 #include "script/loader.h"
 #include "script/save_blocks.h"
 #include "script/save_slots.h"
+#include "script/save_thumbnail.h"
 #include "ui/save_screen.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"

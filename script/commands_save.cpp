@@ -1,21 +1,27 @@
 #include "script/commands_save.h"
 
+#include <cstdio>
+
 #include "app/input.h"
+#include "script/commands_system.h"
 #include "script/game_save.h"
-#include "script/vars.h"
-#include "text/choice.h"
-#include "text/msg_window.h"
+#include "script/loader.h"
 #include "script/machine.h"
 #include "script/opcodes.h"
 #include "script/save_slots.h"
-#include "ui/ui_standins.h"
+#include "script/vars.h"
+#include "text/choice.h"
+#include "text/msg_window.h"
 #include "ui/save_screen.h"
+#include "ui/ui_standins.h"
 
 namespace {
 
+// A quick save that could not be written says so (the old file stays); the script goes on.
 ScrResult CmdQuickSave(const ScrCommand& c) {
   Scr_Advance(c);
-  if (!g_SaveForbidden) Save_QuickSave();
+  if (!g_SaveForbidden && !Save_QuickSave())
+    std::fprintf(stderr, "%s at %u: the quick save could not be written\n", g_Script.name, c.offset);
   return SCR_CONTINUE;
 }
 

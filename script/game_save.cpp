@@ -18,6 +18,7 @@
 #include "script/machine.h"
 #include "script/save_blocks.h"
 #include "script/save_slots.h"
+#include "script/save_thumbnail.h"
 #include "script/system_save.h"
 #include "script/timers.h"
 #include "script/vars.h"
@@ -27,9 +28,9 @@
 #include "text/msg_draw.h"
 #include "text/msg_window.h"
 #include "ui/msg_buttons_state.h"
+#include "ui/save_screen.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
-#include "ui/save_screen.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "script/commands_plane.h"
 #include "script/commands_save.h"
 #include "script/commands_scene.h"
+#include "script/commands_system.h"
 #include "script/commands_text.h"
 #include "script/commands_transition.h"
 #include "script/commands_weather.h"
@@ -146,6 +147,7 @@ void Scr_RegisterAllCommands() {
   Scr_RegisterEffAnimCommands();
   Scr_RegisterEffectCommands();
   Scr_RegisterMovieCommands();
+  Scr_RegisterSystemCommands();
 }
 
 void Scr_ShowErrorBox(int kind, u32 owner, const char* name) {

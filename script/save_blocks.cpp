@@ -26,6 +26,7 @@
 #include "gfx/weather.h"
 #include "script/chapter_title.h"
 #include "script/commands_movie.h"
+#include "script/commands_system.h"
 #include "script/loader.h"
 #include "script/timers.h"
 #include "script/vars.h"

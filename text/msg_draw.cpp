@@ -135,8 +135,29 @@ int Text_DrawSizedLine(int slot, const char* text, u32 len, const u16* keywords,
     const u16 kw = keywords ? keywords[i] : KEYWORD_NONE;
     u32 j = i + 1;
     if (kw != KEYWORD_NONE) {
-      // Keyword text takes neither pixels nor width in the window.
       while (j < len && (keywords ? keywords[j] : KEYWORD_NONE) == kw) ++j;
+      // In the message window a keyword shows as the glossary's underlined link (white
+      // once read, grey before), at its measured width, and is registered where it lies on
+      // the screen; elsewhere the text takes neither pixels nor width.
+      const u32 size = Text_MetricsSize(words[i]);
+      const int cell = CellOf((int)size, cellUnit), height = CellOf((int)size, glyphUnit);
+      if (slot == SLOT_MESSAGE_TEXT && !novel && cell > 0 && height > 0) {
+        const int c = kw < UNLOCK_FLAG_COUNT && g_UnlockFlags[kw] == 2 ? 15 : 7;
+        const int top = y + (int)Text_MetricsYOffset(words[i]);
+        run.assign(text + i, j - i);
+        const std::string line(j - i, '_');
+        for (const std::string* t : {static_cast<const std::string*>(&run), &line}) {
+          const i32 h = Text_DrawToSurface(slot, c, runX, top, cell, height, face, t->c_str(), alpha, nullptr, 0, 0);
+          if (h > maxHeight) maxHeight = h;
+        }
+        const GfxRect drawn{runX, top, runX + cell * (int)(j - i), top + height};
+        UniteRect(&united, &any, drawn);
+        i32 wx = 0, wy = 0;
+        Msg_GetWindowPos(&wx, &wy);
+        g_TextLinks.push_back(
+            TextLink{kw, GfxRect{drawn.left + wx, drawn.top + wy, drawn.right + wx, drawn.bottom + wy}});
+        runX += cell * (int)(j - i);
+      }
       i = j;
       continue;
     }

@@ -1,5 +1,5 @@
-// The keyword glossary's two windows, the list and the page: the keys and pad while one is
-// open (their state and drawing are still in ui/ui_standins.h).
+// The keyword glossary: the keys and pad while one of its windows is open, and the
+// buttons' actions.
 #include "ui/glossary.h"
 
 #include "data/tips.h"

@@ -17,6 +17,7 @@
 #include "gfx/surface.h"
 #include "gfx/transition.h"
 #include "platform/plat.h"
+#include "script/commands_system.h"
 #include "script/loader.h"
 #include "script/machine.h"
 #include "script/save_slots.h"

@@ -13,6 +13,7 @@
 #include "gfx/surface.h"
 #include "gfx/transition.h"
 #include "platform/plat.h"
+#include "script/commands_system.h"
 #include "script/game_save.h"
 #include "script/save_slots.h"
 #include "script/timers.h"

@@ -12,6 +12,7 @@
 //
 // Main thread only.
 #pragma once
+#include "script/commands_system.h"
 #include "types.h"
 
 struct UiKeyFrame;

@@ -3,12 +3,13 @@
 #include "ui/shortcut_bar.h"
 
 #include "gfx/transition.h"
+#include "script/commands_system.h"
 #include "script/system_save.h"
 #include "ui/key_dispatch.h"
 #include "ui/key_parts.h"
+#include "ui/save_screen.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
-#include "ui/save_screen.h"
 
 using namespace ui_keys;
 

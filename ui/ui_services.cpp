@@ -31,6 +31,7 @@
 #include "text/msg_draw.h"
 #include "text/msg_window.h"
 #include "text/text_standins.h"
+#include "ui/glossary.h"
 #include "ui/save_screen.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"

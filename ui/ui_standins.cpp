@@ -41,30 +41,6 @@ int ConfigUi_NavDown() { return g_ConfigScreen.focus; }
 int ConfigUi_NavRight() { return g_ConfigScreen.focus; }
 void ConfigUi_RestoreDefaults(u32) {}
 
-// glossary
-KwListWindow g_KwList;
-KwPageWindow g_KwPage;
-int Kw_OpenList(u32, u32) { return 0; }
-void Kw_CloseList() { g_KwList.open = 0; }
-void Kw_SetListPage(u32 category, u32 firstRow) {
-  g_KwList.category = category;
-  g_KwList.firstRow = firstRow;
-}
-int Kw_OpenPage(u32, u32) { return 0; }
-void Kw_ClosePage() { g_KwPage.open = 0; }
-void Kw_SetPage(u32 entryId, u32 page) {
-  g_KwPage.entryId = entryId;
-  g_KwPage.page = page;
-}
-int Kw_ListNavUp() { return (int)g_KwList.cursor; }
-int Kw_ListNavLeft() { return (int)g_KwList.cursor; }
-int Kw_ListNavDown() { return (int)g_KwList.cursor; }
-int Kw_ListNavRight() { return (int)g_KwList.cursor; }
-int Kw_PageNavUp() { return (int)g_KwPage.cursor; }
-int Kw_PageNavLeft() { return (int)g_KwPage.cursor; }
-int Kw_PageNavDown() { return (int)g_KwPage.cursor; }
-int Kw_PageNavRight() { return (int)g_KwPage.cursor; }
-
 // backlog screen
 i32 g_BacklogCursor, g_BacklogScroll, g_BacklogLineCount;
 const i32* g_BacklogLineEntry;
@@ -90,8 +66,6 @@ int ConfigUi_AutoSpeedFromX(i32, i32) { return -1; }
 int ConfigUi_MasterFromX(i32, i32) { return -1; }
 int ConfigUi_VolumeFromX(int, i32, i32) { return -1; }
 int Shortcut_HitTest(i32, i32) { return 0; }
-int Kw_PageHitTest(i32, i32) { return 0; }
-int Kw_ListHitTest(i32, i32) { return 0; }
 int Backlog_HitTest(i32, i32) { return 0; }
 int Backlog_ScrollBarHitTest(i32, i32) { return -1; }
 int Backlog_InThumbColumn(i32) { return 0; }
@@ -108,13 +82,6 @@ void (*Hilite_AdvanceMsgButtons)(int) = [](int) {};
 ImeObject* g_Ime;
 int Ime_InputActive() { return g_Ime && g_Ime->active; }
 void Ime_DrawField() {}
-
-// script status
-u32 g_SaveForbidden, g_ViewMode;
-
-// saves
-u32 g_ThumbCaptured;
-u8* g_ThumbBuffer;
 
 // effect layer
 int (*D3dFx_Running)() = [] { return 0; };
@@ -134,8 +101,6 @@ int (*Caption_Draw)(int, u32) = [](int, u32) { return 0; };
 // screen drawing
 int (*ConfigUi_Draw)(u32, u32) = [](u32, u32) { return 0; };
 void (*Shortcut_Draw)() = [] {};
-void Kw_DrawPage() {}
-void Kw_DrawList() {}
 void (*Backlog_Draw)() = [] {};
 
 void Ui_ResetScreenStandIns() {
@@ -143,16 +108,10 @@ void Ui_ResetScreenStandIns() {
   g_ShortcutOpen = g_ShortcutAction = 0;
   SaveUi_ResetState();
   g_ConfigScreen = {};
-  g_KwList = {};
-  g_KwPage = {};
   g_BacklogCursor = g_BacklogScroll = g_BacklogLineCount = 0;
   g_BacklogLineEntry = g_BacklogLineInEntry = nullptr;
   g_BacklogThumbDrag = 0;
   std::memset(&g_ClickMap, 0, sizeof g_ClickMap);
   g_Ime = nullptr;
-  g_SaveForbidden = g_ViewMode = 0;
-  g_ThumbCaptured = 0;
-  std::free(g_ThumbBuffer);
-  g_ThumbBuffer = nullptr;
   g_TextObject = nullptr;
 }

@@ -89,42 +89,6 @@ int ConfigUi_NavRight();
 // The default settings back, after a yes to the restore-defaults question.
 void ConfigUi_RestoreDefaults(u32 window);
 
-// ---- glossary --------------------------------------------------------------------------
-struct KwListWindow {
-  u32 open;
-  u32 category;  // 0..9
-  u32 firstRow;
-  u32 cursor;
-  u32 gridColumn, gridRow;
-};
-struct KwPageWindow {
-  u32 open;
-  u32 returnTarget;  // 1 opened from the list
-  u32 page;
-  u32 pageCount;
-  u32 cursor;
-  u32 entryId;
-  u32 category;
-  u32 index;
-  u32 gridColumn, gridRow;
-};
-extern KwListWindow g_KwList;
-extern KwPageWindow g_KwPage;
-int Kw_OpenList(u32 category, u32 firstRow);
-void Kw_CloseList();
-void Kw_SetListPage(u32 category, u32 firstRow);
-int Kw_OpenPage(u32 entryId, u32 returnTarget);
-void Kw_ClosePage();
-void Kw_SetPage(u32 entryId, u32 page);
-int Kw_ListNavUp();
-int Kw_ListNavLeft();
-int Kw_ListNavDown();
-int Kw_ListNavRight();
-int Kw_PageNavUp();
-int Kw_PageNavLeft();
-int Kw_PageNavDown();
-int Kw_PageNavRight();
-
 // ---- backlog screen (open while g_MessageHistory.backlogOpen is set) --------------------
 extern i32 g_BacklogCursor;     // hover id: 1..7 buttons, 8 + r display row r of the page
 extern i32 g_BacklogScroll;     // first display line shown
@@ -161,9 +125,6 @@ int ConfigUi_MasterFromX(i32 x, i32 y);
 int ConfigUi_VolumeFromX(int control, i32 x, i32 y);
 // Shortcut bar: the enabled id under a point, -1 outside the screen.
 int Shortcut_HitTest(i32 x, i32 y);
-// Glossary: the usable id under a point, 0 none.
-int Kw_PageHitTest(i32 x, i32 y);
-int Kw_ListHitTest(i32 x, i32 y);
 // Backlog: the id under a point (0 none or while the thumb is dragged); the first line a
 // scroll-bar point asks for (-1 none; a point on the thumb starts the drag); whether x lies
 // in the thumb's column.
@@ -189,14 +150,6 @@ extern ImeObject* g_Ime;
 int Ime_InputActive();
 void Ime_DrawField();
 
-// ---- script status ---------------------------------------------------------------------
-extern u32 g_SaveForbidden;
-extern u32 g_ViewMode;
-
-// ---- saves -----------------------------------------------------------------------------
-extern u32 g_ThumbCaptured;
-extern u8* g_ThumbBuffer;  // std::free
-
 // ---- effect layer ----------------------------------------------------------------------
 // The 3-D effect layer runs and renders whole frames. Seam.
 extern int (*D3dFx_Running)();
@@ -221,6 +174,4 @@ extern int (*Caption_Draw)(int caption, u32 dt);  // seam
 // Draws the config screen; 1 when it drew. Seam.
 extern int (*ConfigUi_Draw)(u32 dt, u32 recompose);
 extern void (*Shortcut_Draw)();  // seam
-void Kw_DrawPage();
-void Kw_DrawList();
 extern void (*Backlog_Draw)();  // seam

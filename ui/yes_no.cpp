@@ -9,6 +9,7 @@
 #include "app/input.h"
 #include "app/settings.h"
 #include "app/sys.h"
+#include "app/title_reset.h"
 #include "app/window.h"
 #include "audio/movie.h"
 #include "audio/sound_device.h"
@@ -22,11 +23,13 @@
 #include "script/game_save.h"
 #include "script/loader.h"
 #include "script/machine.h"
+#include "script/save_thumbnail.h"
 #include "script/vars.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
 #include "text/msg_draw.h"
 #include "text/msg_window.h"
+#include "ui/glossary.h"
 #include "ui/key_dispatch.h"
 #include "ui/key_parts.h"
 #include "ui/save_screen.h"
@@ -145,22 +148,17 @@ void GlideBackIfWarped() {
 // (the game then quits).
 bool GoToTitle(u32 window) {
   const bool fromScreen = g_SaveScreen.open || g_MessageHistory.backlogOpen;
-  (void)fromScreen;  // the title reset's own transition choice comes with it
-  g_MsgWindowShown = 0;
   Kw_CloseList();
   Kw_ClosePage();
   SaveUi_FreeTextures();
-  g_ThumbCaptured = 0;
-  std::free(g_ThumbBuffer);
-  g_ThumbBuffer = nullptr;
+  Save_DropThumbnail();
   g_UiLimitedMode = 0;
   g_SaveScreen.open = 0;
   g_SaveScreen.mode = 0;
   Ui_ResumeGameClock(0);
   ConfigUi_Close(0);
   Shortcut_RunAction(1, 0);
-  Game_ResetState();
-  if (Scr_LoadScript("title")) return true;
+  if (Game_ResetToTitle(fromScreen ? 1 : 0)) return true;
   if (!g_QuitConfirmed) Sys_MessageBoxF(window, MB_ICONERROR, Sys_LoadString(17), Sys_LoadString(15), "title.kes");
   Ui_Quit(window);
   return false;

@@ -5,12 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-
-#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -30,6 +29,7 @@
 #include "script/loader.h"
 #include "script/save_blocks.h"
 #include "script/save_slots.h"
+#include "script/save_thumbnail.h"
 #include "script/timers.h"
 #include "script/vars.h"
 #include "text/choice.h"

@@ -13,10 +13,12 @@
 #include "gfx/screen_effects_state.h"
 #include "gfx/transition.h"
 #include "platform/plat.h"
+#include "script/commands_system.h"
 #include "script/game_save.h"
 #include "script/loader.h"
 #include "script/machine.h"
 #include "script/save_slots.h"
+#include "script/save_thumbnail.h"
 #include "script/timers.h"
 #include "script/vars.h"
 #include "standin_doubles.h"
@@ -26,11 +28,11 @@
 #include "text/message_state.h"
 #include "ui/backlog.h"
 #include "ui/click_map_state.h"
+#include "ui/save_screen.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 #include "ui/ui_test_util.h"
 #include "ui/yes_no.h"
-#include "ui/save_screen.h"
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include "script/opcodes.h"
 #include "script/save_blocks.h"
 #include "script/save_slots.h"
+#include "script/save_thumbnail.h"
 #include "script/vars.h"
 #include "standin_doubles.h"
 #include "ui/ui_services.h"

@@ -16,6 +16,7 @@
 #include "data/arc_writer.h"
 #include "data/kel.h"
 #include "data/kel_writer.h"
+#include "gfx/effect_anim.h"
 #include "gfx/gfx_test_display.h"
 #include "gfx/layers.h"
 #include "gfx/overlays.h"
@@ -23,6 +24,7 @@
 #include "gfx/surface.h"
 #include "gfx/transition.h"
 #include "platform/plat.h"
+#include "script/commands_system.h"
 #include "script/loader.h"
 #include "script/timers.h"
 #include "script/vars.h"
@@ -31,7 +33,6 @@
 #include "text/message_state.h"
 #include "ui/key_dispatch.h"
 #include "ui/ui_standins.h"
-#include "gfx/effect_anim.h"
 #include "ui/yes_no.h"
 
 namespace {
