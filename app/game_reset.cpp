@@ -38,6 +38,7 @@
 #include "ui/click_map_state.h"
 #include "ui/msg_buttons_state.h"
 #include "ui/ui_services.h"
+#include "ui/backlog.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
 #include "ui/save_screen.h"
@@ -100,6 +101,7 @@ void Game_ResetState() {
   Ui_ResetServices();
   YesNo_ResetState();
   Ui_ResetScreenStandIns();
+  Backlog_ResetState();
 }
 
 namespace {
@@ -205,6 +207,9 @@ const GameStateRecord kRecords[] = {
     GAME_RECORD(g_BacklogLineCount),
     GAME_RECORD(g_BacklogLineEntry),
     GAME_RECORD(g_BacklogLineInEntry),
+    GAME_RECORD(g_BacklogThumbDrag),
+    GAME_RECORD(g_BacklogOpenFlag),
+    GAME_RECORD(g_BacklogVoiceReplayed),
     GAME_RECORD(g_ClickMap),
     GAME_RECORD(g_Ime),
     GAME_RECORD(g_SaveForbidden),

@@ -29,6 +29,7 @@
 #include "text/msg_window.h"
 #include "text/text_standins.h"
 #include "ui/ui_services.h"
+#include "ui/backlog.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
 #include "ui/save_screen.h"

@@ -4,6 +4,7 @@
 
 #include "gfx/scene.h"
 #include "ui/save_screen.h"
+#include "ui/backlog.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
 
@@ -36,7 +37,6 @@ struct Seams {
   decltype(Caption_Draw) captionDraw = Caption_Draw;
   decltype(ConfigUi_Draw) configUiDraw = ConfigUi_Draw;
   decltype(Shortcut_Draw) shortcutDraw = Shortcut_Draw;
-  decltype(Backlog_Draw) backlogDraw = Backlog_Draw;
   decltype(Movie_UpdateFrame) movieUpdateFrame = Movie_UpdateFrame;
   decltype(Movie_Stop) movieStop = Movie_Stop;
 };
@@ -59,7 +59,6 @@ void Test_RestoreStandIns() {
   Caption_Draw = kLeast.captionDraw;
   ConfigUi_Draw = kLeast.configUiDraw;
   Shortcut_Draw = kLeast.shortcutDraw;
-  Backlog_Draw = kLeast.backlogDraw;
   Movie_UpdateFrame = kLeast.movieUpdateFrame;
   Movie_Stop = kLeast.movieStop;
   g_SceneComposeObserver = nullptr;
@@ -98,7 +97,6 @@ void Test_RecordStandIns() {
     return g_StandInRecord.configDrew;
   };
   Shortcut_Draw = [] { Log("Shortcut_Draw"); };
-  Backlog_Draw = [] { Log("Backlog_Draw"); };
   Movie_UpdateFrame = [](GfxSurface*, const GfxRect&, int noRewind) {
     Log("Movie_UpdateFrame(%d)", noRewind);
     return g_StandInRecord.movieEnded;

@@ -33,6 +33,7 @@
 #include "ui/key_parts.h"
 #include "ui/reading_keys.h"
 #include "ui/ui_services.h"
+#include "ui/backlog.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
 

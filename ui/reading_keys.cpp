@@ -25,6 +25,7 @@
 #include "text/text_standins.h"
 #include "ui/key_dispatch.h"
 #include "ui/ui_services.h"
+#include "ui/backlog.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
 #include "ui/save_screen.h"

@@ -65,17 +65,6 @@ int Kw_PageNavLeft() { return (int)g_KwPage.cursor; }
 int Kw_PageNavDown() { return (int)g_KwPage.cursor; }
 int Kw_PageNavRight() { return (int)g_KwPage.cursor; }
 
-// backlog screen
-i32 g_BacklogCursor, g_BacklogScroll, g_BacklogLineCount;
-const i32* g_BacklogLineEntry;
-const i32* g_BacklogLineInEntry;
-void (*Backlog_HandleInput)(int, int, int, int) = [](int, int, int, int) {};
-int Backlog_HasScrollBar() { return g_BacklogLineCount > 20 && g_BacklogScroll + 20 < g_BacklogLineCount; }
-void Backlog_Close() {}
-void (*Backlog_OpenIfAny)() = [] {};
-int Backlog_GetHoveredEntry(ReplayEntryView*, int*) { return 0; }
-int Ui_BacklogOpenedByScript() { return 0; }
-
 // click-map
 i16 ClickMap_NavUp() { return g_ClickMap.currentId; }
 i16 ClickMap_NavLeft() { return g_ClickMap.currentId; }
@@ -92,10 +81,6 @@ int ConfigUi_VolumeFromX(int, i32, i32) { return -1; }
 int Shortcut_HitTest(i32, i32) { return 0; }
 int Kw_PageHitTest(i32, i32) { return 0; }
 int Kw_ListHitTest(i32, i32) { return 0; }
-int Backlog_HitTest(i32, i32) { return 0; }
-int Backlog_ScrollBarHitTest(i32, i32) { return -1; }
-int Backlog_InThumbColumn(i32) { return 0; }
-u32 g_BacklogThumbDrag;
 i16 ClickMap_HitTest(i32, i32) { return 0; }
 void Mixer_SetVolumePercent(int) {}
 
@@ -136,7 +121,6 @@ int (*ConfigUi_Draw)(u32, u32) = [](u32, u32) { return 0; };
 void (*Shortcut_Draw)() = [] {};
 void Kw_DrawPage() {}
 void Kw_DrawList() {}
-void (*Backlog_Draw)() = [] {};
 
 // movies
 u32 g_MovieState = 0;
@@ -158,9 +142,6 @@ void Ui_ResetScreenStandIns() {
   g_ConfigScreen = {};
   g_KwList = {};
   g_KwPage = {};
-  g_BacklogCursor = g_BacklogScroll = g_BacklogLineCount = 0;
-  g_BacklogLineEntry = g_BacklogLineInEntry = nullptr;
-  g_BacklogThumbDrag = 0;
   std::memset(&g_ClickMap, 0, sizeof g_ClickMap);
   g_Ime = nullptr;
   g_SaveForbidden = g_ViewMode = 0;
