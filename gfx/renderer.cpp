@@ -304,7 +304,8 @@ void Scene_RenderFrame(u32 dt, u32 now) {
 
   // The save/load screen and the backlog cover the whole picture: the message window stays
   // beneath them.
-  if (!g_SaveScreen.open && !g_MessageHistory.backlogOpen) DrawTextLayers(steps, rawSteps, dt, wasTransition && !g_Transition.active, screenEffectEnded);
+  if (!g_SaveScreen.open && !g_MessageHistory.backlogOpen)
+    DrawTextLayers(steps, rawSteps, dt, wasTransition && !g_Transition.active, screenEffectEnded);
 
   if (Msg_PictureLoaded()) Msg_DrawPicture(now);
   Ime_DrawField();

@@ -26,12 +26,8 @@ if [ -s "$tmp/backlog.out" ]; then echo "unexpected boxes"; cat "$tmp/backlog.ou
 python3 - "$here" "$tmp" <<'P'
 import sys
 sys.path.insert(0, sys.argv[1])
-from png_pixels import read_png
+from png_pixels import share
 t = sys.argv[2]
-def share(a, b):
-    w, h, p = read_png(a)
-    _, _, q = read_png(b)
-    return sum(1 for y in range(0, h, 4) for x in range(0, w, 4) if p[y][3 * x:3 * x + 3] != q[y][3 * x:3 * x + 3]) / ((w // 4) * (h // 4))
 for shot in ("wheel", "key"):
     if share(t + "/scene.png", t + "/%s.png" % shot) < 0.5:
         sys.exit("the backlog did not cover the scene (%s)" % shot)
