@@ -29,6 +29,7 @@
 #include "test_support.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
+#include "text/msg_draw.h"
 #include "ui/mouse_dispatch.h"
 #include "ui/ui_services.h"
 #include "ui/ui_test_util.h"
@@ -330,6 +331,26 @@ TEST_F(Backlog, LinesOfMessagesChoicesLongNamesAndAFullRing) {
                "b");
   EXPECT_EQ(Backlog_WrapText(2, out, cut.c_str(), &s, &t), 0);
 
+  // The split is the history's own: for texts of breaks, long runs and double-byte
+  // characters the lines and their widths agree with Backlog_CountLines.
+  u32 seed = 7;
+  for (int n = 0; n < 200; ++n) {
+    std::string text;
+    while (text.size() < 300) {
+      seed = seed * 1103515245u + 12345u;
+      const u32 r = (seed >> 16) % 10;
+      text += r < 5 ? std::string(1, (char)('a' + r)) : r < 8 ? "\x82\xA0" : r == 8 ? "\\n" : "\x81";
+    }
+    u32 widths[3] = {};
+    const int counted = Backlog_CountLines(text.c_str(), widths);
+    int lines = 0;
+    while (lines < 3 && Backlog_WrapText(lines, out, text.c_str(), &s, &t)) {
+      EXPECT_EQ((u32)(t - s), widths[lines]) << n << " line " << lines;
+      ++lines;
+    }
+    EXPECT_EQ(lines, counted) << n;
+  }
+
   // A full ring shows 255 entries, the newest at the bottom.
   Backlog_Clear();
   for (int i = 0; i < 300; ++i) AddMessage("N", "T" + std::to_string(i));
@@ -499,6 +520,27 @@ TEST_F(Backlog, AClickOrTheKeysReplayTheVoiceOfALine) {
   Frame(UI_KEY_SPACE);
   EXPECT_EQ(g_MessageHistory.backlogOpen, 0u);
   EXPECT_EQ(g_BacklogVoiceReplayed, 0u);
+}
+
+// A keyword link on a line hands the player over to the glossary: the backlog is gone.
+TEST_F(Backlog, AKeywordLinkLeavesForTheGlossary) {
+  WritePictures();
+  AddMessage("AKI", "SEE KEY", "v01.ogg");
+  MessageHistoryEntry& e = g_MessageHistory.entries[0];
+  for (int i = 4; i < 7; ++i) e.keywordIds[i] = 5;
+  ASSERT_EQ(Backlog_Open(0), 1);
+  Settle();
+  // Rows 16..19: the name, then the text with the link over bytes 4..6.
+  const i32 linkX = 38 + 11 * 5, linkY = 55 + 31 * 17 + 5;
+  EXPECT_EQ(Text_HitTestLink(linkX, linkY), 5);
+  PointAt(38 + 11 * 1, linkY, false);
+  EXPECT_EQ(g_BacklogCursor, 8 + 17);
+  PointAt(linkX, linkY, false);
+  PointAt(linkX, linkY, true);
+  EXPECT_EQ(g_MessageHistory.backlogOpen, 0u);
+  EXPECT_EQ(g_BacklogLineCount, 0);
+  EXPECT_EQ(Gfx_SlotSurface(SLOT_SCREEN_IMAGE_FIRST), nullptr);
+  EXPECT_FALSE(AnyVoicePlaying()) << "the link is no replay";
 }
 
 TEST_F(Backlog, TheScriptOpensTheTableFormAndWaitsForItsClose) {
