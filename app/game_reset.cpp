@@ -43,6 +43,7 @@
 #include "ui/msg_buttons_state.h"
 #include "ui/save_screen.h"
 #include "ui/ui_services.h"
+#include "ui/backlog.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
 
@@ -102,6 +103,7 @@ void Game_ResetState() {
   YesNo_ResetState();
   Ui_ResetScreenStandIns();
   Kw_ResetState();
+  Backlog_ResetState();
 }
 
 namespace {
@@ -207,6 +209,9 @@ const GameStateRecord kRecords[] = {
     GAME_RECORD(g_BacklogLineCount),
     GAME_RECORD(g_BacklogLineEntry),
     GAME_RECORD(g_BacklogLineInEntry),
+    GAME_RECORD(g_BacklogThumbDrag),
+    GAME_RECORD(g_BacklogOpenFlag),
+    GAME_RECORD(g_BacklogVoiceReplayed),
     GAME_RECORD(g_ClickMap),
     GAME_RECORD(g_Ime),
     GAME_RECORD(g_SaveForbidden),

@@ -37,6 +37,7 @@
 #include "text/message_state.h"
 #include "text/msg_draw.h"
 #include "text/msg_window.h"
+#include "ui/backlog.h"
 #include "ui/click_map_state.h"
 #include "ui/glossary.h"
 #include "ui/save_screen.h"

@@ -17,6 +17,7 @@
 #include "script/machine.h"
 #include "text/message_state.h"
 #include "ui/ui_services.h"
+#include "ui/backlog.h"
 #include "ui/ui_standins.h"
 
 u32 g_MainWindow = 0;
@@ -102,6 +103,7 @@ i32 OnActivate(const PlatMsg& m) {
       g_SkipMode = 0;
     }
     if (!allowed) Snd_PauseAllStreams();
+    Backlog_EndThumbDrag();
   }
   return 0;
 }

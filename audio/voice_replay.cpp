@@ -6,6 +6,7 @@
 #include "audio/sound_device.h"
 #include "audio/voice.h"
 #include "ui/ui_services.h"
+#include "ui/backlog.h"
 #include "ui/ui_standins.h"
 
 namespace {

@@ -31,6 +31,7 @@
 #include "ui/glossary.h"
 #include "ui/save_screen.h"
 #include "ui/ui_services.h"
+#include "ui/backlog.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
 
@@ -302,11 +303,11 @@ void Scene_RenderFrame(u32 dt, u32 now) {
     if (Overlay_DrawFrame(dt) && !textRedraw) g_RenderTextLayers.rebuildText(1);
   }
 
-  // The save/load screen covers the whole picture: the message window stays beneath it. A
-  // full-screen movie closed the window, and the forced window draw would put an empty one
-  // over the movie: the text layers wait for its end.
+  // The save/load screen and the backlog cover the whole picture: the message window stays
+  // beneath them. A full-screen movie closed the window, and the forced window draw would
+  // put an empty one over the movie: the text layers wait for its end.
   const bool movieCovers = g_MovieState == 1 || g_MovieState == 2;
-  if (!g_SaveScreen.open && !movieCovers)
+  if (!g_SaveScreen.open && !g_MessageHistory.backlogOpen && !movieCovers)
     DrawTextLayers(steps, rawSteps, dt, wasTransition && !g_Transition.active, screenEffectEnded);
 
   if (Msg_PictureLoaded()) Msg_DrawPicture(now);

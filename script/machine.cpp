@@ -15,6 +15,7 @@
 #include "gfx/screen_effects.h"
 #include "gfx/transition.h"
 #include "platform/plat.h"
+#include "script/commands_backlog.h"
 #include "script/commands_choice.h"
 #include "script/commands_effanim.h"
 #include "script/commands_effects.h"
@@ -38,6 +39,7 @@
 #include "text/message_state.h"
 #include "text/msg_window.h"
 #include "text/text_standins.h"
+#include "ui/backlog.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 
@@ -148,6 +150,7 @@ void Scr_RegisterAllCommands() {
   Scr_RegisterEffectCommands();
   Scr_RegisterMovieCommands();
   Scr_RegisterSystemCommands();
+  Scr_RegisterBacklogCommands();
 }
 
 void Scr_ShowErrorBox(int kind, u32 owner, const char* name) {

@@ -4,6 +4,7 @@
 
 #include "gfx/scene.h"
 #include "ui/save_screen.h"
+#include "ui/backlog.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
 
@@ -36,7 +37,6 @@ struct Seams {
   decltype(Caption_Draw) captionDraw = Caption_Draw;
   decltype(ConfigUi_Draw) configUiDraw = ConfigUi_Draw;
   decltype(Shortcut_Draw) shortcutDraw = Shortcut_Draw;
-  decltype(Backlog_Draw) backlogDraw = Backlog_Draw;
 };
 const Seams kLeast;
 
@@ -57,7 +57,6 @@ void Test_RestoreStandIns() {
   Caption_Draw = kLeast.captionDraw;
   ConfigUi_Draw = kLeast.configUiDraw;
   Shortcut_Draw = kLeast.shortcutDraw;
-  Backlog_Draw = kLeast.backlogDraw;
   g_SceneComposeObserver = nullptr;
   g_StandInRecord = StandInRecord{};
 }
@@ -94,6 +93,5 @@ void Test_RecordStandIns() {
     return g_StandInRecord.configDrew;
   };
   Shortcut_Draw = [] { Log("Shortcut_Draw"); };
-  Backlog_Draw = [] { Log("Backlog_Draw"); };
   g_SceneComposeObserver = [](int withCompanion) { Log("Scene_Compose(%d)", withCompanion); };
 }

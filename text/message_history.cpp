@@ -211,7 +211,13 @@ void ToReplayVoice(ReplayVoice* out, u32 present, i32 a, i32 b, const char (&nam
 int Backlog_GetNewestEntry(ReplayEntryView* out) {
   std::memset(out, 0, sizeof *out);
   if (g_MessageHistory.count <= 0) return 0;
-  const MessageHistoryEntry& e = g_MessageHistory.entries[Backlog_RingIndex(-1)];
+  return Backlog_GetEntryView(Backlog_RingIndex(-1), out);
+}
+
+int Backlog_GetEntryView(int index, ReplayEntryView* out) {
+  std::memset(out, 0, sizeof *out);
+  if (index < 0 || index >= HISTORY_ENTRY_COUNT) return 0;
+  const MessageHistoryEntry& e = g_MessageHistory.entries[index];
   ToReplayVoice(&out->voice, e.voicePresent, e.voiceA, e.voiceB, e.voiceName, e.voiceKind);
   const HistoryVoiceRef& s2 = e.secondVoice;
   ToReplayVoice(&out->secondVoice, s2.present, s2.a, s2.b, s2.name, s2.kind);

@@ -112,6 +112,8 @@ struct ReplayEntryView {
 };
 // The voices of the newest entry; 0 when there is none.
 int Backlog_GetNewestEntry(ReplayEntryView* out);
+// The voices of entry index 0..255; 0 outside the ring.
+int Backlog_GetEntryView(int index, ReplayEntryView* out);
 // Display lines of a laid-out text (lines of at most 70 bytes); widths, when not null,
 // receives the byte lengths of the first three.
 int Backlog_CountLines(const char* text, u32* widths);

@@ -1,5 +1,4 @@
-// The backlog screen: the keys and pad while it is open (its state and drawing are still in
-// ui/ui_standins.h).
+// The backlog screen: the keys and pad while it is open.
 #include "ui/backlog.h"
 
 #include <algorithm>
@@ -8,7 +7,6 @@
 #include "text/message_history.h"
 #include "ui/key_dispatch.h"
 #include "ui/key_parts.h"
-#include "ui/ui_standins.h"
 
 using namespace ui_keys;
 

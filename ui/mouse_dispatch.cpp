@@ -35,6 +35,7 @@
 #include "ui/reading_keys.h"
 #include "ui/save_screen.h"
 #include "ui/ui_services.h"
+#include "ui/backlog.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
 

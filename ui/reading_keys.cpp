@@ -28,6 +28,7 @@
 #include "ui/key_dispatch.h"
 #include "ui/save_screen.h"
 #include "ui/ui_services.h"
+#include "ui/backlog.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
 

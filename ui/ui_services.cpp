@@ -158,6 +158,19 @@ void Ui_RedrawScene(int withCompanion, int withMessageWindow) {
   Msg_DrawClickWait();
 }
 
+int Ui_LoadScreenFrames(const char* image, int minFrames, int maxFrames, KelFrameRecord* records) {
+  const char* archive = Arc_SelectImageArchive(image);
+  const u32 count = Kel_GetFrameCount(archive, image);
+  if (count < (u32)minFrames || count > (u32)maxFrames) return 0;
+  for (u32 f = 1; f <= count; ++f) {
+    u32 depth = 0;
+    if (!Img_LoadToSurfaceWithRect(SLOT_SCREEN_IMAGE_FIRST - 1 + (int)f, (int)f, archive, image, &records[f - 1],
+                                   &depth))
+      return 0;
+  }
+  return (int)count;
+}
+
 int Ui_LoadScreenMasks(const KelFrameRecord* frames, int frameCount, const char* maskName, int backgroundOnly,
                        i32 alpha) {
   FreeScreenMasks();

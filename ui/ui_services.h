@@ -77,6 +77,12 @@ void Ui_FlipPages();
 int Ui_LoadScreenMasks(const KelFrameRecord* frameRecords, int frameCount, const char* maskName,
                        int backgroundOnly, i32 alpha);
 
+// Frames 1..n of a screen's picture into slots 923.. (frame f into 922 + f) with their
+// records (record f - 1 for frame f), n taken from the file and refused outside
+// minFrames..maxFrames. Returns n, or 0 when refused or a frame did not load (the slots
+// loaded so far stay for the caller's release).
+int Ui_LoadScreenFrames(const char* image, int minFrames, int maxFrames, KelFrameRecord* records);
+
 // Reads "tdfilt.msk" (8 bits deep, 1280 x 720) into g_DialogFilterMask; 1/0. Engine
 // start-up calls it beside loading "tdfilt.kel" into SLOT_DIALOG_FILTER.
 int Ui_LoadDialogFilterMask();

@@ -41,17 +41,6 @@ int ConfigUi_NavDown() { return g_ConfigScreen.focus; }
 int ConfigUi_NavRight() { return g_ConfigScreen.focus; }
 void ConfigUi_RestoreDefaults(u32) {}
 
-// backlog screen
-i32 g_BacklogCursor, g_BacklogScroll, g_BacklogLineCount;
-const i32* g_BacklogLineEntry;
-const i32* g_BacklogLineInEntry;
-void (*Backlog_HandleInput)(int, int, int, int) = [](int, int, int, int) {};
-int Backlog_HasScrollBar() { return g_BacklogLineCount > 20 && g_BacklogScroll + 20 < g_BacklogLineCount; }
-void Backlog_Close() {}
-void (*Backlog_OpenIfAny)() = [] {};
-int Backlog_GetHoveredEntry(ReplayEntryView*, int*) { return 0; }
-int Ui_BacklogOpenedByScript() { return 0; }
-
 // click-map
 i16 ClickMap_NavUp() { return g_ClickMap.currentId; }
 i16 ClickMap_NavLeft() { return g_ClickMap.currentId; }
@@ -66,10 +55,6 @@ int ConfigUi_AutoSpeedFromX(i32, i32) { return -1; }
 int ConfigUi_MasterFromX(i32, i32) { return -1; }
 int ConfigUi_VolumeFromX(int, i32, i32) { return -1; }
 int Shortcut_HitTest(i32, i32) { return 0; }
-int Backlog_HitTest(i32, i32) { return 0; }
-int Backlog_ScrollBarHitTest(i32, i32) { return -1; }
-int Backlog_InThumbColumn(i32) { return 0; }
-u32 g_BacklogThumbDrag;
 i16 ClickMap_HitTest(i32, i32) { return 0; }
 void Mixer_SetVolumePercent(int) {}
 
@@ -101,16 +86,12 @@ int (*Caption_Draw)(int, u32) = [](int, u32) { return 0; };
 // screen drawing
 int (*ConfigUi_Draw)(u32, u32) = [](u32, u32) { return 0; };
 void (*Shortcut_Draw)() = [] {};
-void (*Backlog_Draw)() = [] {};
 
 void Ui_ResetScreenStandIns() {
   g_ShortcutBar = {};
   g_ShortcutOpen = g_ShortcutAction = 0;
   SaveUi_ResetState();
   g_ConfigScreen = {};
-  g_BacklogCursor = g_BacklogScroll = g_BacklogLineCount = 0;
-  g_BacklogLineEntry = g_BacklogLineInEntry = nullptr;
-  g_BacklogThumbDrag = 0;
   std::memset(&g_ClickMap, 0, sizeof g_ClickMap);
   g_Ime = nullptr;
   g_TextObject = nullptr;

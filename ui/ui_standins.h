@@ -89,24 +89,6 @@ int ConfigUi_NavRight();
 // The default settings back, after a yes to the restore-defaults question.
 void ConfigUi_RestoreDefaults(u32 window);
 
-// ---- backlog screen (open while g_MessageHistory.backlogOpen is set) --------------------
-extern i32 g_BacklogCursor;     // hover id: 1..7 buttons, 8 + r display row r of the page
-extern i32 g_BacklogScroll;     // first display line shown
-extern i32 g_BacklogLineCount;  // display lines built
-// Per display line: its history entry (-1 none) and its line number in that entry;
-// g_BacklogLineCount entries each (null while the backlog is closed).
-extern const i32* g_BacklogLineEntry;
-extern const i32* g_BacklogLineInEntry;
-extern void (*Backlog_HandleInput)(int x, int y, int byMouse, int silent);  // seam
-int Backlog_HasScrollBar();
-void Backlog_Close();
-extern void (*Backlog_OpenIfAny)();  // seam
-// With the backlog open: the entry and line number of the display line under the
-// pointer; 0 when that line belongs to no message.
-int Backlog_GetHoveredEntry(ReplayEntryView* out, int* lineInEntry);
-// 1 while the backlog is open and was opened by the script's command.
-int Ui_BacklogOpenedByScript();
-
 // ---- click-map -------------------------------------------------------------------------
 i16 ClickMap_NavUp();
 i16 ClickMap_NavLeft();
@@ -125,13 +107,6 @@ int ConfigUi_MasterFromX(i32 x, i32 y);
 int ConfigUi_VolumeFromX(int control, i32 x, i32 y);
 // Shortcut bar: the enabled id under a point, -1 outside the screen.
 int Shortcut_HitTest(i32 x, i32 y);
-// Backlog: the id under a point (0 none or while the thumb is dragged); the first line a
-// scroll-bar point asks for (-1 none; a point on the thumb starts the drag); whether x lies
-// in the thumb's column.
-int Backlog_HitTest(i32 x, i32 y);
-int Backlog_ScrollBarHitTest(i32 x, i32 y);
-int Backlog_InThumbColumn(i32 x);
-extern u32 g_BacklogThumbDrag;
 // Click-map: the live region under a point, 0 none.
 i16 ClickMap_HitTest(i32 x, i32 y);
 // The master volume of the mixer, 0..100 %.
@@ -174,4 +149,3 @@ extern int (*Caption_Draw)(int caption, u32 dt);  // seam
 // Draws the config screen; 1 when it drew. Seam.
 extern int (*ConfigUi_Draw)(u32 dt, u32 recompose);
 extern void (*Shortcut_Draw)();  // seam
-extern void (*Backlog_Draw)();  // seam

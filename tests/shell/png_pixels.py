@@ -42,6 +42,14 @@ def read_png(path):
     return w, h, rows
 
 
+def share(a, b):
+    """The part of the points on a 4-pixel grid where two frames differ."""
+    w, h, p = read_png(a)
+    _, _, q = read_png(b)
+    return sum(1 for y in range(0, h, 4) for x in range(0, w, 4)
+               if p[y][3 * x:3 * x + 3] != q[y][3 * x:3 * x + 3]) / ((w // 4) * (h // 4))
+
+
 def pixel(rows, x, y):
     return tuple(rows[y][x * 3:x * 3 + 3])
 

@@ -31,12 +31,8 @@ file=$(cd "$saves" && ls save001.* 2>/dev/null || true)
 python3 - "$here" "$tmp" <<'P'
 import sys
 sys.path.insert(0, sys.argv[1])
-from png_pixels import read_png
+from png_pixels import read_png, share
 t = sys.argv[2]
-def share(a, b):
-    w, h, p = read_png(a)
-    _, _, q = read_png(b)
-    return sum(1 for y in range(0, h, 4) for x in range(0, w, 4) if p[y][3 * x:3 * x + 3] != q[y][3 * x:3 * x + 3]) / ((w // 4) * (h // 4))
 def pixel(path, x, y):
     _, _, p = read_png(path)
     return tuple(p[y][3 * x:3 * x + 3])

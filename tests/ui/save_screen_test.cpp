@@ -38,32 +38,12 @@ namespace {
 
 using Sounds = std::vector<std::string>;
 using CallList = std::vector<std::string>;
+using namespace ui_test_pictures;
 
 // Colours (blue, green, red) of the fixture pictures, one per frame record.
 u8 RecordShade(int record) { return (u8)(20 + 10 * record); }
 constexpr u8 kThumbShade = 222;
 constexpr u8 kNewShade = 250;
-
-KelWriterFrame Rgb(u32 w, u32 h, u8 shade, u32 x = 0, u32 y = 0) {
-  KelWriterFrame f;
-  f.width = w;
-  f.height = h;
-  f.x = x;
-  f.y = y;
-  f.pixels.assign((size_t)w * h * 3, shade);
-  return f;
-}
-KelWriterFrame Mask(const KelWriterFrame& of, u8 value) {
-  KelWriterFrame f = of;
-  f.pixels.assign((size_t)of.width * of.height, value);
-  return f;
-}
-std::vector<u8> Kel(u16 depth, const std::vector<KelWriterFrame>& frames) {
-  std::vector<u8> out;
-  std::string error;
-  EXPECT_TRUE(KelWriter_BuildBytes(KEL_MAGIC, depth, frames, &out, &error)) << error;
-  return out;
-}
 
 // The frames of one mode's picture: records 0..20 placed as the game's pictures are.
 std::vector<KelWriterFrame> ScreenFrames(int count) {

@@ -32,6 +32,31 @@ void SetWord(InputSnapshot* s, u32 held) {
 
 }  // namespace
 
+namespace ui_test_pictures {
+
+KelWriterFrame Rgb(u32 w, u32 h, u8 shade, u32 x, u32 y) {
+  KelWriterFrame f;
+  f.width = w;
+  f.height = h;
+  f.x = x;
+  f.y = y;
+  f.pixels.assign((size_t)w * h * 3, shade);
+  return f;
+}
+KelWriterFrame Mask(const KelWriterFrame& of, u8 value) {
+  KelWriterFrame f = of;
+  f.pixels.assign((size_t)of.width * of.height, value);
+  return f;
+}
+std::vector<u8> Kel(u16 depth, const std::vector<KelWriterFrame>& frames) {
+  std::vector<u8> out;
+  std::string error;
+  EXPECT_TRUE(KelWriter_BuildBytes(KEL_MAGIC, depth, frames, &out, &error)) << error;
+  return out;
+}
+
+}  // namespace ui_test_pictures
+
 std::string UiSoundName(int sound) {
   static const char* const names[] = {"move", "decide", "cancel", "quicksave", "quickload"};
   return sound >= 0 && sound < 5 ? names[sound] : "?";

@@ -10,8 +10,19 @@
 #include "app/input.h"
 #include "audio/audio_test_util.h"
 #include "audio/system_sound.h"
+#include "data/kel_writer.h"
 #include "types.h"
 #include "ui/key_dispatch.h"
+
+// The screens' fixture pictures.
+namespace ui_test_pictures {
+// A 24-bit frame of one shade (blue = green = red) placed at (x, y).
+KelWriterFrame Rgb(u32 w, u32 h, u8 shade, u32 x = 0, u32 y = 0);
+// An 8-bit frame of one value, of the size and place of another frame.
+KelWriterFrame Mask(const KelWriterFrame& of, u8 value);
+// The bytes of a KEL file of the frames at the depth.
+std::vector<u8> Kel(u16 depth, const std::vector<KelWriterFrame>& frames);
+}  // namespace ui_test_pictures
 
 // Sounds by name, for readable expectations.
 std::string UiSoundName(int sound);

@@ -47,3 +47,4 @@ void Art_DrawCharacters();
 void Art_DrawSystemPictures();
 void Art_DrawEffectAnimations();
 void Art_DrawGlossary();
+void Art_DrawBacklogPictures();

@@ -164,6 +164,7 @@ int main(int argc, char** argv) {
   Art_DrawSystemPictures();
   Art_DrawEffectAnimations();
   Art_DrawGlossary();
+  Art_DrawBacklogPictures();
   if (g_Failures) return 1;
   for (const auto& [archive, members] : g_Archives) {
     std::string error;
