@@ -35,12 +35,14 @@
 #include "text/msg_window.h"
 #include "text/text_object_state.h"
 #include "text/text_standins.h"
+#include "ui/click_map.h"
 #include "ui/click_map_state.h"
 #include "ui/msg_buttons_state.h"
+#include "ui/save_screen.h"
+#include "ui/shortcut_bar.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
-#include "ui/save_screen.h"
 
 void Game_ResetState() {
   // The script first: nothing below may still be driven by it.
@@ -94,7 +96,8 @@ void Game_ResetState() {
 
   // What the script and the screens keep of one game.
   g_SaveForbidden = 0;
-  g_ClickMap = {};
+  ClickMap_Free();
+  Shortcut_ResetState();
   g_QuickSaveLit = 0;
 
   Ui_ResetServices();

@@ -10,12 +10,12 @@
 #include "audio/sound_device.h"
 #include "audio/voice.h"
 #include "gfx/anim_plane.h"
-#include "gfx/transition.h"
 #include "gfx/motion.h"
 #include "gfx/screen_effects.h"
 #include "gfx/transition.h"
 #include "platform/plat.h"
 #include "script/commands_choice.h"
+#include "script/commands_clickmap.h"
 #include "script/commands_effanim.h"
 #include "script/commands_effects.h"
 #include "script/commands_flow.h"
@@ -25,10 +25,10 @@
 #include "script/commands_scene.h"
 #include "script/commands_text.h"
 #include "script/commands_transition.h"
+#include "script/commands_weather.h"
 #include "script/loader.h"
 #include "script/opcode_table.h"
 #include "script/opcodes.h"
-#include "script/commands_weather.h"
 #include "script/timers.h"
 #include "script/vars.h"
 #include "text/choice.h"
@@ -141,6 +141,7 @@ void Scr_RegisterAllCommands() {
   Scr_RegisterMotionCommands();
   Scr_RegisterInsetCommands();
   Scr_RegisterSaveCommands();
+  Scr_RegisterClickMapCommands();
   Scr_RegisterWeatherCommands();
   Scr_RegisterEffAnimCommands();
   Scr_RegisterEffectCommands();

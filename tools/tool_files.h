@@ -1,6 +1,8 @@
 // Shared by the data tools: writing an output file so that a failed write keeps an old one.
 #pragma once
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -20,5 +22,17 @@ inline bool Tool_WriteFileReplacing(const std::string& path, const void* data, s
     std::filesystem::remove(tmp, ec);
     return false;
   }
+  return true;
+}
+
+// A number of a text description: decimal, or hexadecimal with 0x; no sign, at most
+// 0xFFFFFFFF.
+inline bool Tool_ParseU32(const std::string& s, u32* out) {
+  if (s.empty() || s[0] == '-') return false;
+  errno = 0;
+  char* end = nullptr;
+  unsigned long long v = std::strtoull(s.c_str(), &end, 0);
+  if (errno || *end || v > 0xFFFFFFFFull) return false;
+  *out = (u32)v;
   return true;
 }

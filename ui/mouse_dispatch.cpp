@@ -1,4 +1,3 @@
-#include "ui/save_screen.h"
 #include "ui/mouse_dispatch.h"
 
 #include <algorithm>
@@ -28,10 +27,13 @@
 #include "text/message_state.h"
 #include "text/msg_draw.h"
 #include "text/msg_window.h"
+#include "ui/click_map.h"
 #include "ui/click_map_state.h"
 #include "ui/glossary.h"
 #include "ui/key_parts.h"
 #include "ui/reading_keys.h"
+#include "ui/save_screen.h"
+#include "ui/shortcut_bar.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"

@@ -11,9 +11,9 @@
 #include "app/settings.h"
 #include "data/arc.h"
 #include "data/img.h"
-#include "gfx/overlays.h"
 #include "gfx/blit.h"
 #include "gfx/effects.h"
+#include "gfx/overlays.h"
 #include "gfx/scene.h"
 #include "gfx/surface.h"
 #include "gfx/transition.h"
@@ -27,6 +27,7 @@
 #include "ui/key_dispatch.h"
 #include "ui/key_parts.h"
 #include "ui/nav_grid.h"
+#include "ui/shortcut_bar.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
 

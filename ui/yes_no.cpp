@@ -1,4 +1,3 @@
-#include "ui/save_screen.h"
 #include "ui/yes_no.h"
 
 #include <algorithm>
@@ -29,6 +28,8 @@
 #include "text/msg_window.h"
 #include "ui/key_dispatch.h"
 #include "ui/key_parts.h"
+#include "ui/save_screen.h"
+#include "ui/shortcut_bar.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 

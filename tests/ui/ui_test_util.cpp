@@ -32,6 +32,40 @@ void SetWord(InputSnapshot* s, u32 held) {
 
 }  // namespace
 
+KelWriterFrame UiTestRgb(u32 w, u32 h, u8 shade, u32 x, u32 y) {
+  KelWriterFrame f;
+  f.width = w;
+  f.height = h;
+  f.x = x;
+  f.y = y;
+  f.pixels.assign((size_t)w * h * 3, shade);
+  return f;
+}
+
+KelWriterFrame UiTestMask(const KelWriterFrame& of, u8 value) {
+  KelWriterFrame f = of;
+  f.pixels.assign((size_t)of.width * of.height, value);
+  return f;
+}
+
+std::vector<u8> UiTestKel(u16 depth, const std::vector<KelWriterFrame>& frames) {
+  std::vector<u8> out;
+  std::string error;
+  EXPECT_TRUE(KelWriter_BuildBytes(KEL_MAGIC, depth, frames, &out, &error)) << error;
+  return out;
+}
+
+void UiTestAddDialogPictures(std::vector<std::pair<std::string, std::vector<u8>>>* files) {
+  std::vector<KelWriterFrame> dialog{UiTestRgb(630, 366, 30)}, masks;
+  for (u32 x : {140u, 360u, 140u, 360u}) dialog.push_back(UiTestRgb(130, 60, 90, x, 250));
+  for (const KelWriterFrame& f : dialog) masks.push_back(UiTestMask(f, 255));
+  for (int kind = 1; kind <= 7; ++kind) {
+    files->push_back({"yesno" + std::to_string(kind) + ".kel", UiTestKel(24, dialog)});
+    files->push_back({"yesno" + std::to_string(kind) + ".msk", UiTestKel(8, masks)});
+  }
+  files->push_back({"yesnoip.msk", UiTestKel(8, {UiTestMask(dialog[0], 0)})});
+}
+
 std::string UiSoundName(int sound) {
   static const char* const names[] = {"move", "decide", "cancel", "quicksave", "quickload"};
   return sound >= 0 && sound < 5 ? names[sound] : "?";

@@ -10,8 +10,18 @@
 #include "app/input.h"
 #include "audio/audio_test_util.h"
 #include "audio/system_sound.h"
+#include "data/kel_writer.h"
 #include "types.h"
 #include "ui/key_dispatch.h"
+
+// Fixture pictures of the screens: a flat frame of one grey placed at (x, y), a mask of
+// one value over a frame, the KEL bytes of frames (24 or 8 bits).
+KelWriterFrame UiTestRgb(u32 w, u32 h, u8 shade, u32 x = 0, u32 y = 0);
+KelWriterFrame UiTestMask(const KelWriterFrame& of, u8 value);
+std::vector<u8> UiTestKel(u16 depth, const std::vector<KelWriterFrame>& frames);
+// The yes/no dialog's pictures of kinds 1..7 (a box with its two buttons in both looks, an
+// empty id mask), added to an archive's members.
+void UiTestAddDialogPictures(std::vector<std::pair<std::string, std::vector<u8>>>* files);
 
 // Sounds by name, for readable expectations.
 std::string UiSoundName(int sound);
