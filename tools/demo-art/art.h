@@ -46,3 +46,5 @@ void Art_DrawBackgrounds();
 void Art_DrawCharacters();
 void Art_DrawSystemPictures();
 void Art_DrawEffectAnimations();
+// The shortcut bar and the click-map scene's town map.
+void Art_DrawShortcut();
