@@ -38,11 +38,11 @@
 #include "ui/click_map.h"
 #include "ui/click_map_state.h"
 #include "ui/msg_buttons_state.h"
-#include "ui/save_screen.h"
 #include "ui/shortcut_bar.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
+#include "ui/save_screen.h"
 
 void Game_ResetState() {
   // The script first: nothing below may still be driven by it.

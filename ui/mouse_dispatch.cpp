@@ -1,3 +1,4 @@
+#include "ui/save_screen.h"
 #include "ui/mouse_dispatch.h"
 
 #include <algorithm>
@@ -32,9 +33,8 @@
 #include "ui/glossary.h"
 #include "ui/key_parts.h"
 #include "ui/reading_keys.h"
-#include "ui/save_screen.h"
-#include "ui/shortcut_bar.h"
 #include "ui/ui_services.h"
+#include "ui/shortcut_bar.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
 

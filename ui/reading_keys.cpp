@@ -24,11 +24,11 @@
 #include "text/msg_window.h"
 #include "text/text_standins.h"
 #include "ui/key_dispatch.h"
-#include "ui/save_screen.h"
-#include "ui/shortcut_bar.h"
 #include "ui/ui_services.h"
+#include "ui/shortcut_bar.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
+#include "ui/save_screen.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+#include "ui/save_screen.h"
 #include "ui/yes_no.h"
 
 #include <algorithm>
@@ -28,9 +29,8 @@
 #include "text/msg_window.h"
 #include "ui/key_dispatch.h"
 #include "ui/key_parts.h"
-#include "ui/save_screen.h"
-#include "ui/shortcut_bar.h"
 #include "ui/ui_services.h"
+#include "ui/shortcut_bar.h"
 #include "ui/ui_standins.h"
 
 using namespace ui_keys;

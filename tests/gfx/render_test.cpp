@@ -24,15 +24,15 @@
 #include "gfx/weather.h"
 #include "platform/plat.h"
 #include "script/vars.h"
-#include "standin_doubles.h"
 #include "test_support.h"
+#include "standin_doubles.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
 #include "text/msg_window.h"
-#include "ui/save_screen.h"
-#include "ui/shortcut_bar.h"
 #include "ui/ui_services.h"
+#include "ui/shortcut_bar.h"
 #include "ui/ui_standins.h"
+#include "ui/save_screen.h"
 
 namespace {
 
