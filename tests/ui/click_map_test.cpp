@@ -63,8 +63,8 @@ class ClickMapTest : public UiDispatchTest {
  protected:
   void SetUp() override {
     UiDispatchTest::SetUp();
-    display_ = std::make_unique<GfxTestDisplay>(kAllDepths[0]);
-    ASSERT_TRUE(display_->ok());
+    display_ = UiTestScreenDisplay();
+    ASSERT_TRUE(display_);
     dir_ = sound_->dir.path();
     for (const char* tool : {"tbl-make", "kel-make"})
       if (access((std::string(ENGINE_BIN_DIR) + "/" + tool).c_str(), X_OK) != 0) GTEST_SKIP() << tool << " not built";

@@ -76,11 +76,8 @@ class SaveScreen : public UiDispatchTest {
  protected:
   void SetUp() override {
     UiDispatchTest::SetUp();
-    display_ = std::make_unique<GfxTestDisplay>(kAllDepths[0]);
-    ASSERT_TRUE(display_->ok());
-    for (int slot : {SLOT_SCREEN, SLOT_PAGE_A, SLOT_PAGE_B}) ASSERT_TRUE(Gfx_CreateSurface(slot, 1280, 720));
-    g_Transition.shownPage = SLOT_PAGE_A;
-    g_Transition.targetPage = SLOT_PAGE_B;
+    display_ = UiTestScreenDisplay();
+    ASSERT_TRUE(display_);
     std::snprintf(g_SaveFolder, sizeof g_SaveFolder, "%s", sound_->dir.path().c_str());
     std::snprintf(g_SaveTag, sizeof g_SaveTag, "sav");
     g_SaveScreen = {};

@@ -6,6 +6,8 @@
 #include "app/window.h"
 #include "audio/sound_device.h"
 #include "audio/sound_stream.h"
+#include "gfx/surface.h"
+#include "gfx/transition.h"
 #include "gfx/viewport.h"
 #include "platform/plat.h"
 #include "script/timers.h"
@@ -31,6 +33,16 @@ void SetWord(InputSnapshot* s, u32 held) {
 }
 
 }  // namespace
+
+std::unique_ptr<GfxTestDisplay> UiTestScreenDisplay() {
+  auto display = std::make_unique<GfxTestDisplay>(kAllDepths[0]);
+  if (!display->ok()) return nullptr;
+  for (int slot : {SLOT_SCREEN, SLOT_PAGE_A, SLOT_PAGE_B})
+    if (!Gfx_CreateSurface(slot, 1280, 720)) return nullptr;
+  g_Transition.shownPage = SLOT_PAGE_A;
+  g_Transition.targetPage = SLOT_PAGE_B;
+  return display;
+}
 
 KelWriterFrame UiTestRgb(u32 w, u32 h, u8 shade, u32 x, u32 y) {
   KelWriterFrame f;

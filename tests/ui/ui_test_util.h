@@ -11,8 +11,13 @@
 #include "audio/audio_test_util.h"
 #include "audio/system_sound.h"
 #include "data/kel_writer.h"
+#include "gfx/gfx_test_display.h"
 #include "types.h"
 #include "ui/key_dispatch.h"
+
+// A 32-bit display with the screen and both scene pages (slots 1, 9 and 10) made and named
+// in the transition, as the screens draw into them; null when it could not be made.
+std::unique_ptr<GfxTestDisplay> UiTestScreenDisplay();
 
 // Fixture pictures of the screens: a flat frame of one grey placed at (x, y), a mask of
 // one value over a frame, the KEL bytes of frames (24 or 8 bits).

@@ -44,16 +44,10 @@ bool ReadDescription(const std::string& path, ClickMapTable* t) {
   bool haveMask = false, haveHeader = false;
   bool regionSeen[256] = {};
   bool rowSeen[25] = {};
-  std::string text;
   int lineNo = 0;
-  while (std::getline(in, text)) {
-    ++lineNo;
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    std::istringstream ls(text);
-    std::string word;
-    if (!(ls >> word) || word[0] == '#') continue;
-    std::vector<std::string> args;
-    for (std::string a; ls >> a;) args.push_back(a);
+  std::string word;
+  std::vector<std::string> args;
+  while (Tool_NextStatement(in, &lineNo, &word, &args)) {
     if (word == "mask") {
       if (haveMask || args.size() != 1) return Fail(path, lineNo, "one mask line with one base name");
       if (args[0].size() >= (size_t)CLICKMAP_BASE_NAME_SIZE)
