@@ -38,10 +38,12 @@
 #include "text/msg_window.h"
 #include "text/text_object_state.h"
 #include "text/text_standins.h"
+#include "ui/click_map.h"
 #include "ui/click_map_state.h"
 #include "ui/glossary.h"
 #include "ui/msg_buttons_state.h"
 #include "ui/save_screen.h"
+#include "ui/shortcut_bar.h"
 #include "ui/ui_services.h"
 #include "ui/backlog.h"
 #include "ui/ui_standins.h"
@@ -96,7 +98,8 @@ void Game_ResetState() {
   // What the script and the screens keep of one game.
   Scr_ResetSystemStatus();
   Save_DropThumbnail();
-  g_ClickMap = {};
+  ClickMap_Free();
+  Shortcut_ResetState();
   g_QuickSaveLit = 0;
 
   Ui_ResetServices();

@@ -8,6 +8,7 @@
 #include "gfx/viewport.h"
 #include "platform/plat.h"
 #include "text/msg_draw.h"
+#include "ui/click_map.h"
 #include "ui/key_dispatch.h"
 #include "ui/mouse_dispatch.h"
 #include "ui/ui_standins.h"

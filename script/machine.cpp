@@ -23,6 +23,7 @@
 #include "script/commands_motion.h"
 #include "script/commands_movie.h"
 #include "script/commands_plane.h"
+#include "script/commands_clickmap.h"
 #include "script/commands_save.h"
 #include "script/commands_scene.h"
 #include "script/commands_system.h"
@@ -145,6 +146,7 @@ void Scr_RegisterAllCommands() {
   Scr_RegisterMotionCommands();
   Scr_RegisterInsetCommands();
   Scr_RegisterSaveCommands();
+  Scr_RegisterClickMapCommands();
   Scr_RegisterWeatherCommands();
   Scr_RegisterEffAnimCommands();
   Scr_RegisterEffectCommands();

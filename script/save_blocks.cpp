@@ -39,6 +39,7 @@
 #include "text/name_entry.h"
 #include "text/novel_state.h"
 #include "text/text_object_state.h"
+#include "ui/click_map.h"
 #include "ui/click_map_state.h"
 #include "ui/ui_standins.h"
 
@@ -448,6 +449,12 @@ int RebuildPicture(SaveRebuild& rb) {
   return 1;
 }
 
+// A click-map that cannot be loaded again stays closed; the load goes on.
+int RebuildClickMap(SaveRebuild&) {
+  ClickMap_ReloadAfterLoad();
+  return 1;
+}
+
 int RebuildFace(SaveRebuild& rb) {
   if (!g_FaceImage.loaded) return 1;
   char name[sizeof g_FaceImage.name];
@@ -550,7 +557,7 @@ constexpr SaveBlock SAVE_BLOCKS[] = {
     {14, "WeatherState", sizeof(WeatherState), &g_Weather, nullptr, CheckWeather, nullptr, 35, RebuildWeatherMask},
     {15, "g_LayerAnimated", sizeof g_LayerAnimated, g_LayerAnimated, nullptr, nullptr, nullptr, 0, nullptr},
     {16, "MessageHistory", sizeof(MessageHistory), &g_MessageHistory, nullptr, CheckHistory, nullptr, 0, nullptr},
-    {17, "ClickMapState", sizeof(ClickMapState), &g_ClickMap, nullptr, CheckClickMap, nullptr, 0, nullptr},
+    {17, "ClickMapState", sizeof(ClickMapState), &g_ClickMap, nullptr, CheckClickMap, nullptr, 39, RebuildClickMap},
     {18, "MsgPicture", sizeof(MsgPicture), &g_MsgPicture, nullptr, CheckPicture, nullptr, 32, RebuildPicture},
     {19, "FaceImage", sizeof(FaceImage), &g_FaceImage, nullptr, CheckFace, nullptr, 33, RebuildFace},
     {20, "ScreenEffectState", sizeof(ScreenEffectState), &g_ScreenEffect, nullptr, CheckScreenEffect, nullptr, 0,

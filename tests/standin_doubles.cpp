@@ -3,8 +3,10 @@
 #include <cstdio>
 
 #include "gfx/scene.h"
+#include "ui/click_map.h"
 #include "ui/save_screen.h"
 #include "ui/backlog.h"
+#include "ui/shortcut_bar.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
 
@@ -64,10 +66,13 @@ void Test_RestoreStandIns() {
 void Test_RecordStandIns() {
   Test_RestoreStandIns();
   Ui_ResetScreenStandIns();
+  Shortcut_ResetState();
+  ClickMap_Free();
   YesNo_ResetState();
+  // The bar itself is left closed: the dispatch tests look only at who asked for it.
   Shortcut_Open = [] {
     Log("Shortcut_Open");
-    return kLeast.shortcutOpen();
+    return 0;
   };
   Shortcut_RunAction = [](int closeOnly, int cancel) { Log("Shortcut_RunAction(%d,%d)", closeOnly, cancel); };
   ConfigUi_Open = [](int page, int limited) {

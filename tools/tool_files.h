@@ -1,8 +1,13 @@
 // Shared by the data tools: writing an output file so that a failed write keeps an old one.
 #pragma once
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <istream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "types.h"
 
@@ -21,4 +26,33 @@ inline bool Tool_WriteFileReplacing(const std::string& path, const void* data, s
     return false;
   }
   return true;
+}
+
+// A number of a text description: decimal, or hexadecimal with 0x; no sign, at most
+// 0xFFFFFFFF.
+inline bool Tool_ParseU32(const std::string& s, u32* out) {
+  if (s.empty() || s[0] == '-') return false;
+  errno = 0;
+  char* end = nullptr;
+  unsigned long long v = std::strtoull(s.c_str(), &end, 0);
+  if (errno || *end || v > 0xFFFFFFFFull) return false;
+  *out = (u32)v;
+  return true;
+}
+
+// The next statement of a text description: its first word and the words after it. Blank
+// lines and lines starting with # are passed over; *lineNo counts every line read (a CR
+// before the line end is dropped). false at the end of the input.
+inline bool Tool_NextStatement(std::istream& in, int* lineNo, std::string* word, std::vector<std::string>* args) {
+  std::string text;
+  while (std::getline(in, text)) {
+    ++*lineNo;
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    std::istringstream ls(text);
+    if (!(ls >> *word) || (*word)[0] == '#') continue;
+    args->clear();
+    for (std::string a; ls >> a;) args->push_back(a);
+    return true;
+  }
+  return false;
 }

@@ -29,6 +29,7 @@
 #include "text/message_state.h"
 #include "text/msg_draw.h"
 #include "text/msg_window.h"
+#include "ui/click_map.h"
 #include "ui/click_map_state.h"
 #include "ui/glossary.h"
 #include "ui/key_parts.h"
@@ -36,6 +37,7 @@
 #include "ui/save_screen.h"
 #include "ui/ui_services.h"
 #include "ui/backlog.h"
+#include "ui/shortcut_bar.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
 

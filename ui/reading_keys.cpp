@@ -29,6 +29,7 @@
 #include "ui/save_screen.h"
 #include "ui/ui_services.h"
 #include "ui/backlog.h"
+#include "ui/shortcut_bar.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
 

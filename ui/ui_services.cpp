@@ -33,6 +33,7 @@
 #include "text/text_standins.h"
 #include "ui/glossary.h"
 #include "ui/save_screen.h"
+#include "ui/shortcut_bar.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
 

@@ -12,23 +12,6 @@
 #include "script/vars.h"
 #include "ui/ui_services.h"
 
-
-// shortcut bar
-ShortcutBarState g_ShortcutBar;
-u32 g_ShortcutOpen, g_ShortcutAction;
-int (*Shortcut_Open)() = [] { return 0; };
-void (*Shortcut_RunAction)(int, int) = [](int, int) {};
-int Shortcut_IsEnabled(int id) {
-  if (Scr_GetVar(VAR_UI_LIMITED) && (id == 4 || id == 6)) return 0;
-  if (!g_SaveScreen.anySaveExists && id == 5) return 0;
-  if (g_SaveForbidden && (id == 4 || id == 5)) return 0;
-  return 1;
-}
-int Shortcut_NavUp() { return g_ShortcutBar.focus; }
-int Shortcut_NavLeft() { return g_ShortcutBar.focus; }
-int Shortcut_NavDown() { return g_ShortcutBar.focus; }
-int Shortcut_NavRight() { return g_ShortcutBar.focus; }
-
 // config screen
 ConfigScreenState g_ConfigScreen;
 u32& g_ConfigNoClose = g_ConfigScreen.noClose;
@@ -41,21 +24,12 @@ int ConfigUi_NavDown() { return g_ConfigScreen.focus; }
 int ConfigUi_NavRight() { return g_ConfigScreen.focus; }
 void ConfigUi_RestoreDefaults(u32) {}
 
-// click-map
-i16 ClickMap_NavUp() { return g_ClickMap.currentId; }
-i16 ClickMap_NavLeft() { return g_ClickMap.currentId; }
-i16 ClickMap_NavDown() { return g_ClickMap.currentId; }
-i16 ClickMap_NavRight() { return g_ClickMap.currentId; }
-void ClickMap_ClearClick() {}
-
 // mouse entry points of the screens
 int ConfigUi_HitTest(i32, i32) { return 0; }
 int ConfigUi_AlphaFromX(i32, i32) { return -1; }
 int ConfigUi_AutoSpeedFromX(i32, i32) { return -1; }
 int ConfigUi_MasterFromX(i32, i32) { return -1; }
 int ConfigUi_VolumeFromX(int, i32, i32) { return -1; }
-int Shortcut_HitTest(i32, i32) { return 0; }
-i16 ClickMap_HitTest(i32, i32) { return 0; }
 void Mixer_SetVolumePercent(int) {}
 
 // message-window buttons
@@ -85,14 +59,10 @@ int (*Caption_Draw)(int, u32) = [](int, u32) { return 0; };
 
 // screen drawing
 int (*ConfigUi_Draw)(u32, u32) = [](u32, u32) { return 0; };
-void (*Shortcut_Draw)() = [] {};
 
 void Ui_ResetScreenStandIns() {
-  g_ShortcutBar = {};
-  g_ShortcutOpen = g_ShortcutAction = 0;
   SaveUi_ResetState();
   g_ConfigScreen = {};
-  std::memset(&g_ClickMap, 0, sizeof g_ClickMap);
   g_Ime = nullptr;
   g_TextObject = nullptr;
 }

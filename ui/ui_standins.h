@@ -50,23 +50,6 @@ struct ReplayEntryView;
 // The state of every screen above back to closed and zero (part of the game reset).
 void Ui_ResetScreenStandIns();
 
-// ---- shortcut bar ----------------------------------------------------------------------
-struct ShortcutBarState {
-  i32 focus;
-  i32 gridColumn;
-  i32 gridRow;
-};
-extern ShortcutBarState g_ShortcutBar;
-extern u32 g_ShortcutOpen;
-extern u32 g_ShortcutAction;
-extern int (*Shortcut_Open)();                                 // seam
-extern void (*Shortcut_RunAction)(int closeOnly, int cancel);  // seam
-int Shortcut_IsEnabled(int id);
-int Shortcut_NavUp();
-int Shortcut_NavLeft();
-int Shortcut_NavDown();
-int Shortcut_NavRight();
-
 // ---- config screen ---------------------------------------------------------------------
 struct ConfigScreenState {
   i32 page;  // 0..2
@@ -89,13 +72,6 @@ int ConfigUi_NavRight();
 // The default settings back, after a yes to the restore-defaults question.
 void ConfigUi_RestoreDefaults(u32 window);
 
-// ---- click-map -------------------------------------------------------------------------
-i16 ClickMap_NavUp();
-i16 ClickMap_NavLeft();
-i16 ClickMap_NavDown();
-i16 ClickMap_NavRight();
-void ClickMap_ClearClick();
-
 // ---- what the mouse dispatch (ui/mouse_dispatch.h) calls of the screens ---------------
 // Config screen: the id under a point (-1 outside the screen); the sliders' values under
 // the pointer, -1 off their row (alpha and auto speed 1..11, master 0..100, volumes
@@ -105,10 +81,6 @@ int ConfigUi_AlphaFromX(i32 x, i32 y);
 int ConfigUi_AutoSpeedFromX(i32 x, i32 y);
 int ConfigUi_MasterFromX(i32 x, i32 y);
 int ConfigUi_VolumeFromX(int control, i32 x, i32 y);
-// Shortcut bar: the enabled id under a point, -1 outside the screen.
-int Shortcut_HitTest(i32 x, i32 y);
-// Click-map: the live region under a point, 0 none.
-i16 ClickMap_HitTest(i32 x, i32 y);
 // The master volume of the mixer, 0..100 %.
 void Mixer_SetVolumePercent(int percent);
 
@@ -148,4 +120,3 @@ extern int (*Caption_Draw)(int caption, u32 dt);  // seam
 // ---- screen drawing --------------------------------------------------------------------
 // Draws the config screen; 1 when it drew. Seam.
 extern int (*ConfigUi_Draw)(u32 dt, u32 recompose);
-extern void (*Shortcut_Draw)();  // seam

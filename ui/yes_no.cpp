@@ -34,6 +34,7 @@
 #include "ui/key_parts.h"
 #include "ui/save_screen.h"
 #include "ui/ui_services.h"
+#include "ui/shortcut_bar.h"
 #include "ui/ui_standins.h"
 
 using namespace ui_keys;

@@ -33,6 +33,7 @@
 #include "text/msg_window.h"
 #include "ui/save_screen.h"
 #include "ui/ui_services.h"
+#include "ui/shortcut_bar.h"
 #include "ui/ui_standins.h"
 
 namespace {

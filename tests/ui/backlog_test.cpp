@@ -37,7 +37,6 @@
 namespace {
 
 using Sounds = std::vector<std::string>;
-using namespace ui_test_pictures;
 
 // Shades (blue = green = red) of the fixture pictures.
 u8 RecordShade(int record) { return (u8)(20 + 10 * record); }
@@ -49,18 +48,18 @@ i32 ButtonY(int id) { return 80 + 40 * (id - 1); }
 // place and size; the others small and unused.
 std::vector<KelWriterFrame> BacklogFrames(int count) {
   std::vector<KelWriterFrame> f;
-  f.push_back(Rgb(1280, 720, RecordShade(0)));
+  f.push_back(UiTestRgb(1280, 720, RecordShade(0)));
   for (int r = 1; r < count; ++r) {
     if (r <= 6)
-      f.push_back(Rgb(40, 24, RecordShade(r), kButtonX, ButtonY(r)));
+      f.push_back(UiTestRgb(40, 24, RecordShade(r), kButtonX, ButtonY(r)));
     else if (r >= 8 && r <= 13)
-      f.push_back(Rgb(40, 24, RecordShade(r), kButtonX, ButtonY(r - 7)));
+      f.push_back(UiTestRgb(40, 24, RecordShade(r), kButtonX, ButtonY(r - 7)));
     else if (r == 15)
-      f.push_back(Rgb(30, 575, RecordShade(r), kTrackX, 65));
+      f.push_back(UiTestRgb(30, 575, RecordShade(r), kTrackX, 65));
     else if (r == 16)
-      f.push_back(Rgb(30, 30, RecordShade(r), kTrackX, 65));
+      f.push_back(UiTestRgb(30, 30, RecordShade(r), kTrackX, 65));
     else
-      f.push_back(Rgb(4, 4, RecordShade(r), 2, 2));
+      f.push_back(UiTestRgb(4, 4, RecordShade(r), 2, 2));
   }
   return f;
 }
@@ -84,7 +83,7 @@ KelWriterFrame IdMask(u16 depth = 8) {
 
 // "NmBase": the plate, the three voice markers and the thumb, top to bottom.
 KelWriterFrame Parts() {
-  KelWriterFrame f = Rgb(240, 144, 0);
+  KelWriterFrame f = UiTestRgb(240, 144, 0);
   const size_t n = (size_t)240 * 144;
   for (u32 y = 0; y < 144; ++y) {
     const u8 v = y < 30 ? kPlateShade : y < 114 ? kMarkerShade[(y - 30) / 28] : kThumbShade;
@@ -127,13 +126,13 @@ class Backlog : public UiDispatchTest {
   void WritePictures(Pictures p) {
     std::vector<std::pair<std::string, std::vector<u8>>> files;
     std::vector<KelWriterFrame> frames = BacklogFrames(p.frames), masks;
-    for (const KelWriterFrame& f : frames) masks.push_back(Mask(f, 255));
-    files.push_back({"blog.kel", Kel(24, frames)});
-    files.push_back({"blog.msk", Kel(8, masks)});
-    files.push_back({"blogip.msk", Kel(p.idDepth, {IdMask(p.idDepth)})});
+    for (const KelWriterFrame& f : frames) masks.push_back(UiTestMask(f, 255));
+    files.push_back({"blog.kel", UiTestKel(24, frames)});
+    files.push_back({"blog.msk", UiTestKel(8, masks)});
+    files.push_back({"blogip.msk", UiTestKel(p.idDepth, {IdMask(p.idDepth)})});
     if (p.parts) {
-      files.push_back({"NmBase.kel", Kel(24, {Parts()})});
-      files.push_back({"NmBase.msk", Kel(8, {Mask(Parts(), 255)})});
+      files.push_back({"NmBase.kel", UiTestKel(24, {Parts()})});
+      files.push_back({"NmBase.msk", UiTestKel(8, {UiTestMask(Parts(), 255)})});
     }
     Test_WriteArchive("CHIP+.ARC", files);
   }

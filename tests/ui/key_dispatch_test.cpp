@@ -30,6 +30,7 @@
 #include "ui/click_map_state.h"
 #include "ui/save_screen.h"
 #include "ui/ui_services.h"
+#include "ui/shortcut_bar.h"
 #include "ui/ui_standins.h"
 #include "ui/ui_test_util.h"
 #include "ui/yes_no.h"

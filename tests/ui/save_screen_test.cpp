@@ -38,7 +38,6 @@ namespace {
 
 using Sounds = std::vector<std::string>;
 using CallList = std::vector<std::string>;
-using namespace ui_test_pictures;
 
 // Colours (blue, green, red) of the fixture pictures, one per frame record.
 u8 RecordShade(int record) { return (u8)(20 + 10 * record); }
@@ -48,13 +47,13 @@ constexpr u8 kNewShade = 250;
 // The frames of one mode's picture: records 0..20 placed as the game's pictures are.
 std::vector<KelWriterFrame> ScreenFrames(int count) {
   std::vector<KelWriterFrame> f;
-  f.push_back(Rgb(1280, 720, RecordShade(0)));
-  for (int r = 1; r <= 16; ++r) f.push_back(Rgb(60, 24, RecordShade(r), 40 + 70 * ((r - 1) / 2), 20));
-  f.push_back(Rgb(786, 404, RecordShade(17), 320, 224));  // slot sheet
-  f.push_back(Rgb(786, 404, RecordShade(18), 320, 224));
-  f.push_back(Rgb(100, 330, RecordShade(19), 150, 224));  // tab sheet
-  f.push_back(Rgb(100, 330, RecordShade(20), 150, 224));
-  while ((int)f.size() < count) f.push_back(Rgb(4, 4, 1));
+  f.push_back(UiTestRgb(1280, 720, RecordShade(0)));
+  for (int r = 1; r <= 16; ++r) f.push_back(UiTestRgb(60, 24, RecordShade(r), 40 + 70 * ((r - 1) / 2), 20));
+  f.push_back(UiTestRgb(786, 404, RecordShade(17), 320, 224));  // slot sheet
+  f.push_back(UiTestRgb(786, 404, RecordShade(18), 320, 224));
+  f.push_back(UiTestRgb(100, 330, RecordShade(19), 150, 224));  // tab sheet
+  f.push_back(UiTestRgb(100, 330, RecordShade(20), 150, 224));
+  while ((int)f.size() < count) f.push_back(UiTestRgb(4, 4, 1));
   return f;
 }
 
@@ -78,11 +77,8 @@ class SaveScreen : public UiDispatchTest {
  protected:
   void SetUp() override {
     UiDispatchTest::SetUp();
-    display_ = std::make_unique<GfxTestDisplay>(kAllDepths[0]);
-    ASSERT_TRUE(display_->ok());
-    for (int slot : {SLOT_SCREEN, SLOT_PAGE_A, SLOT_PAGE_B}) ASSERT_TRUE(Gfx_CreateSurface(slot, 1280, 720));
-    g_Transition.shownPage = SLOT_PAGE_A;
-    g_Transition.targetPage = SLOT_PAGE_B;
+    display_ = UiTestScreenDisplay();
+    ASSERT_TRUE(display_);
     std::snprintf(g_SaveFolder, sizeof g_SaveFolder, "%s", sound_->dir.path().c_str());
     std::snprintf(g_SaveTag, sizeof g_SaveTag, "sav");
     g_SaveScreen = {};
@@ -113,23 +109,15 @@ class SaveScreen : public UiDispatchTest {
     std::vector<std::pair<std::string, std::vector<u8>>> files;
     for (const char* mode : {"save", "load"}) {
       std::vector<KelWriterFrame> frames = ScreenFrames(frameCount), masks;
-      for (const KelWriterFrame& f : frames) masks.push_back(Mask(f, 255));
-      files.push_back({std::string(mode) + ".kel", Kel(24, frames)});
-      files.push_back({std::string(mode) + ".msk", Kel(8, masks)});
-      if (withIdMask) files.push_back({std::string(mode) + "ip.msk", Kel(8, {IdMask()})});
+      for (const KelWriterFrame& f : frames) masks.push_back(UiTestMask(f, 255));
+      files.push_back({std::string(mode) + ".kel", UiTestKel(24, frames)});
+      files.push_back({std::string(mode) + ".msk", UiTestKel(8, masks)});
+      if (withIdMask) files.push_back({std::string(mode) + "ip.msk", UiTestKel(8, {IdMask()})});
     }
-    const KelWriterFrame badge = Rgb(28, 10, kNewShade);
-    files.push_back({"new.kel", Kel(24, {badge})});
-    files.push_back({"new.msk", Kel(8, {Mask(badge, 255)})});
-    // The questions' dialog: a box with its two buttons in both looks, and the id map.
-    std::vector<KelWriterFrame> dialog{Rgb(630, 366, 30)}, dialogMasks;
-    for (u32 x : {140u, 360u, 140u, 360u}) dialog.push_back(Rgb(130, 60, 90, x, 250));
-    for (const KelWriterFrame& f : dialog) dialogMasks.push_back(Mask(f, 255));
-    for (int kind = 1; kind <= 7; ++kind) {
-      files.push_back({"yesno" + std::to_string(kind) + ".kel", Kel(24, dialog)});
-      files.push_back({"yesno" + std::to_string(kind) + ".msk", Kel(8, dialogMasks)});
-    }
-    files.push_back({"yesnoip.msk", Kel(8, {Mask(dialog[0], 0)})});
+    const KelWriterFrame badge = UiTestRgb(28, 10, kNewShade);
+    files.push_back({"new.kel", UiTestKel(24, {badge})});
+    files.push_back({"new.msk", UiTestKel(8, {UiTestMask(badge, 255)})});
+    UiTestAddDialogPictures(&files);
     Test_WriteArchive("CHIP+.ARC", files);
     ASSERT_EQ(SaveUi_LoadNewMark(), 1);
   }

@@ -6,6 +6,8 @@
 #include "app/window.h"
 #include "audio/sound_device.h"
 #include "audio/sound_stream.h"
+#include "gfx/surface.h"
+#include "gfx/transition.h"
 #include "gfx/viewport.h"
 #include "platform/plat.h"
 #include "script/timers.h"
@@ -31,31 +33,35 @@ void SetWord(InputSnapshot* s, u32 held) {
 }
 
 }  // namespace
-
-namespace ui_test_pictures {
-
-KelWriterFrame Rgb(u32 w, u32 h, u8 shade, u32 x, u32 y) {
-  KelWriterFrame f;
-  f.width = w;
-  f.height = h;
-  f.x = x;
-  f.y = y;
-  f.pixels.assign((size_t)w * h * 3, shade);
-  return f;
-}
-KelWriterFrame Mask(const KelWriterFrame& of, u8 value) {
-  KelWriterFrame f = of;
-  f.pixels.assign((size_t)of.width * of.height, value);
-  return f;
-}
-std::vector<u8> Kel(u16 depth, const std::vector<KelWriterFrame>& frames) {
-  std::vector<u8> out;
-  std::string error;
-  EXPECT_TRUE(KelWriter_BuildBytes(KEL_MAGIC, depth, frames, &out, &error)) << error;
-  return out;
+std::unique_ptr<GfxTestDisplay> UiTestScreenDisplay() {
+  auto display = std::make_unique<GfxTestDisplay>(kAllDepths[0]);
+  if (!display->ok()) return nullptr;
+  for (int slot : {SLOT_SCREEN, SLOT_PAGE_A, SLOT_PAGE_B})
+    if (!Gfx_CreateSurface(slot, 1280, 720)) return nullptr;
+  g_Transition.shownPage = SLOT_PAGE_A;
+  g_Transition.targetPage = SLOT_PAGE_B;
+  return display;
 }
 
-}  // namespace ui_test_pictures
+KelWriterFrame UiTestRgb(u32 w, u32 h, u8 shade, u32 x, u32 y) {
+}
+
+KelWriterFrame UiTestMask(const KelWriterFrame& of, u8 value) {
+}
+
+std::vector<u8> UiTestKel(u16 depth, const std::vector<KelWriterFrame>& frames) {
+}
+
+void UiTestAddDialogPictures(std::vector<std::pair<std::string, std::vector<u8>>>* files) {
+  std::vector<KelWriterFrame> dialog{UiTestRgb(630, 366, 30)}, masks;
+  for (u32 x : {140u, 360u, 140u, 360u}) dialog.push_back(UiTestRgb(130, 60, 90, x, 250));
+  for (const KelWriterFrame& f : dialog) masks.push_back(UiTestMask(f, 255));
+  for (int kind = 1; kind <= 7; ++kind) {
+    files->push_back({"yesno" + std::to_string(kind) + ".kel", UiTestKel(24, dialog)});
+    files->push_back({"yesno" + std::to_string(kind) + ".msk", UiTestKel(8, masks)});
+  }
+  files->push_back({"yesnoip.msk", UiTestKel(8, {UiTestMask(dialog[0], 0)})});
+}
 
 std::string UiSoundName(int sound) {
   static const char* const names[] = {"move", "decide", "cancel", "quicksave", "quickload"};

@@ -11,18 +11,21 @@
 #include "audio/audio_test_util.h"
 #include "audio/system_sound.h"
 #include "data/kel_writer.h"
+#include "gfx/gfx_test_display.h"
 #include "types.h"
 #include "ui/key_dispatch.h"
+// A 32-bit display with the screen and both scene pages (slots 1, 9 and 10) made and named
+// in the transition, as the screens draw into them; null when it could not be made.
+std::unique_ptr<GfxTestDisplay> UiTestScreenDisplay();
 
-// The screens' fixture pictures.
-namespace ui_test_pictures {
-// A 24-bit frame of one shade (blue = green = red) placed at (x, y).
-KelWriterFrame Rgb(u32 w, u32 h, u8 shade, u32 x = 0, u32 y = 0);
-// An 8-bit frame of one value, of the size and place of another frame.
-KelWriterFrame Mask(const KelWriterFrame& of, u8 value);
-// The bytes of a KEL file of the frames at the depth.
-std::vector<u8> Kel(u16 depth, const std::vector<KelWriterFrame>& frames);
-}  // namespace ui_test_pictures
+// Fixture pictures of the screens: a flat frame of one grey placed at (x, y), a mask of
+// one value over a frame, the KEL bytes of frames (24 or 8 bits).
+KelWriterFrame UiTestRgb(u32 w, u32 h, u8 shade, u32 x = 0, u32 y = 0);
+KelWriterFrame UiTestMask(const KelWriterFrame& of, u8 value);
+std::vector<u8> UiTestKel(u16 depth, const std::vector<KelWriterFrame>& frames);
+// The yes/no dialog's pictures of kinds 1..7 (a box with its two buttons in both looks, an
+// empty id mask), added to an archive's members.
+void UiTestAddDialogPictures(std::vector<std::pair<std::string, std::vector<u8>>>* files);
 
 // Sounds by name, for readable expectations.
 std::string UiSoundName(int sound);

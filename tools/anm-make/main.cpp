@@ -45,15 +45,7 @@ struct Description {
   Animation anims[ANIM_OBJECT_COUNT];
 };
 
-bool ParseU32(const std::string& s, u32* out) {
-  if (s.empty() || s[0] == '-') return false;
-  errno = 0;
-  char* end = nullptr;
-  unsigned long long v = std::strtoull(s.c_str(), &end, 0);
-  if (errno || *end || v > 0xFFFFFFFFull) return false;
-  *out = (u32)v;
-  return true;
-}
+const auto ParseU32 = Tool_ParseU32;
 
 bool Fail(const std::string& file, int line, const std::string& what) {
   std::fprintf(stderr, "anm-make: %s:%d: %s\n", file.c_str(), line, what.c_str());
@@ -63,17 +55,11 @@ bool Fail(const std::string& file, int line, const std::string& what) {
 bool ReadDescription(const std::string& path, Description* d) {
   std::ifstream in(path);
   if (!in) return Fail(path, 0, "cannot read");
-  std::string text;
   int lineNo = 0;
   Animation* cur = nullptr;
-  while (std::getline(in, text)) {
-    ++lineNo;
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    std::istringstream ls(text);
-    std::string word;
-    if (!(ls >> word) || word[0] == '#') continue;
-    std::vector<std::string> args;
-    for (std::string a; ls >> a;) args.push_back(a);
+  std::string word;
+  std::vector<std::string> args;
+  while (Tool_NextStatement(in, &lineNo, &word, &args)) {
     if (word == "name") {
       if (args.size() != 1) return Fail(path, lineNo, "name takes one stem");
       if (args[0].size() >= (size_t)ANIM_NAME_SIZE) return Fail(path, lineNo, "name longer than 12 bytes");

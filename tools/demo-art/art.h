@@ -48,3 +48,5 @@ void Art_DrawSystemPictures();
 void Art_DrawEffectAnimations();
 void Art_DrawGlossary();
 void Art_DrawBacklogPictures();
+// The shortcut bar and the click-map scene's town map.
+void Art_DrawShortcut();

@@ -1,7 +1,7 @@
 // demo-art: draws the demo game's pictures and packs them into the archives the engine
 // looks them up in.
 //
-//   demo-art OUTDIR [EFFECTFILE...]
+//   demo-art OUTDIR [FILE...]   (.mat timings, .tbl click-map tables)
 //
 // Every picture is drawn in code (nothing is read from anywhere), written as KEL/MSK with
 // the engine's own writer and LZSS encoder, and put into the archive that the engine's
@@ -140,7 +140,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   // Files made by the other tools (the effect animations' .mat timings) go into
-  // effect.arc beside the pictures; they are read before the change of folder.
+  // effect.arc beside the pictures, the click-map tables (.tbl) into the archive the image
+  // rule names for them; they are read before the change of folder.
   for (int i = 2; i < argc; ++i) {
     std::ifstream in(argv[i], std::ios::binary);
     std::vector<u8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -150,7 +151,10 @@ int main(int argc, char** argv) {
     }
     const std::string path = argv[i];
     const size_t slash = path.find_last_of('/');
-    Art_AddRaw(slash == std::string::npos ? path : path.substr(slash + 1), std::move(bytes), ArtRule::Effect);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // Click-map tables are found by the image rule; the rest belongs to the effects.
+    const bool table = name.size() > 4 && name.compare(name.size() - 4, 4, ".tbl") == 0;
+    Art_AddRaw(name, std::move(bytes), table ? ArtRule::Image : ArtRule::Effect);
   }
   // The selection rules look for a patch archive in the working directory; the output
   // folder holds none, so every picture lands where an unpatched game looks for it.
@@ -165,6 +169,7 @@ int main(int argc, char** argv) {
   Art_DrawEffectAnimations();
   Art_DrawGlossary();
   Art_DrawBacklogPictures();
+  Art_DrawShortcut();
   if (g_Failures) return 1;
   for (const auto& [archive, members] : g_Archives) {
     std::string error;

@@ -51,16 +51,10 @@ bool ReadDescription(const std::string& path, EffAnimMat* m) {
   if (!in) return Fail(path, 0, "cannot read");
   *m = EffAnimMat{};
   std::set<std::string> seen;
-  std::string text;
   int lineNo = 0;
-  while (std::getline(in, text)) {
-    ++lineNo;
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    std::istringstream ls(text);
-    std::string word;
-    if (!(ls >> word) || word[0] == '#') continue;
-    std::vector<std::string> args;
-    for (std::string a; ls >> a;) args.push_back(a);
+  std::string word;
+  std::vector<std::string> args;
+  while (Tool_NextStatement(in, &lineNo, &word, &args)) {
     long long a = 0, b = 0;
     if (word == "step") {
       if (args.size() != 2 || !ParseI64(args[0], 0, EFFANIM_MAX_FRAMES - 1, &a) ||
