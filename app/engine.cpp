@@ -11,18 +11,15 @@
 #include "app/sys.h"
 #include "app/window.h"
 #include "audio/sound_device.h"
+#include "audio/speaker_mixer.h"
 #include "audio/voice.h"
 #include "data/arc.h"
 #include "data/img.h"
-#include "app/display_settings.h"
-#include "app/window.h"
-#include "gfx/device.h"
-#include "gfx/fairy.h"
-#include "gfx/fog.h"
-#include "gfx/surface.h"
 #include "gfx/anim_plane.h"
 #include "gfx/device.h"
 #include "gfx/effect_anim.h"
+#include "gfx/fairy.h"
+#include "gfx/fog.h"
 #include "gfx/scene.h"
 #include "gfx/surface.h"
 #include "gfx/transition.h"
@@ -40,9 +37,9 @@
 #include "text/font_list.h"
 #include "text/glyph_cache.h"
 #include "text/msg_window.h"
+#include "ui/save_screen.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
-#include "ui/save_screen.h"
 
 namespace {
 
@@ -117,6 +114,8 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
   DispSize client = ds.FullScreen ? ds.Size_Full : ds.Size_Window;
   if (g_ClientSize.width > 0 && g_ClientSize.height > 0) client = {g_ClientSize.width, g_ClientSize.height};
   Gfx_CreateViewport((u32)ds.KeepAspectRatio, client.Width, client.Height, ds.BackBuffer.Width, ds.BackBuffer.Height);
+  // The speakers' master volume of the config screen.
+  Mixer_CreateSpeakerMixer(g_MainWindow);
 
   // Save presence for the save screen.
   SaveUi_ResetState();
@@ -157,6 +156,7 @@ void App_ShutdownEngine() {
   ds.FullScreen = (i32)g_FullScreenMode;
   Disp_SaveSettings(&ds);
   Gfx_DestroyViewport();
+  Mixer_DestroySpeakerMixer();
   Glyph_FreeCache(&g_GlyphCache);
   Scr_UnloadScript();
   Voice_FreePanTable();

@@ -36,11 +36,12 @@
 #include "text/text_object_state.h"
 #include "text/text_standins.h"
 #include "ui/click_map_state.h"
+#include "ui/config_screen.h"
 #include "ui/msg_buttons_state.h"
+#include "ui/save_screen.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
-#include "ui/save_screen.h"
 
 void Game_ResetState() {
   // The script first: nothing below may still be driven by it.
@@ -100,6 +101,7 @@ void Game_ResetState() {
   Ui_ResetServices();
   YesNo_ResetState();
   Ui_ResetScreenStandIns();
+  ConfigUi_ResetState();
 }
 
 namespace {

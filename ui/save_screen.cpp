@@ -11,9 +11,9 @@
 #include "app/settings.h"
 #include "data/arc.h"
 #include "data/img.h"
-#include "gfx/overlays.h"
 #include "gfx/blit.h"
 #include "gfx/effects.h"
+#include "gfx/overlays.h"
 #include "gfx/scene.h"
 #include "gfx/surface.h"
 #include "gfx/transition.h"
@@ -24,6 +24,7 @@
 #include "text/glyph_render.h"
 #include "text/message_state.h"
 #include "text/msg_draw.h"
+#include "ui/config_screen.h"
 #include "ui/key_dispatch.h"
 #include "ui/key_parts.h"
 #include "ui/nav_grid.h"
@@ -124,17 +125,8 @@ bool LoadPictures(int mode) {
   const char* image = mode ? "load.kel" : "save.kel";
   const char* mask = mode ? "load.msk" : "save.msk";
   const char* ids = mode ? "loadip.msk" : "saveip.msk";
-  const char* archive = Arc_SelectImageArchive(image);
-  const u32 count = Kel_GetFrameCount(archive, image);
   // The composition reads records 0..20; more than 32 frames would run into the thumbnails.
-  if (count < (u32)kFramesUsed || count > (u32)kMaxFrames) return false;
-  b.frameCount = (int)count;
-  for (u32 f = 1; f <= count; ++f) {
-    u32 depth = 0;
-    if (!Img_LoadToSurfaceWithRect(SLOT_SCREEN_IMAGE_FIRST - 1 + (int)f, (int)f, archive, image, &b.frames[f - 1],
-                                   &depth))
-      return false;
-  }
+  if (!Ui_LoadScreenFrames(image, kFramesUsed, kMaxFrames, b.frames, &b.frameCount)) return false;
   if (!Ui_LoadScreenMasks(b.frames, b.frameCount, mask, 0, 255)) return false;
   if (!Img_LoadMask(Arc_SelectImageArchive(ids), ids, 1, &b.idMaskRaw, &b.idMask, &b.idMaskWidth, &b.idMaskHeight))
     return false;

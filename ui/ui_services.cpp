@@ -15,8 +15,8 @@
 #include "gfx/fairy.h"
 #include "gfx/mask_ops.h"
 #include "gfx/overlays.h"
-#include "gfx/screen_effects.h"
 #include "gfx/scene.h"
+#include "gfx/screen_effects.h"
 #include "gfx/surface.h"
 #include "gfx/transition.h"
 #include "gfx/weather.h"
@@ -30,9 +30,10 @@
 #include "text/msg_draw.h"
 #include "text/msg_window.h"
 #include "text/text_standins.h"
+#include "ui/config_screen.h"
+#include "ui/save_screen.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
-#include "ui/save_screen.h"
 
 u32 g_UiRedraw;
 u32 g_UiRecompose;
@@ -154,6 +155,20 @@ void Ui_RedrawScene(int withCompanion, int withMessageWindow) {
   }
   Face_Draw();
   Msg_DrawClickWait();
+}
+
+int Ui_LoadScreenFrames(const char* image, int minFrames, int maxFrames, KelFrameRecord* records, int* count) {
+  const char* archive = Arc_SelectImageArchive(image);
+  const u32 n = Kel_GetFrameCount(archive, image);
+  if (maxFrames > SLOT_SCREEN_IMAGE_COUNT || n < (u32)minFrames || n > (u32)maxFrames) return 0;
+  *count = (int)n;
+  for (u32 f = 1; f <= n; ++f) {
+    u32 depth = 0;
+    if (!Img_LoadToSurfaceWithRect(SLOT_SCREEN_IMAGE_FIRST - 1 + (int)f, (int)f, archive, image, &records[f - 1],
+                                   &depth))
+      return 0;
+  }
+  return 1;
 }
 
 int Ui_LoadScreenMasks(const KelFrameRecord* frames, int frameCount, const char* maskName, int backgroundOnly,

@@ -66,6 +66,12 @@ void Ui_MessageWindowRects(GfxRect* window, GfxRect* choice, GfxRect* face);
 // shown page is copied whole onto SLOT_SCREEN.
 void Ui_FlipPages();
 
+// Loads frame f of image (the image rule picks its archive) into slot 922 + f with its
+// record in records[f - 1], for a file of minFrames..maxFrames frames (maxFrames at most
+// SLOT_SCREEN_IMAGE_COUNT, the size of records). The count in *count; 0 for a file outside
+// that range or a frame that does not load (frames loaded before it stay).
+int Ui_LoadScreenFrames(const char* image, int minFrames, int maxFrames, KelFrameRecord* records, int* count);
+
 // Pre-blends a screen's image frames (slots 923 .. 922 + frameCount, placed by
 // frameRecords, record f - 1 for frame f) over the current picture through the frames of
 // maskName: the background (frame 1) at alpha (255 full; other values 0..256 scale the

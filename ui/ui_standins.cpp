@@ -29,18 +29,6 @@ int Shortcut_NavLeft() { return g_ShortcutBar.focus; }
 int Shortcut_NavDown() { return g_ShortcutBar.focus; }
 int Shortcut_NavRight() { return g_ShortcutBar.focus; }
 
-// config screen
-ConfigScreenState g_ConfigScreen;
-u32& g_ConfigNoClose = g_ConfigScreen.noClose;
-int (*ConfigUi_Open)(int, int) = [](int, int) { return 0; };
-void ConfigUi_Close(u32) { g_ConfigScreen.open = 0; }
-void ConfigUi_OnAction(int, int, int, u32) {}
-int ConfigUi_NavUp() { return g_ConfigScreen.focus; }
-int ConfigUi_NavLeft() { return g_ConfigScreen.focus; }
-int ConfigUi_NavDown() { return g_ConfigScreen.focus; }
-int ConfigUi_NavRight() { return g_ConfigScreen.focus; }
-void ConfigUi_RestoreDefaults(u32) {}
-
 // glossary
 KwListWindow g_KwList;
 KwPageWindow g_KwPage;
@@ -84,11 +72,6 @@ i16 ClickMap_NavRight() { return g_ClickMap.currentId; }
 void ClickMap_ClearClick() {}
 
 // mouse entry points of the screens
-int ConfigUi_HitTest(i32, i32) { return 0; }
-int ConfigUi_AlphaFromX(i32, i32) { return -1; }
-int ConfigUi_AutoSpeedFromX(i32, i32) { return -1; }
-int ConfigUi_MasterFromX(i32, i32) { return -1; }
-int ConfigUi_VolumeFromX(int, i32, i32) { return -1; }
 int Shortcut_HitTest(i32, i32) { return 0; }
 int Kw_PageHitTest(i32, i32) { return 0; }
 int Kw_ListHitTest(i32, i32) { return 0; }
@@ -97,7 +80,6 @@ int Backlog_ScrollBarHitTest(i32, i32) { return -1; }
 int Backlog_InThumbColumn(i32) { return 0; }
 u32 g_BacklogThumbDrag;
 i16 ClickMap_HitTest(i32, i32) { return 0; }
-void Mixer_SetVolumePercent(int) {}
 
 // message-window buttons
 void (*Hilite_RefreshMsgButtonStates)() = [] {};
@@ -132,7 +114,6 @@ int TextObj_Draw(const GfxRect*, const GfxRect*, const GfxRect*) { return 0; }
 int (*Caption_Draw)(int, u32) = [](int, u32) { return 0; };
 
 // screen drawing
-int (*ConfigUi_Draw)(u32, u32) = [](u32, u32) { return 0; };
 void (*Shortcut_Draw)() = [] {};
 void Kw_DrawPage() {}
 void Kw_DrawList() {}
@@ -155,7 +136,6 @@ void Ui_ResetScreenStandIns() {
   g_ShortcutBar = {};
   g_ShortcutOpen = g_ShortcutAction = 0;
   SaveUi_ResetState();
-  g_ConfigScreen = {};
   g_KwList = {};
   g_KwPage = {};
   g_BacklogCursor = g_BacklogScroll = g_BacklogLineCount = 0;

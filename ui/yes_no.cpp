@@ -1,4 +1,3 @@
-#include "ui/save_screen.h"
 #include "ui/yes_no.h"
 
 #include <algorithm>
@@ -27,8 +26,10 @@
 #include "text/message_state.h"
 #include "text/msg_draw.h"
 #include "text/msg_window.h"
+#include "ui/config_screen.h"
 #include "ui/key_dispatch.h"
 #include "ui/key_parts.h"
+#include "ui/save_screen.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 

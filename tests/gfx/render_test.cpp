@@ -24,14 +24,15 @@
 #include "gfx/weather.h"
 #include "platform/plat.h"
 #include "script/vars.h"
-#include "test_support.h"
 #include "standin_doubles.h"
+#include "test_support.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
 #include "text/msg_window.h"
+#include "ui/config_screen.h"
+#include "ui/save_screen.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
-#include "ui/save_screen.h"
 
 namespace {
 

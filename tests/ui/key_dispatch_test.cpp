@@ -26,11 +26,12 @@
 #include "text/message_state.h"
 #include "ui/backlog.h"
 #include "ui/click_map_state.h"
+#include "ui/config_screen.h"
+#include "ui/save_screen.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 #include "ui/ui_test_util.h"
 #include "ui/yes_no.h"
-#include "ui/save_screen.h"
 
 namespace {
 

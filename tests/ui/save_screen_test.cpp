@@ -43,37 +43,16 @@ u8 RecordShade(int record) { return (u8)(20 + 10 * record); }
 constexpr u8 kThumbShade = 222;
 constexpr u8 kNewShade = 250;
 
-KelWriterFrame Rgb(u32 w, u32 h, u8 shade, u32 x = 0, u32 y = 0) {
-  KelWriterFrame f;
-  f.width = w;
-  f.height = h;
-  f.x = x;
-  f.y = y;
-  f.pixels.assign((size_t)w * h * 3, shade);
-  return f;
-}
-KelWriterFrame Mask(const KelWriterFrame& of, u8 value) {
-  KelWriterFrame f = of;
-  f.pixels.assign((size_t)of.width * of.height, value);
-  return f;
-}
-std::vector<u8> Kel(u16 depth, const std::vector<KelWriterFrame>& frames) {
-  std::vector<u8> out;
-  std::string error;
-  EXPECT_TRUE(KelWriter_BuildBytes(KEL_MAGIC, depth, frames, &out, &error)) << error;
-  return out;
-}
-
 // The frames of one mode's picture: records 0..20 placed as the game's pictures are.
 std::vector<KelWriterFrame> ScreenFrames(int count) {
   std::vector<KelWriterFrame> f;
-  f.push_back(Rgb(1280, 720, RecordShade(0)));
-  for (int r = 1; r <= 16; ++r) f.push_back(Rgb(60, 24, RecordShade(r), 40 + 70 * ((r - 1) / 2), 20));
-  f.push_back(Rgb(786, 404, RecordShade(17), 320, 224));  // slot sheet
-  f.push_back(Rgb(786, 404, RecordShade(18), 320, 224));
-  f.push_back(Rgb(100, 330, RecordShade(19), 150, 224));  // tab sheet
-  f.push_back(Rgb(100, 330, RecordShade(20), 150, 224));
-  while ((int)f.size() < count) f.push_back(Rgb(4, 4, 1));
+  f.push_back(Test_GreyFrame(1280, 720, RecordShade(0)));
+  for (int r = 1; r <= 16; ++r) f.push_back(Test_GreyFrame(60, 24, RecordShade(r), 40 + 70 * ((r - 1) / 2), 20));
+  f.push_back(Test_GreyFrame(786, 404, RecordShade(17), 320, 224));  // slot sheet
+  f.push_back(Test_GreyFrame(786, 404, RecordShade(18), 320, 224));
+  f.push_back(Test_GreyFrame(100, 330, RecordShade(19), 150, 224));  // tab sheet
+  f.push_back(Test_GreyFrame(100, 330, RecordShade(20), 150, 224));
+  while ((int)f.size() < count) f.push_back(Test_GreyFrame(4, 4, 1));
   return f;
 }
 
@@ -132,23 +111,15 @@ class SaveScreen : public UiDispatchTest {
     std::vector<std::pair<std::string, std::vector<u8>>> files;
     for (const char* mode : {"save", "load"}) {
       std::vector<KelWriterFrame> frames = ScreenFrames(frameCount), masks;
-      for (const KelWriterFrame& f : frames) masks.push_back(Mask(f, 255));
-      files.push_back({std::string(mode) + ".kel", Kel(24, frames)});
-      files.push_back({std::string(mode) + ".msk", Kel(8, masks)});
-      if (withIdMask) files.push_back({std::string(mode) + "ip.msk", Kel(8, {IdMask()})});
+      for (const KelWriterFrame& f : frames) masks.push_back(Test_MaskOf(f, 255));
+      files.push_back({std::string(mode) + ".kel", Test_KelBytes(24, frames)});
+      files.push_back({std::string(mode) + ".msk", Test_KelBytes(8, masks)});
+      if (withIdMask) files.push_back({std::string(mode) + "ip.msk", Test_KelBytes(8, {IdMask()})});
     }
-    const KelWriterFrame badge = Rgb(28, 10, kNewShade);
-    files.push_back({"new.kel", Kel(24, {badge})});
-    files.push_back({"new.msk", Kel(8, {Mask(badge, 255)})});
-    // The questions' dialog: a box with its two buttons in both looks, and the id map.
-    std::vector<KelWriterFrame> dialog{Rgb(630, 366, 30)}, dialogMasks;
-    for (u32 x : {140u, 360u, 140u, 360u}) dialog.push_back(Rgb(130, 60, 90, x, 250));
-    for (const KelWriterFrame& f : dialog) dialogMasks.push_back(Mask(f, 255));
-    for (int kind = 1; kind <= 7; ++kind) {
-      files.push_back({"yesno" + std::to_string(kind) + ".kel", Kel(24, dialog)});
-      files.push_back({"yesno" + std::to_string(kind) + ".msk", Kel(8, dialogMasks)});
-    }
-    files.push_back({"yesnoip.msk", Kel(8, {Mask(dialog[0], 0)})});
+    const KelWriterFrame badge = Test_GreyFrame(28, 10, kNewShade);
+    files.push_back({"new.kel", Test_KelBytes(24, {badge})});
+    files.push_back({"new.msk", Test_KelBytes(8, {Test_MaskOf(badge, 255)})});
+    Test_AddYesNoPictures(&files);
     Test_WriteArchive("CHIP+.ARC", files);
     ASSERT_EQ(SaveUi_LoadNewMark(), 1);
   }

@@ -6,6 +6,7 @@
 #include "app/window.h"
 #include "audio/sound_device.h"
 #include "audio/sound_stream.h"
+#include "data/kel.h"
 #include "gfx/viewport.h"
 #include "platform/plat.h"
 #include "script/timers.h"
@@ -31,6 +32,40 @@ void SetWord(InputSnapshot* s, u32 held) {
 }
 
 }  // namespace
+
+KelWriterFrame Test_GreyFrame(u32 w, u32 h, u8 shade, u32 x, u32 y) {
+  KelWriterFrame f;
+  f.width = w;
+  f.height = h;
+  f.x = x;
+  f.y = y;
+  f.pixels.assign((size_t)w * h * 3, shade);
+  return f;
+}
+
+KelWriterFrame Test_MaskOf(const KelWriterFrame& of, u8 value) {
+  KelWriterFrame f = of;
+  f.pixels.assign((size_t)of.width * of.height, value);
+  return f;
+}
+
+std::vector<u8> Test_KelBytes(u16 depth, const std::vector<KelWriterFrame>& frames) {
+  std::vector<u8> out;
+  std::string error;
+  EXPECT_TRUE(KelWriter_BuildBytes(KEL_MAGIC, depth, frames, &out, &error)) << error;
+  return out;
+}
+
+void Test_AddYesNoPictures(std::vector<std::pair<std::string, std::vector<u8>>>* files) {
+  std::vector<KelWriterFrame> dialog{Test_GreyFrame(630, 366, 30)}, masks;
+  for (u32 x : {140u, 360u, 140u, 360u}) dialog.push_back(Test_GreyFrame(130, 60, 90, x, 250));
+  for (const KelWriterFrame& f : dialog) masks.push_back(Test_MaskOf(f, 255));
+  for (int kind = 1; kind <= 7; ++kind) {
+    files->push_back({"yesno" + std::to_string(kind) + ".kel", Test_KelBytes(24, dialog)});
+    files->push_back({"yesno" + std::to_string(kind) + ".msk", Test_KelBytes(8, masks)});
+  }
+  files->push_back({"yesnoip.msk", Test_KelBytes(8, {Test_MaskOf(dialog[0], 0)})});
+}
 
 std::string UiSoundName(int sound) {
   static const char* const names[] = {"move", "decide", "cancel", "quicksave", "quickload"};

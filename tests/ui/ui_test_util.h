@@ -5,16 +5,27 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/input.h"
 #include "audio/audio_test_util.h"
 #include "audio/system_sound.h"
+#include "data/kel_writer.h"
 #include "types.h"
 #include "ui/key_dispatch.h"
 
 // Sounds by name, for readable expectations.
 std::string UiSoundName(int sound);
+
+// Fixture pictures for the screens: a 24-bit frame of one grey shade placed at (x, y), an
+// 8-bit frame of one value over the same area, and the KEL bytes of frames.
+KelWriterFrame Test_GreyFrame(u32 w, u32 h, u8 shade, u32 x = 0, u32 y = 0);
+KelWriterFrame Test_MaskOf(const KelWriterFrame& of, u8 value);
+std::vector<u8> Test_KelBytes(u16 depth, const std::vector<KelWriterFrame>& frames);
+// The yes/no dialog of every kind (a box with its two buttons in both looks) and its id
+// map, appended as archive members.
+void Test_AddYesNoPictures(std::vector<std::pair<std::string, std::vector<u8>>>* files);
 
 class UiDispatchTest : public ::testing::Test {
  protected:
