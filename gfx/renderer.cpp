@@ -301,8 +301,10 @@ void Scene_RenderFrame(u32 dt, u32 now) {
     if (Overlay_DrawFrame(dt) && !textRedraw) g_RenderTextLayers.rebuildText(1);
   }
 
-  // The save/load screen covers the whole picture: the message window stays beneath it.
-  if (!g_SaveScreen.open) DrawTextLayers(steps, rawSteps, dt, wasTransition && !g_Transition.active, screenEffectEnded);
+  // The save/load and config screens cover the whole picture: the message window stays
+  // beneath them.
+  if (!g_SaveScreen.open && !g_ConfigScreen.open)
+    DrawTextLayers(steps, rawSteps, dt, wasTransition && !g_Transition.active, screenEffectEnded);
 
   if (Msg_PictureLoaded()) Msg_DrawPicture(now);
   Ime_DrawField();
