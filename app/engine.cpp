@@ -11,6 +11,7 @@
 #include "app/sys.h"
 #include "app/window.h"
 #include "audio/sound_device.h"
+#include "audio/speaker_mixer.h"
 #include "audio/voice.h"
 #include "data/arc.h"
 #include "data/img.h"
@@ -114,6 +115,8 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
   DispSize client = ds.FullScreen ? ds.Size_Full : ds.Size_Window;
   if (g_ClientSize.width > 0 && g_ClientSize.height > 0) client = {g_ClientSize.width, g_ClientSize.height};
   Gfx_CreateViewport((u32)ds.KeepAspectRatio, client.Width, client.Height, ds.BackBuffer.Width, ds.BackBuffer.Height);
+  // The speakers' master volume of the config screen.
+  Mixer_CreateSpeakerMixer(g_MainWindow);
 
   // The glossary's entries; without tips.dat its categories are empty.
   if (!g_Tips) g_Tips = new TipsData{};
@@ -158,6 +161,7 @@ void App_ShutdownEngine() {
   ds.FullScreen = (i32)g_FullScreenMode;
   Disp_SaveSettings(&ds);
   Gfx_DestroyViewport();
+  Mixer_DestroySpeakerMixer();
   Glyph_FreeCache(&g_GlyphCache);
   Scr_UnloadScript();
   Voice_FreePanTable();

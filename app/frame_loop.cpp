@@ -4,6 +4,7 @@
 
 #include "app/input.h"
 #include "app/window.h"
+#include "audio/speaker_mixer.h"
 #include "gfx/anim_plane.h"
 #include "gfx/effect_anim.h"
 #include "gfx/motion.h"
@@ -15,6 +16,7 @@
 #include "script/machine.h"
 #include "script/timers.h"
 #include "text/msg_window.h"
+#include "ui/config_screen.h"
 #include "ui/ui_services.h"
 
 u32 g_WindowActive = 1;
@@ -103,6 +105,8 @@ int App_RunFrameLoop() {
     if (!g_StopFrames) {
       now = Plat_TimeMs();
       u32 elapsed = now - last;
+      // The speakers' mixer has no window message here: its change events are read each pass.
+      if (Mixer_PollChanged()) ConfigUi_OnMixerChange();
 
       if (g_WindowActive) {
         Inp_CollectFrameInput(&g_KeyInput, &g_PadInput);

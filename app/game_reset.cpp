@@ -41,6 +41,7 @@
 #include "ui/click_map.h"
 #include "ui/click_map_state.h"
 #include "ui/glossary.h"
+#include "ui/config_screen.h"
 #include "ui/msg_buttons_state.h"
 #include "ui/save_screen.h"
 #include "ui/shortcut_bar.h"
@@ -107,6 +108,7 @@ void Game_ResetState() {
   Ui_ResetScreenStandIns();
   Kw_ResetState();
   Backlog_ResetState();
+  ConfigUi_ResetState();
 }
 
 namespace {

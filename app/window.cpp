@@ -16,6 +16,7 @@
 #include "gfx/viewport.h"
 #include "script/machine.h"
 #include "text/message_state.h"
+#include "ui/config_screen.h"
 #include "ui/ui_services.h"
 #include "ui/backlog.h"
 #include "ui/ui_standins.h"
@@ -67,6 +68,8 @@ i32 OnActivate(const PlatMsg& m) {
   }
 
   u32 now = Plat_TimeMs();
+  // A knob dragged when the window lost the pointer would never see its release.
+  if (!active) g_ConfigScreen.dragging = 0;
   if (minimised) {
     g_SkipMode = 0;
     // The frames stop here too; record when, so that the pause is never measured from a

@@ -30,6 +30,7 @@
 #include "text/text_standins.h"
 #include "ui/glossary.h"
 #include "ui/save_screen.h"
+#include "ui/config_screen.h"
 #include "ui/ui_services.h"
 #include "ui/backlog.h"
 #include "ui/shortcut_bar.h"
@@ -304,11 +305,11 @@ void Scene_RenderFrame(u32 dt, u32 now) {
     if (Overlay_DrawFrame(dt) && !textRedraw) g_RenderTextLayers.rebuildText(1);
   }
 
-  // The save/load screen and the backlog cover the whole picture: the message window stays
-  // beneath them. A full-screen movie closed the window, and the forced window draw would
-  // put an empty one over the movie: the text layers wait for its end.
+  // The save/load, config and backlog screens cover the whole picture: the message window
+  // stays beneath them. A full-screen movie closed the window, and the forced window draw
+  // would put an empty one over the movie: the text layers wait for its end.
   const bool movieCovers = g_MovieState == 1 || g_MovieState == 2;
-  if (!g_SaveScreen.open && !g_MessageHistory.backlogOpen && !movieCovers)
+  if (!g_SaveScreen.open && !g_ConfigScreen.open && !g_MessageHistory.backlogOpen && !movieCovers)
     DrawTextLayers(steps, rawSteps, dt, wasTransition && !g_Transition.active, screenEffectEnded);
 
   if (Msg_PictureLoaded()) Msg_DrawPicture(now);

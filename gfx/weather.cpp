@@ -19,8 +19,9 @@
 #include "gfx/transition.h"
 #include "platform/plat.h"
 #include "script/vars.h"
-#include "ui/ui_standins.h"
+#include "ui/config_screen.h"
 #include "ui/save_screen.h"
+#include "ui/ui_standins.h"
 
 WeatherState g_Weather = {};
 FilBitmap& g_FilMask = g_Weather.mask;

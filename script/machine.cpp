@@ -41,6 +41,7 @@
 #include "text/msg_window.h"
 #include "text/text_standins.h"
 #include "ui/backlog.h"
+#include "ui/config_screen.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 
@@ -153,6 +154,7 @@ void Scr_RegisterAllCommands() {
   Scr_RegisterMovieCommands();
   Scr_RegisterSystemCommands();
   Scr_RegisterBacklogCommands();
+  Scr_RegisterConfigCommands();
 }
 
 void Scr_ShowErrorBox(int kind, u32 owner, const char* name) {

@@ -4,6 +4,7 @@
 
 #include "gfx/scene.h"
 #include "ui/click_map.h"
+#include "ui/config_screen.h"
 #include "ui/save_screen.h"
 #include "ui/backlog.h"
 #include "ui/shortcut_bar.h"
@@ -75,9 +76,10 @@ void Test_RecordStandIns() {
     return 0;
   };
   Shortcut_RunAction = [](int closeOnly, int cancel) { Log("Shortcut_RunAction(%d,%d)", closeOnly, cancel); };
+  // The real screen would load its pictures; the watchers want only the request.
   ConfigUi_Open = [](int page, int limited) {
     Log("ConfigUi_Open(%d,%d)", page, limited);
-    return kLeast.configUiOpen(page, limited);
+    return 0;
   };
   Backlog_HandleInput = [](int x, int y, int byMouse, int silent) {
     Log("Backlog_HandleInput(%d,%d,%d,%d,%d)", g_BacklogCursor, x, y, byMouse, silent);

@@ -10,10 +10,10 @@
 #include "app/settings.h"
 #include "data/arc.h"
 #include "data/img.h"
-#include "gfx/screen_effects_state.h"
 #include "gfx/blit.h"
 #include "gfx/effects.h"
 #include "gfx/mask_ops.h"
+#include "gfx/screen_effects_state.h"
 #include "gfx/surface.h"
 #include "script/machine.h"
 #include "script/timers.h"
@@ -25,8 +25,9 @@
 #include "text/metrics.h"
 #include "text/msg_draw.h"
 #include "text/text_standins.h"
-#include "ui/ui_standins.h"
+#include "ui/config_screen.h"
 #include "ui/save_screen.h"
+#include "ui/ui_standins.h"
 
 MsgWindowStyle g_MsgStyle;
 HiliteButton* g_MsgButtons[MSG_BUTTON_COUNT];

@@ -82,8 +82,7 @@ void CopyRect(int dst, int src, const GfxRect& srcRect, const GfxRect& dstRect, 
 bool LoadPictures() {
   BacklogBuffers& b = g_BacklogBuffers;
   // A nineteenth frame would land on the name plates' slot.
-  b.frameCount = Ui_LoadScreenFrames("blog.kel", kFramesUsed, BACKLOG_FRAME_MAX, b.frames);
-  if (b.frameCount == 0) return false;
+  if (!Ui_LoadScreenFrames("blog.kel", kFramesUsed, BACKLOG_FRAME_MAX, b.frames, &b.frameCount)) return false;
   const i32 alpha = (i32)((g_Settings.MsgAlpha - 1) * 25.5);
   if (!Ui_LoadScreenMasks(b.frames, b.frameCount, "blog.msk", 0, alpha)) return false;
   const char* ids = "blogip.msk";

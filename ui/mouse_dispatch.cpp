@@ -31,6 +31,7 @@
 #include "text/msg_window.h"
 #include "ui/click_map.h"
 #include "ui/click_map_state.h"
+#include "ui/config_screen.h"
 #include "ui/glossary.h"
 #include "ui/key_parts.h"
 #include "ui/reading_keys.h"
@@ -70,45 +71,6 @@ void HoverScreenId(i32 id, i32* focus, bool soundUnlessZero = true) {
   g_UiRedraw = 1;
 }
 
-// The focused slider follows the pointer while it is dragged.
-void FollowSlider(i32 x, i32 y) {
-  ConfigScreenState& c = g_ConfigScreen;
-  bool changed = false;
-  auto volume = [&](int control) { return ConfigUi_VolumeFromX(control, x, y); };
-  if (c.page == 1 && c.focus == 6) {
-    // The value function gives the setting itself (1..11).
-    const int v = ConfigUi_AlphaFromX(x, y);
-    if (v >= 1 && v != g_Settings.MsgAlpha) g_Settings.MsgAlpha = v, changed = true;
-  } else if (c.page == 1 && c.focus == 9) {
-    const int v = ConfigUi_AutoSpeedFromX(x, y);
-    if (v >= 1 && v != g_Settings.AutoMsg) g_Settings.AutoMsg = v, changed = true;
-  } else if (c.page == 2 && c.focus == 1) {
-    const int v = ConfigUi_MasterFromX(x, y);
-    if (v >= 0) Mixer_SetVolumePercent(v), changed = true;
-  } else if (c.page == 2 && (c.focus == 3 || c.focus == 6 || c.focus == 9 || c.focus == 2)) {
-    // The value function gives the volume itself (0..1000).
-    const int v = volume(c.focus);
-    if (v < 0) return;
-    changed = true;
-    if (c.focus == 3) {
-      g_Settings.Volume[19] = v;
-      const i32 b = (i32)std::min<u32>(g_BgmState.balance, 10);
-      Bgm_SetVolume(0, b * v / 10, 0);
-      Bgm_SetVolume(1, (10 - b) * v / 10, 0);
-    } else if (c.focus == 6) {
-      g_Settings.Volume[20] = v;
-      SoundDevice* d = Snd_Device();
-      for (int ch = 0; ch < SND_SE_CHANNELS && d; ++ch)
-        if (SoundStream* s = Snd_SlotStream(d, ch)) SndStream_SetVolumeRamp(s, g_SeChannels[ch].volume * v / 1000, 0);
-    } else if (c.focus == 9) {
-      g_Settings.Volume[21] = v;
-    } else {
-      Voice_SetAllVolumes(v);
-    }
-  }
-  if (changed) c.redraw = 1;
-}
-
 // Steps 1 to 8: the dialog and the screens; true when one took the move.
 bool MoveOverScreens(i32 x, i32 y, int wheel) {
   if (g_YesNo.open) {
@@ -134,7 +96,7 @@ bool MoveOverScreens(i32 x, i32 y, int wheel) {
       c.focus = id;
       c.redraw = 1;
     }
-    if (c.dragging) FollowSlider(x, y);
+    if (c.dragging) ConfigUi_FollowSlider(x, y);
     return true;
   }
   if (g_ShortcutOpen) {

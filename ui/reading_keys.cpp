@@ -25,6 +25,7 @@
 #include "text/msg_draw.h"
 #include "text/msg_window.h"
 #include "text/text_standins.h"
+#include "ui/config_screen.h"
 #include "ui/key_dispatch.h"
 #include "ui/save_screen.h"
 #include "ui/ui_services.h"

@@ -25,6 +25,7 @@
 #include "text/glyph_render.h"
 #include "text/message_state.h"
 #include "text/msg_draw.h"
+#include "ui/config_screen.h"
 #include "ui/key_dispatch.h"
 #include "ui/key_parts.h"
 #include "ui/nav_grid.h"
@@ -127,8 +128,7 @@ bool LoadPictures(int mode) {
   const char* mask = mode ? "load.msk" : "save.msk";
   const char* ids = mode ? "loadip.msk" : "saveip.msk";
   // The composition reads records 0..20; more than 32 frames would run into the thumbnails.
-  b.frameCount = Ui_LoadScreenFrames(image, kFramesUsed, kMaxFrames, b.frames);
-  if (b.frameCount == 0) return false;
+  if (!Ui_LoadScreenFrames(image, kFramesUsed, kMaxFrames, b.frames, &b.frameCount)) return false;
   if (!Ui_LoadScreenMasks(b.frames, b.frameCount, mask, 0, 255)) return false;
   if (!Img_LoadMask(Arc_SelectImageArchive(ids), ids, 1, &b.idMaskRaw, &b.idMask, &b.idMaskWidth, &b.idMaskHeight))
     return false;

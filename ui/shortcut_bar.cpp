@@ -14,6 +14,7 @@
 #include "script/commands_system.h"
 #include "script/system_save.h"
 #include "script/vars.h"
+#include "ui/config_screen.h"
 #include "ui/key_dispatch.h"
 #include "ui/key_parts.h"
 #include "ui/save_screen.h"

@@ -31,6 +31,7 @@
 #include "text/msg_draw.h"
 #include "text/msg_window.h"
 #include "text/text_standins.h"
+#include "ui/config_screen.h"
 #include "ui/glossary.h"
 #include "ui/save_screen.h"
 #include "ui/shortcut_bar.h"
@@ -159,17 +160,18 @@ void Ui_RedrawScene(int withCompanion, int withMessageWindow) {
   Msg_DrawClickWait();
 }
 
-int Ui_LoadScreenFrames(const char* image, int minFrames, int maxFrames, KelFrameRecord* records) {
+int Ui_LoadScreenFrames(const char* image, int minFrames, int maxFrames, KelFrameRecord* records, int* count) {
   const char* archive = Arc_SelectImageArchive(image);
-  const u32 count = Kel_GetFrameCount(archive, image);
-  if (count < (u32)minFrames || count > (u32)maxFrames) return 0;
-  for (u32 f = 1; f <= count; ++f) {
+  const u32 n = Kel_GetFrameCount(archive, image);
+  if (maxFrames > SLOT_SCREEN_IMAGE_COUNT || n < (u32)minFrames || n > (u32)maxFrames) return 0;
+  *count = (int)n;
+  for (u32 f = 1; f <= n; ++f) {
     u32 depth = 0;
     if (!Img_LoadToSurfaceWithRect(SLOT_SCREEN_IMAGE_FIRST - 1 + (int)f, (int)f, archive, image, &records[f - 1],
                                    &depth))
       return 0;
   }
-  return (int)count;
+  return 1;
 }
 
 int Ui_LoadScreenMasks(const KelFrameRecord* frames, int frameCount, const char* maskName, int backgroundOnly,

@@ -66,6 +66,12 @@ void Ui_MessageWindowRects(GfxRect* window, GfxRect* choice, GfxRect* face);
 // shown page is copied whole onto SLOT_SCREEN.
 void Ui_FlipPages();
 
+// Loads frame f of image (the image rule picks its archive) into slot 922 + f with its
+// record in records[f - 1], for a file of minFrames..maxFrames frames (maxFrames at most
+// SLOT_SCREEN_IMAGE_COUNT, the size of records). The count in *count; 0 for a file outside
+// that range or a frame that does not load (frames loaded before it stay).
+int Ui_LoadScreenFrames(const char* image, int minFrames, int maxFrames, KelFrameRecord* records, int* count);
+
 // Pre-blends a screen's image frames (slots 923 .. 922 + frameCount, placed by
 // frameRecords, record f - 1 for frame f) over the current picture through the frames of
 // maskName: the background (frame 1) at alpha (255 full; other values 0..256 scale the
@@ -76,12 +82,6 @@ void Ui_FlipPages();
 // frame or its slot, no memory, a decode failure. 1 done.
 int Ui_LoadScreenMasks(const KelFrameRecord* frameRecords, int frameCount, const char* maskName,
                        int backgroundOnly, i32 alpha);
-
-// Frames 1..n of a screen's picture into slots 923.. (frame f into 922 + f) with their
-// records (record f - 1 for frame f), n taken from the file and refused outside
-// minFrames..maxFrames. Returns n, or 0 when refused or a frame did not load (the slots
-// loaded so far stay for the caller's release).
-int Ui_LoadScreenFrames(const char* image, int minFrames, int maxFrames, KelFrameRecord* records);
 
 // Reads "tdfilt.msk" (8 bits deep, 1280 x 720) into g_DialogFilterMask; 1/0. Engine
 // start-up calls it beside loading "tdfilt.kel" into SLOT_DIALOG_FILTER.

@@ -12,25 +12,7 @@
 #include "script/vars.h"
 #include "ui/ui_services.h"
 
-// config screen
-ConfigScreenState g_ConfigScreen;
-u32& g_ConfigNoClose = g_ConfigScreen.noClose;
-int (*ConfigUi_Open)(int, int) = [](int, int) { return 0; };
-void ConfigUi_Close(u32) { g_ConfigScreen.open = 0; }
-void ConfigUi_OnAction(int, int, int, u32) {}
-int ConfigUi_NavUp() { return g_ConfigScreen.focus; }
-int ConfigUi_NavLeft() { return g_ConfigScreen.focus; }
-int ConfigUi_NavDown() { return g_ConfigScreen.focus; }
-int ConfigUi_NavRight() { return g_ConfigScreen.focus; }
-void ConfigUi_RestoreDefaults(u32) {}
-
 // mouse entry points of the screens
-int ConfigUi_HitTest(i32, i32) { return 0; }
-int ConfigUi_AlphaFromX(i32, i32) { return -1; }
-int ConfigUi_AutoSpeedFromX(i32, i32) { return -1; }
-int ConfigUi_MasterFromX(i32, i32) { return -1; }
-int ConfigUi_VolumeFromX(int, i32, i32) { return -1; }
-void Mixer_SetVolumePercent(int) {}
 
 // message-window buttons
 void (*Hilite_RefreshMsgButtonStates)() = [] {};
@@ -58,11 +40,9 @@ int TextObj_Draw(const GfxRect*, const GfxRect*, const GfxRect*) { return 0; }
 int (*Caption_Draw)(int, u32) = [](int, u32) { return 0; };
 
 // screen drawing
-int (*ConfigUi_Draw)(u32, u32) = [](u32, u32) { return 0; };
 
 void Ui_ResetScreenStandIns() {
   SaveUi_ResetState();
-  g_ConfigScreen = {};
   g_Ime = nullptr;
   g_TextObject = nullptr;
 }

@@ -50,39 +50,7 @@ struct ReplayEntryView;
 // The state of every screen above back to closed and zero (part of the game reset).
 void Ui_ResetScreenStandIns();
 
-// ---- config screen ---------------------------------------------------------------------
-struct ConfigScreenState {
-  i32 page;  // 0..2
-  i32 focus;
-  u32 dragging;
-  u32 open;
-  u32 noClose;
-  u32 redraw;
-  i32 gridColumn, gridRow;
-};
-extern ConfigScreenState g_ConfigScreen;
-extern u32& g_ConfigNoClose;
-extern int (*ConfigUi_Open)(int page, int limited);  // seam
-void ConfigUi_Close(u32 returning);
-void ConfigUi_OnAction(int byKey, int x, int y, u32 window);
-int ConfigUi_NavUp();
-int ConfigUi_NavLeft();
-int ConfigUi_NavDown();
-int ConfigUi_NavRight();
-// The default settings back, after a yes to the restore-defaults question.
-void ConfigUi_RestoreDefaults(u32 window);
-
 // ---- what the mouse dispatch (ui/mouse_dispatch.h) calls of the screens ---------------
-// Config screen: the id under a point (-1 outside the screen); the sliders' values under
-// the pointer, -1 off their row (alpha and auto speed 1..11, master 0..100, volumes
-// 0..1000).
-int ConfigUi_HitTest(i32 x, i32 y);
-int ConfigUi_AlphaFromX(i32 x, i32 y);
-int ConfigUi_AutoSpeedFromX(i32 x, i32 y);
-int ConfigUi_MasterFromX(i32 x, i32 y);
-int ConfigUi_VolumeFromX(int control, i32 x, i32 y);
-// The master volume of the mixer, 0..100 %.
-void Mixer_SetVolumePercent(int percent);
 
 // ---- message-window buttons (built: text/msg_window.h; their drawing is not) -----------
 extern void (*Hilite_RefreshMsgButtonStates)();      // seam
@@ -118,5 +86,3 @@ int TextObj_Draw(const GfxRect* window, const GfxRect* choice, const GfxRect* fa
 extern int (*Caption_Draw)(int caption, u32 dt);  // seam
 
 // ---- screen drawing --------------------------------------------------------------------
-// Draws the config screen; 1 when it drew. Seam.
-extern int (*ConfigUi_Draw)(u32 dt, u32 recompose);

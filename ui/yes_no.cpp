@@ -30,6 +30,7 @@
 #include "text/msg_draw.h"
 #include "text/msg_window.h"
 #include "ui/glossary.h"
+#include "ui/config_screen.h"
 #include "ui/key_dispatch.h"
 #include "ui/key_parts.h"
 #include "ui/save_screen.h"

@@ -31,6 +31,7 @@
 #include "text/message_history.h"
 #include "text/message_state.h"
 #include "text/msg_window.h"
+#include "ui/config_screen.h"
 #include "ui/save_screen.h"
 #include "ui/ui_services.h"
 #include "ui/shortcut_bar.h"

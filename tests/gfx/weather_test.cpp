@@ -10,6 +10,7 @@
 #include "app/frame_loop.h"
 #include "gfx/weather_fixture.h"
 #include "script/vars.h"
+#include "ui/config_screen.h"
 #include "ui/save_screen.h"
 
 namespace {

@@ -29,6 +29,7 @@
 #include "ui/backlog.h"
 #include "ui/click_map_state.h"
 #include "ui/save_screen.h"
+#include "ui/config_screen.h"
 #include "ui/ui_services.h"
 #include "ui/shortcut_bar.h"
 #include "ui/ui_standins.h"

@@ -8,6 +8,7 @@
 #include "audio/sound_stream.h"
 #include "gfx/surface.h"
 #include "gfx/transition.h"
+#include "data/kel.h"
 #include "gfx/viewport.h"
 #include "platform/plat.h"
 #include "script/timers.h"
@@ -44,12 +45,26 @@ std::unique_ptr<GfxTestDisplay> UiTestScreenDisplay() {
 }
 
 KelWriterFrame UiTestRgb(u32 w, u32 h, u8 shade, u32 x, u32 y) {
+  KelWriterFrame f;
+  f.width = w;
+  f.height = h;
+  f.x = x;
+  f.y = y;
+  f.pixels.assign((size_t)w * h * 3, shade);
+  return f;
 }
 
 KelWriterFrame UiTestMask(const KelWriterFrame& of, u8 value) {
+  KelWriterFrame f = of;
+  f.pixels.assign((size_t)of.width * of.height, value);
+  return f;
 }
 
 std::vector<u8> UiTestKel(u16 depth, const std::vector<KelWriterFrame>& frames) {
+  std::vector<u8> out;
+  std::string error;
+  EXPECT_TRUE(KelWriter_BuildBytes(KEL_MAGIC, depth, frames, &out, &error)) << error;
+  return out;
 }
 
 void UiTestAddDialogPictures(std::vector<std::pair<std::string, std::vector<u8>>>* files) {

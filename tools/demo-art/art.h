@@ -50,3 +50,4 @@ void Art_DrawGlossary();
 void Art_DrawBacklogPictures();
 // The shortcut bar and the click-map scene's town map.
 void Art_DrawShortcut();
+void Art_DrawConfigScreen();

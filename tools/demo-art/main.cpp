@@ -170,6 +170,7 @@ int main(int argc, char** argv) {
   Art_DrawGlossary();
   Art_DrawBacklogPictures();
   Art_DrawShortcut();
+  Art_DrawConfigScreen();
   if (g_Failures) return 1;
   for (const auto& [archive, members] : g_Archives) {
     std::string error;
