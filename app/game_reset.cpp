@@ -33,14 +33,14 @@
 #include "text/message_state.h"
 #include "text/msg_draw.h"
 #include "text/msg_window.h"
+#include "text/novel_state.h"
 #include "text/text_object_state.h"
-#include "text/text_standins.h"
 #include "ui/click_map_state.h"
 #include "ui/msg_buttons_state.h"
+#include "ui/save_screen.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
-#include "ui/save_screen.h"
 
 void Game_ResetState() {
   // The script first: nothing below may still be driven by it.
@@ -74,6 +74,8 @@ void Game_ResetState() {
   // Text: the message, its window, choices and the history.
   Text_ClearMessageState();
   Msg_ResetWindowState();
+  Novel_ResetState();
+  g_MsgLineCapLifted = 0;
   Choice_ResetState();
   Backlog_Clear();
   Msg_FreePicture();
@@ -168,6 +170,10 @@ const GameStateRecord kRecords[] = {
     GAME_RECORD(g_MessageHistory),
     GAME_RECORD(g_NovelLinesCounted),
     GAME_RECORD(g_NovelMessageCount),
+    GAME_RECORD(g_NovelModeByte),
+    GAME_RECORD(g_NovelPageLeft),
+    GAME_RECORD(g_NovelDraw),
+    GAME_RECORD(g_MsgLineCapLifted),
     // Sound and voices.
     GAME_RECORD(g_SeChannels),
     GAME_RECORD(g_BgmState),

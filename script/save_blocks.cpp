@@ -37,6 +37,7 @@
 #include "text/novel_state.h"
 #include "text/text_object_state.h"
 #include "ui/click_map_state.h"
+#include "ui/msg_buttons_state.h"
 #include "ui/ui_standins.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include "app/settings.h"
 #include "data/arc.h"
 #include "data/img.h"
-#include "gfx/screen_effects_state.h"
 #include "gfx/blit.h"
 #include "gfx/effects.h"
 #include "gfx/mask_ops.h"
+#include "gfx/screen_effects_state.h"
 #include "gfx/surface.h"
 #include "script/machine.h"
 #include "script/timers.h"
@@ -24,9 +24,10 @@
 #include "text/message_state.h"
 #include "text/metrics.h"
 #include "text/msg_draw.h"
-#include "text/text_standins.h"
-#include "ui/ui_standins.h"
+#include "text/novel_state.h"
+#include "ui/msg_buttons_state.h"
 #include "ui/save_screen.h"
+#include "ui/ui_standins.h"
 
 MsgWindowStyle g_MsgStyle;
 HiliteButton* g_MsgButtons[MSG_BUTTON_COUNT];
@@ -248,12 +249,14 @@ int Msg_InitWindow() {
     g_ClickWaitMaskHeight = r.height;
   }
   Glyph_ListInit();
+  if (!Novel_Init()) ok = 0;
   Msg_LoadWindowStyle((int)Scr_GetVar(VAR_WINDOW_STYLE));
   return ok;
 }
 
 void Msg_ShutdownWindow() {
   Msg_FreeWindowStyle();
+  Novel_Shutdown();
   Msg_FreePicture();
   Face_Free();
   FreeMask(g_ClickWaitMaskRaw, g_ClickWaitMask);
@@ -365,6 +368,22 @@ int Msg_AnimateOpenClose(int steps) {
     g_MsgWindowJustFinished = 1;
   }
   return 1;
+}
+
+int Msg_AnimationFrame(int steps, bool zoom) {
+  if (g_MsgWindowAnimating) {
+    if (zoom)
+      Msg_AnimateOpenClose(steps);
+    else
+      Msg_FadeOpenClose(steps);
+    if (!g_MsgWindowAnimating) g_NovelPageWait = 0;
+    return 1;
+  }
+  if (g_MsgWindowJustFinished) {
+    g_MsgWindowJustFinished = 0;
+    g_FaceImage.drawn = 0;
+  }
+  return 0;
 }
 
 int Msg_FadeOpenClose(int steps) {

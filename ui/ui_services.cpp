@@ -15,8 +15,8 @@
 #include "gfx/fairy.h"
 #include "gfx/mask_ops.h"
 #include "gfx/overlays.h"
-#include "gfx/screen_effects.h"
 #include "gfx/scene.h"
+#include "gfx/screen_effects.h"
 #include "gfx/surface.h"
 #include "gfx/transition.h"
 #include "gfx/weather.h"
@@ -29,10 +29,10 @@
 #include "text/message_state.h"
 #include "text/msg_draw.h"
 #include "text/msg_window.h"
-#include "text/text_standins.h"
+#include "text/novel_state.h"
+#include "ui/save_screen.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
-#include "ui/save_screen.h"
 
 u32 g_UiRedraw;
 u32 g_UiRecompose;

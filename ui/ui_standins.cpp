@@ -99,11 +99,6 @@ u32 g_BacklogThumbDrag;
 i16 ClickMap_HitTest(i32, i32) { return 0; }
 void Mixer_SetVolumePercent(int) {}
 
-// message-window buttons
-void (*Hilite_RefreshMsgButtonStates)() = [] {};
-void (*Hilite_UpdateMsgButtons)() = [] {};
-void (*Hilite_AdvanceMsgButtons)(int) = [](int) {};
-
 // name entry
 ImeObject* g_Ime;
 int Ime_InputActive() { return g_Ime && g_Ime->active; }

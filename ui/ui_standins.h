@@ -176,11 +176,6 @@ i16 ClickMap_HitTest(i32 x, i32 y);
 // The master volume of the mixer, 0..100 %.
 void Mixer_SetVolumePercent(int percent);
 
-// ---- message-window buttons (built: text/msg_window.h; their drawing is not) -----------
-extern void (*Hilite_RefreshMsgButtonStates)();      // seam
-extern void (*Hilite_UpdateMsgButtons)();            // seam
-extern void (*Hilite_AdvanceMsgButtons)(int steps);  // seam
-
 // ---- name entry ------------------------------------------------------------------------
 struct ImeObject {
   u32 active;  // a field is being edited
