@@ -351,6 +351,31 @@ void Msg_DrawNovel(int steps, int force, u32 dt) {
   Hilite_AdvanceMsgButtons(steps);
 }
 
+namespace {
+
+// The entry `i` places before the message on display (skip: the message itself is the
+// newest entry).
+const MessageHistoryEntry& PageEntry(i64 i, i64 earlier, int skip) {
+  return g_MessageHistory.entries[Backlog_RingIndex((int)(i - earlier - skip))];
+}
+
+// Where a block of the page starts once `count` of its entries stand above it and the page
+// held `lines` lines: the reckoning of Msg_TextTop, for any entry of the page.
+i64 BlockTop(i64 count, i64 earlier, int skip, i64 lines) {
+  if (count < 1) return NOVEL_TEXT_TOP + 33 * lines;
+  i64 y = NOVEL_TEXT_TOP, summed = 0;
+  for (i64 j = 0; j < count; ++j) {
+    const MessageHistoryEntry& e = PageEntry(j, earlier, skip);
+    const i64 n = std::clamp<i32>(e.lineCount, 0, NOVEL_PAGE_MAX_LINES);
+    y += n * LineStep(Text_ClampSize(e.sizePercent));
+    summed += n;
+  }
+  if (summed != lines) y += (lines - summed) * 33;
+  return y;
+}
+
+}  // namespace
+
 void Msg_DrawNovelPage() {
   if (!Novel_PageAlpha()) return;
   ClearGlyphs(kPage);
@@ -364,10 +389,8 @@ void Msg_DrawNovelPage() {
   const i64 held = std::clamp<i64>(h.count, 0, HISTORY_ENTRY_COUNT) - (currentInHistory ? 1 : 0);
   earlier = std::clamp<i64>(earlier, 0, std::max<i64>(held, 0));
   const int skip = currentInHistory ? 1 : 0;
-  i64 y = NOVEL_TEXT_TOP;
-  u32 pageLine = 0;
-  for (i64 i = 0; i < earlier && y < SCREEN_HEIGHT; ++i) {
-    const MessageHistoryEntry& e = h.entries[Backlog_RingIndex((int)(i - earlier - skip))];
+  for (i64 i = 0; i < earlier; ++i) {
+    const MessageHistoryEntry& e = PageEntry(i, earlier, skip);
     if (e.isChoice) continue;
     char text[HISTORY_TEXT_SIZE + 1] = {};
     std::memcpy(text, e.text, HISTORY_TEXT_SIZE);
@@ -384,6 +407,8 @@ void Msg_DrawNovelPage() {
     v.textColour = e.textColour;
     v.fontChoice = e.fontChoice;
     v.size = Text_ClampSize(e.sizePercent);
+    u32 pageLine = (u32)std::clamp<i32>(e.novelPageLines, 0, NOVEL_PAGE_MAX_LINES);
+    i64 y = std::min<i64>(BlockTop(i, earlier, skip, pageLine), SCREEN_HEIGHT);
     if (e.hasName) {
       char name[sizeof e.name + 1] = {};
       std::memcpy(name, e.name, sizeof e.name);
@@ -392,15 +417,17 @@ void Msg_DrawNovelPage() {
       ++pageLine;
     }
     u32 line = 0, bytes = 0;
-    DrawRange(v, 0, v.len, &line, &bytes, (int)y, pageLine, false, false);
-    const u32 lines = (u32)std::clamp<i32>(e.lineCount, 0, NOVEL_PAGE_MAX_LINES);
-    y += (i64)LineStep(v.size) * lines;
-    pageLine += lines;
+    DrawRange(v, 0, v.len, &line, &bytes, (int)std::min<i64>(y, SCREEN_HEIGHT), pageLine, false, false);
   }
   if (!g_MsgShown || ms.noVisibleChar) return;
   const NovelText v = CurrentText();
+  const i64 startLines = currentInHistory
+                             ? std::clamp<i32>(h.entries[Backlog_RingIndex(-1)].novelPageLines, 0, NOVEL_PAGE_MAX_LINES)
+                             : (i64)g_NovelPageLines;
+  i64 y = std::min<i64>(BlockTop(earlier, earlier, skip, startLines), SCREEN_HEIGHT);
+  u32 pageLine = (u32)startLines;
   if (g_MsgHasName) {
-    DrawNameLine(ms.speakerName, ms.nameColour, ms.fontChoice, v.size, (int)std::min<i64>(y, SCREEN_HEIGHT));
+    DrawNameLine(ms.speakerName, ms.nameColour, ms.fontChoice, v.size, (int)y);
     y += LineStep(v.size);
     ++pageLine;
   }
