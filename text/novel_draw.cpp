@@ -290,13 +290,16 @@ void Msg_DrawNovel(int steps, int force, u32 dt) {
     if (!d.endedByFade && !g_MsgFadeOutRunning) Glyph_ListClear();
     d.endedByFade = 0;
   }
-  if (g_MsgNeedsRedraw) {
+  // A page that starts empty takes the scene as it stands now, asked for or not (after a
+  // transition nothing may have asked).
+  const bool freshPage = newMessage && g_NovelPageLines == 0;
+  if (g_MsgNeedsRedraw || freshPage) {
     DrawBackdrop();
     g_MsgNeedsRedraw = 0;
     // Text already on the page goes back over the new backdrop.
     if (g_NovelPageEntries > 0 || g_NovelPageLines > 0 || !newMessage) g_MsgSceneChanged = 1;
   }
-  if (newMessage && g_NovelPageLines == 0) {
+  if (freshPage) {
     ClearGlyphs(kPage);
     CopyRect(SLOT_NOVEL_PAGE, SLOT_NOVEL_BACK, kPage);
   }
