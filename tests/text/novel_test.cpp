@@ -244,6 +244,39 @@ TEST_F(Novel, GlyphsFadeInOnThePage) {
   EXPECT_EQ(done, TestPixel(SLOT_SCREEN, r.left + 3, r.top + 12));
 }
 
+// A message ending with %O fades its block out once revealed and leaves the page; the
+// messages above it stay, and it adds no lines to the page.
+TEST_F(Novel, AFadeOutMessageLeavesThePage) {
+  Bytes b;
+  NovelMode(b, 2);
+  Message(b, 1, kTwoLines);
+  Message(b, 2, "dcba dcba%O");
+  Message(b, 3, kTwoLines);
+  b.End();
+  Load(b);
+  UntilWaiting();
+  g_Settings.EffectSkip = 0;  // the fade-out runs
+  Click();
+  bool faded = false;
+  for (int i = 0; i < 200 && !faded; ++i) {
+    Frame();
+    if (g_MsgFadeOutRunning) faded = true;
+  }
+  ASSERT_TRUE(faded);
+  const GfxRect block = g_NovelDraw.fadeBlock;
+  EXPECT_EQ(block.left, 38);
+  EXPECT_EQ(block.top, 36 + 66 - 9);
+  EXPECT_EQ(block.bottom, 36 + 66 + 33 + 9);
+  EXPECT_GT(Ink(102, 126), 0);
+  for (int i = 0; i < 200 && g_MsgFadeOutRunning; ++i) Frame();
+  EXPECT_EQ(g_MsgFadeOutRunning, 0u);
+  EXPECT_EQ(Ink(102, 126), 0) << "the faded message is gone";
+  EXPECT_GT(Ink(36, 60), 0) << "the one above stays";
+  UntilWaiting(400);
+  EXPECT_EQ(g_NovelPageLines, 2u);
+  EXPECT_GT(Ink(102, 126), 0) << "the next message takes its place";
+}
+
 // The novel-mode command: the counters, the window closed unless a transition came just
 // before, and the yield before a message or a transition.
 TEST_F(Novel, NovelModeCommand) {
