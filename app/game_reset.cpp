@@ -33,14 +33,14 @@
 #include "text/message_state.h"
 #include "text/msg_draw.h"
 #include "text/msg_window.h"
-#include "text/novel_state.h"
 #include "text/text_object_state.h"
+#include "text/novel_state.h"
 #include "ui/click_map_state.h"
 #include "ui/msg_buttons_state.h"
-#include "ui/save_screen.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
+#include "ui/save_screen.h"
 
 void Game_ResetState() {
   // The script first: nothing below may still be driven by it.

@@ -25,8 +25,8 @@
 #include "text/msg_draw.h"
 #include "text/msg_window.h"
 #include "text/name_entry.h"
-#include "text/novel_state.h"
 #include "text/sjis.h"
+#include "text/novel_state.h"
 
 namespace {
 

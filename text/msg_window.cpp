@@ -10,10 +10,10 @@
 #include "app/settings.h"
 #include "data/arc.h"
 #include "data/img.h"
+#include "gfx/screen_effects_state.h"
 #include "gfx/blit.h"
 #include "gfx/effects.h"
 #include "gfx/mask_ops.h"
-#include "gfx/screen_effects_state.h"
 #include "gfx/surface.h"
 #include "script/machine.h"
 #include "script/timers.h"
@@ -26,8 +26,8 @@
 #include "text/msg_draw.h"
 #include "text/novel_state.h"
 #include "ui/msg_buttons_state.h"
-#include "ui/save_screen.h"
 #include "ui/ui_standins.h"
+#include "ui/save_screen.h"
 
 MsgWindowStyle g_MsgStyle;
 HiliteButton* g_MsgButtons[MSG_BUTTON_COUNT];

@@ -1,3 +1,4 @@
+#include "ui/save_screen.h"
 #include "ui/mouse_dispatch.h"
 
 #include <algorithm>
@@ -30,10 +31,9 @@
 #include "ui/click_map_state.h"
 #include "ui/glossary.h"
 #include "ui/key_parts.h"
-#include "ui/msg_buttons_state.h"
 #include "ui/reading_keys.h"
-#include "ui/save_screen.h"
 #include "ui/ui_services.h"
+#include "ui/msg_buttons_state.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
 

@@ -24,10 +24,10 @@
 #include "text/msg_window.h"
 #include "text/novel_state.h"
 #include "ui/key_dispatch.h"
-#include "ui/save_screen.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
+#include "ui/save_screen.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "gfx/fairy.h"
 #include "gfx/mask_ops.h"
 #include "gfx/overlays.h"
-#include "gfx/scene.h"
 #include "gfx/screen_effects.h"
+#include "gfx/scene.h"
 #include "gfx/surface.h"
 #include "gfx/transition.h"
 #include "gfx/weather.h"
@@ -30,9 +30,9 @@
 #include "text/msg_draw.h"
 #include "text/msg_window.h"
 #include "text/novel_state.h"
-#include "ui/save_screen.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
+#include "ui/save_screen.h"
 
 u32 g_UiRedraw;
 u32 g_UiRecompose;

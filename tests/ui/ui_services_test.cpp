@@ -16,7 +16,6 @@
 #include "data/arc_writer.h"
 #include "data/kel.h"
 #include "data/kel_writer.h"
-#include "gfx/effect_anim.h"
 #include "gfx/gfx_test_display.h"
 #include "gfx/layers.h"
 #include "gfx/overlays.h"
@@ -33,6 +32,7 @@
 #include "text/msg_window.h"
 #include "ui/key_dispatch.h"
 #include "ui/ui_standins.h"
+#include "gfx/effect_anim.h"
 #include "ui/yes_no.h"
 
 namespace {
