@@ -37,8 +37,8 @@
 #include "text/msg_draw.h"
 #include "text/msg_window.h"
 #include "text/text_object_state.h"
-#include "text/text_standins.h"
 #include "ui/click_map.h"
+#include "text/novel_state.h"
 #include "ui/click_map_state.h"
 #include "ui/glossary.h"
 #include "ui/config_screen.h"
@@ -82,6 +82,8 @@ void Game_ResetState() {
   // Text: the message, its window, choices and the history.
   Text_ClearMessageState();
   Msg_ResetWindowState();
+  Novel_ResetState();
+  g_MsgLineCapLifted = 0;
   Choice_ResetState();
   Backlog_Clear();
   Msg_FreePicture();
@@ -177,6 +179,10 @@ const GameStateRecord kRecords[] = {
     GAME_RECORD(g_MessageHistory),
     GAME_RECORD(g_NovelLinesCounted),
     GAME_RECORD(g_NovelMessageCount),
+    GAME_RECORD(g_NovelModeByte),
+    GAME_RECORD(g_NovelPageLeft),
+    GAME_RECORD(g_NovelDraw),
+    GAME_RECORD(g_MsgLineCapLifted),
     // Sound and voices.
     GAME_RECORD(g_SeChannels),
     GAME_RECORD(g_BgmState),

@@ -40,6 +40,7 @@
 #include "ui/backlog.h"
 #include "ui/click_map_state.h"
 #include "ui/glossary.h"
+#include "ui/msg_buttons_state.h"
 #include "ui/save_screen.h"
 #include "ui/ui_standins.h"
 

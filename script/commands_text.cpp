@@ -26,7 +26,7 @@
 #include "text/msg_window.h"
 #include "text/name_entry.h"
 #include "text/sjis.h"
-#include "text/text_standins.h"
+#include "text/novel_state.h"
 
 namespace {
 
@@ -52,11 +52,7 @@ void CopyBounded(char* dst, size_t capacity, const char* src, size_t srcLen) {
   dst[keep] = 0;
 }
 
-void NewNovelPage() {
-  g_MsgNeedsRedraw = 1;
-  g_NovelPageLines = 0;
-  g_NovelPageEntries = 0;
-}
+void NewNovelPage() { Novel_NewPage(); }
 
 // Read-skip and the skip-unread rule for message id; newestAppend picks the voice the
 // skip stop plays.

@@ -22,6 +22,7 @@
 #include "script/commands_flow.h"
 #include "script/commands_motion.h"
 #include "script/commands_movie.h"
+#include "script/commands_novel.h"
 #include "script/commands_plane.h"
 #include "script/commands_clickmap.h"
 #include "script/commands_save.h"
@@ -39,9 +40,9 @@
 #include "text/glyph_fade.h"
 #include "text/message_state.h"
 #include "text/msg_window.h"
-#include "text/text_standins.h"
 #include "ui/backlog.h"
 #include "ui/config_screen.h"
+#include "text/novel_state.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 
@@ -155,6 +156,7 @@ void Scr_RegisterAllCommands() {
   Scr_RegisterSystemCommands();
   Scr_RegisterBacklogCommands();
   Scr_RegisterConfigCommands();
+  Scr_RegisterNovelCommands();
 }
 
 void Scr_ShowErrorBox(int kind, u32 owner, const char* name) {

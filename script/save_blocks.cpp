@@ -41,6 +41,7 @@
 #include "text/text_object_state.h"
 #include "ui/click_map.h"
 #include "ui/click_map_state.h"
+#include "ui/msg_buttons_state.h"
 #include "ui/ui_standins.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/plat.h"
 #include "text/glyph_fade.h"
 #include "text/message_state.h"
-#include "text/text_standins.h"
+#include "text/novel_state.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"

@@ -31,9 +31,6 @@ struct Seams {
   decltype(ConfigUi_Open) configUiOpen = ConfigUi_Open;
   decltype(Backlog_HandleInput) backlogHandleInput = Backlog_HandleInput;
   decltype(Backlog_OpenIfAny) backlogOpenIfAny = Backlog_OpenIfAny;
-  decltype(Hilite_RefreshMsgButtonStates) hiliteRefresh = Hilite_RefreshMsgButtonStates;
-  decltype(Hilite_UpdateMsgButtons) hiliteUpdate = Hilite_UpdateMsgButtons;
-  decltype(Hilite_AdvanceMsgButtons) hiliteAdvance = Hilite_AdvanceMsgButtons;
   decltype(D3dFx_Running) d3dRunning = D3dFx_Running;
   decltype(D3dFx_Update) d3dUpdate = D3dFx_Update;
   decltype(Caption_Free) captionFree = Caption_Free;
@@ -51,9 +48,6 @@ void Test_RestoreStandIns() {
   ConfigUi_Open = kLeast.configUiOpen;
   Backlog_HandleInput = kLeast.backlogHandleInput;
   Backlog_OpenIfAny = kLeast.backlogOpenIfAny;
-  Hilite_RefreshMsgButtonStates = kLeast.hiliteRefresh;
-  Hilite_UpdateMsgButtons = kLeast.hiliteUpdate;
-  Hilite_AdvanceMsgButtons = kLeast.hiliteAdvance;
   D3dFx_Running = kLeast.d3dRunning;
   D3dFx_Update = kLeast.d3dUpdate;
   Caption_Free = kLeast.captionFree;
@@ -85,9 +79,6 @@ void Test_RecordStandIns() {
     Log("Backlog_HandleInput(%d,%d,%d,%d,%d)", g_BacklogCursor, x, y, byMouse, silent);
   };
   Backlog_OpenIfAny = [] { Log("Backlog_OpenIfAny"); };
-  Hilite_RefreshMsgButtonStates = [] { Log("Hilite_RefreshMsgButtonStates"); };
-  Hilite_UpdateMsgButtons = [] { Log("Hilite_UpdateMsgButtons"); };
-  Hilite_AdvanceMsgButtons = [](int steps) { Log("Hilite_AdvanceMsgButtons(%d)", steps); };
   D3dFx_Running = [] { return g_StandInRecord.d3dRunning; };
   D3dFx_Update = [](u32 dt) { Log("D3dFx_Update(%u)", dt); };
   Caption_Free = [](int caption) { Log("Caption_Free(%d)", caption); };

@@ -186,8 +186,8 @@ int Backlog_CountLines(const char* text, u32* widths) {
     if (lines < 3 && widths) widths[lines] = (u32)take;
     ++lines;
   }
-  // The message window shows three lines; what lies beyond is not counted.
-  return lines > 3 ? 3 : lines;
+  // A message shows three lines; what lies beyond counts only with the cap lifted.
+  return !g_MsgLineCapLifted && lines > 3 ? 3 : lines;
 }
 
 int Backlog_LastHasVoice() {

@@ -31,6 +31,7 @@ char (&g_MsgSpeakerName)[MSG_TEXT_SIZE] = g_MessageState.speakerName;
 char (&g_MsgText)[MSG_TEXT_SIZE] = g_MessageState.text;
 
 u32 g_LastMsgWindowMode;
+u32 g_MsgLineCapLifted;
 
 u32 g_NovelMode;
 u32 g_NovelPageWait;

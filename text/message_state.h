@@ -161,8 +161,12 @@ extern char (&g_MsgText)[MSG_TEXT_SIZE];
 
 // Next to the record, not saved with it.
 extern u32 g_LastMsgWindowMode;  // window mode byte of the last message command
+// The line-cap flag: while it is 0 (as the engine always leaves it) the line count of a
+// laid-out text (Backlog_CountLines) stops at the three lines a message shows; set, every
+// line counts. Not saved; zero for every new game.
+extern u32 g_MsgLineCapLifted;
 
-// The novel block (its own saved record comes with novel mode).
+// The novel block (the rest of it, and its saved record: text/novel_state.h).
 extern u32 g_NovelMode;
 extern u32 g_NovelPageWait;
 extern u32 g_NovelPageLines;

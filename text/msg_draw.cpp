@@ -21,7 +21,7 @@
 #include "text/metrics.h"
 #include "text/msg_window.h"
 #include "text/sjis.h"
-#include "text/text_standins.h"
+#include "text/novel_state.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
@@ -70,16 +70,6 @@ int WidthBetween(const MsgTextView& v, u32 from, u32 to) {
 
 bool Smoothing() { return g_FontClearType != 0; }
 
-GfxRect Grow(GfxRect r) {
-  if (g_Settings.FontEdge) {
-    --r.left;
-    --r.top;
-    ++r.right;
-    ++r.bottom;
-  }
-  return r;
-}
-
 // The text layer over rectangle r of the window, on top of the window picture without
 // text: the same bytes however often a place is composed.
 void ComposeRect(const GfxRect& r) {
@@ -106,6 +96,16 @@ void UniteRect(GfxRect* into, bool* any, const GfxRect& r) {
 }
 
 }  // namespace
+
+GfxRect Msg_GrowForEdge(GfxRect r) {
+  if (g_Settings.FontEdge) {
+    --r.left;
+    --r.top;
+    ++r.right;
+    ++r.bottom;
+  }
+  return r;
+}
 
 MsgTextView Msg_CurrentTextView() {
   const MessageState& ms = g_MessageState;
@@ -252,7 +252,7 @@ void Msg_DrawSpeakerName(const char* name, int colour, u32 fontChoice) {
   const std::string s(name, bytes);
   const i32 h = Text_DrawToSurface(SLOT_MESSAGE_TEXT, Text_ColourIndex(colour), MSG_NAME_X, MSG_NAME_Y, 11, 22,
                                    Cfg_GetFontFace((int)fontChoice), s.c_str(), g_MsgTextAlpha, nullptr, 0, 0);
-  ComposeRect(Grow(GfxRect{MSG_NAME_X, MSG_NAME_Y, MSG_NAME_X + bytes * 11, MSG_NAME_Y + h}));
+  ComposeRect(Msg_GrowForEdge(GfxRect{MSG_NAME_X, MSG_NAME_Y, MSG_NAME_X + bytes * 11, MSG_NAME_Y + h}));
 }
 
 void Msg_DrawTextRange(const MsgTextView& v, MsgLineCursor* cur, u32 from, u32 to, int addToFade, int finishAll) {
@@ -328,7 +328,7 @@ void Msg_DrawTextRange(const MsgTextView& v, MsgLineCursor* cur, u32 from, u32 t
       Text_DrawSizedLine(SLOT_MESSAGE_TEXT, v.text + pos, partLen, v.keywords ? v.keywords + pos : nullptr,
                          v.words + pos, startX + WidthBetween(v, (u32)lineStart, pos), top + MSG_TEXT_GLYPH_TOP, colour,
                          g_MsgTextAlpha, v.colours + pos, v.fontChoice, &r);
-      r = Grow(r);
+      r = Msg_GrowForEdge(r);
       ComposeRect(r);
       if (addToFade)
         Glyph_ListAdd(Cfg_EffectiveMsgSpeed(), r, finishAll, g_Settings.EffectSkip && !g_InputLocked, 0,

@@ -59,12 +59,21 @@ struct MsgLineCursor {
 // first). addToFade enters each part into the glyph fade list with finishAll.
 void Msg_DrawTextRange(const MsgTextView& view, MsgLineCursor* cursor, u32 from, u32 to, int addToFade,
                        int finishAll);
+// A drawn text rectangle, one pixel larger all round while text has an outline (FontEdge).
+GfxRect Msg_GrowForEdge(GfxRect r);
 // The speaker name into slot 3 at (34, 8) and its rectangle blended onto slot 2.
 void Msg_DrawSpeakerName(const char* name, int colour, u32 fontChoice);
 
 // Per-frame window drawing (the frame renderer): steps of 15 ms, force = draw with no
 // message shown, dt = elapsed ms.
 void Msg_DrawWindow(int steps, int force, u32 dt);
+// One reveal step of the message on display: n frame steps gathered in *accumulator (the
+// window and the novel page keep their own); the window's fixed-rate mode 1 applies only
+// outside novel mode.
+void Msg_RevealStep(u32 n, u32 dt, u32* accumulator, int novel);
+// The end of a revealed message: its closing pause, the auto timer, and the end without a
+// click of a message that carries no %K.
+void Msg_EndOfMessage(bool revealedAtStart, u32 dt);
 // Bytes revealed by a voice-timed reveal.
 u32 Msg_CalcReveal(const char* text, u32 duration, u32 start, u32 dt);
 // Bytes to advance from byte offset pos of g_MsgText by up to n characters, honouring the

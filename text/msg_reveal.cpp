@@ -16,6 +16,7 @@
 #include "text/msg_draw.h"
 #include "text/msg_window.h"
 #include "text/sjis.h"
+#include "ui/msg_buttons_state.h"
 #include "ui/ui_standins.h"
 
 u32 g_MsgRevealAccumulator;
@@ -42,14 +43,18 @@ void ResetCharTimer() { g_CharWaitTimer = ProgressCounter{}; }
 void StartCharTimer(u32 period) { g_CharWaitTimer = ProgressCounter{0, 1, 0, period, 1, 0, 0}; }
 
 // The threshold rule: a few characters once enough steps gathered.
-void Threshold(u32 k, bool speedRule, u32 n, u32* s, u32 dt) {
-  const u32 t = g_MsgRevealAccumulator;
+void Threshold(u32* acc, u32 k, bool speedRule, u32 n, u32* s, u32 dt) {
+  const u32 t = *acc;
   if (t < k && n < k && !(*s == 0 || (speedRule && WaitAt(*s) != 0))) return;
   *s += Msg_AdvanceWithWaits(*s, n < k ? n : k, dt);
-  g_MsgRevealAccumulator = 0;
+  *acc = 0;
 }
 
-void Reveal(u32 n, u32 dt) {
+bool Skipping() { return g_SkipMode || g_ReadSkip; }
+
+}  // namespace
+
+void Msg_RevealStep(u32 n, u32 dt, u32* acc, int novel) {
   MessageState& ms = g_MessageState;
   const u32 len = TextLength();
   u32 s = ms.shownBytes;
@@ -58,26 +63,32 @@ void Reveal(u32 n, u32 dt) {
     g_MsgFinishReveal = 0;
   } else if (ms.voiceWait) {
     s = Msg_CalcReveal(ms.text, ms.voiceWaitDuration, ms.voiceWaitStart, dt);
-    g_MsgRevealAccumulator = 0;
-  } else if (ms.windowMode == 1) {
-    Threshold(6, false, n, &s, dt);
+    *acc = 0;
+  } else if (ms.windowMode == 1 && !novel) {
+    Threshold(acc, 6, false, n, &s, dt);
   } else if (ms.showAtOnce) {
     s = len;
-    g_MsgRevealAccumulator = 0;
+    *acc = 0;
   } else if (WaitAt(s) == kNoPause) {
-    Threshold(6, false, n, &s, dt);
+    Threshold(acc, 6, false, n, &s, dt);
   } else {
     switch (Cfg_EffectiveMsgSpeed()) {
-      case 0: Threshold(7, true, n, &s, dt); break;
-      case 1: Threshold(5, true, n, &s, dt); break;
-      case 2: Threshold(3, true, n, &s, dt); break;
+      case 0:
+        Threshold(acc, 7, true, n, &s, dt);
+        break;
+      case 1:
+        Threshold(acc, 5, true, n, &s, dt);
+        break;
+      case 2:
+        Threshold(acc, 3, true, n, &s, dt);
+        break;
       case 3:
         s += Msg_AdvanceWithWaits(s, n, dt);
-        g_MsgRevealAccumulator = 0;
+        *acc = 0;
         break;
       case 4:
         s += Msg_AdvanceWithWaits(s, len, dt);
-        g_MsgRevealAccumulator = 0;
+        *acc = 0;
         break;
       default: break;
     }
@@ -86,9 +97,7 @@ void Reveal(u32 n, u32 dt) {
   ms.shownBytes = s;
 }
 
-bool Skipping() { return g_SkipMode || g_ReadSkip; }
-
-void EndOfMessage(bool revealedAtStart, u32 dt) {
+void Msg_EndOfMessage(bool revealedAtStart, u32 dt) {
   MessageState& ms = g_MessageState;
   const u32 len = TextLength();
   const u32 w = WaitAt(len);
@@ -119,8 +128,6 @@ void EndOfMessage(bool revealedAtStart, u32 dt) {
     }
   }
 }
-
-}  // namespace
 
 void Msg_StopCharWaitTimer() { ResetCharTimer(); }
 
@@ -165,16 +172,7 @@ u32 Msg_CalcReveal(const char* text, u32 duration, u32 start, u32 dt) {
 
 void Msg_DrawWindow(int steps, int force, u32 dt) {
   MessageState& ms = g_MessageState;
-  if (g_MsgWindowAnimating) {
-    if (g_NovelPageWait || (g_MsgWindowNovelAtOpen && g_MsgWindowShown)) Msg_FadeOpenClose(steps);
-    else Msg_AnimateOpenClose(steps);
-    if (!g_MsgWindowAnimating) g_NovelPageWait = 0;
-    return;
-  }
-  if (g_MsgWindowJustFinished) {
-    g_MsgWindowJustFinished = 0;
-    g_FaceImage.drawn = 0;
-  }
+  if (Msg_AnimationFrame(steps, !(g_NovelPageWait || (g_MsgWindowNovelAtOpen && g_MsgWindowShown)))) return;
   if (g_ChoiceBlock.active && g_MsgShown) return;
   g_MsgRevealAccumulator += (u32)(steps > 0 ? steps : 0);
   if ((!g_MsgShown && !force) || g_MsgHiddenByUser) return;
@@ -200,7 +198,7 @@ void Msg_DrawWindow(int steps, int force, u32 dt) {
   const bool revealedAtStart = ms.revealDone != 0;
   const u32 before = ms.shownBytes;
   const bool finishAll = ms.showAtOnce || g_MsgFinishReveal || Skipping();
-  if (!ms.revealDone) Reveal((u32)(steps > 0 ? steps : 0), dt);
+  if (!ms.revealDone) Msg_RevealStep((u32)(steps > 0 ? steps : 0), dt, &g_MsgRevealAccumulator, 0);
   if (ms.motionStartPos >= 0 && (u32)ms.motionStartPos <= ms.shownBytes) {
     Anim_StartPreparedMotions();
     ms.motionStartPos = -1;
@@ -231,7 +229,7 @@ void Msg_DrawWindow(int steps, int force, u32 dt) {
   }
   Glyph_ListDraw(SLOT_MESSAGE_WINDOW, SLOT_MESSAGE_FRAME, SLOT_MESSAGE_TEXT, g_MsgTextAlpha, MSG_WINDOW_WIDTH);
 
-  if (ms.revealDone) EndOfMessage(revealedAtStart, dt);
+  if (ms.revealDone) Msg_EndOfMessage(revealedAtStart, dt);
 
   i32 wx, wy;
   Msg_GetWindowPos(&wx, &wy);

@@ -24,8 +24,9 @@
 #include "text/message_state.h"
 #include "text/metrics.h"
 #include "text/msg_draw.h"
-#include "text/text_standins.h"
 #include "ui/config_screen.h"
+#include "text/novel_state.h"
+#include "ui/msg_buttons_state.h"
 #include "ui/save_screen.h"
 #include "ui/ui_standins.h"
 
@@ -249,12 +250,14 @@ int Msg_InitWindow() {
     g_ClickWaitMaskHeight = r.height;
   }
   Glyph_ListInit();
+  if (!Novel_Init()) ok = 0;
   Msg_LoadWindowStyle((int)Scr_GetVar(VAR_WINDOW_STYLE));
   return ok;
 }
 
 void Msg_ShutdownWindow() {
   Msg_FreeWindowStyle();
+  Novel_Shutdown();
   Msg_FreePicture();
   Face_Free();
   FreeMask(g_ClickWaitMaskRaw, g_ClickWaitMask);
@@ -366,6 +369,22 @@ int Msg_AnimateOpenClose(int steps) {
     g_MsgWindowJustFinished = 1;
   }
   return 1;
+}
+
+int Msg_AnimationFrame(int steps, bool zoom) {
+  if (g_MsgWindowAnimating) {
+    if (zoom)
+      Msg_AnimateOpenClose(steps);
+    else
+      Msg_FadeOpenClose(steps);
+    if (!g_MsgWindowAnimating) g_NovelPageWait = 0;
+    return 1;
+  }
+  if (g_MsgWindowJustFinished) {
+    g_MsgWindowJustFinished = 0;
+    g_FaceImage.drawn = 0;
+  }
+  return 0;
 }
 
 int Msg_FadeOpenClose(int steps) {

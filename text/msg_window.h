@@ -106,6 +106,10 @@ void Msg_RequestTextRedraw();
 // Zoom steps of the open and close animation: 10, or variable 972 / 15 (at least 1).
 int Msg_AnimationTotalSteps();
 int Msg_AnimateOpenClose(int steps);
+// A frame of the drawing while the window opens or closes: one step of the zoom variant
+// (zoom set) or the fade variant, the novel page wait cleared when it ends; 1 then, and
+// the frame's drawing ends there. After the end, the face is drawn again; 0.
+int Msg_AnimationFrame(int steps, bool zoom);
 int Msg_FadeOpenClose(int steps);
 
 // Composes the window picture over the screen pixels behind the window into dstSlot

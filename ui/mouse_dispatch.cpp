@@ -39,6 +39,7 @@
 #include "ui/ui_services.h"
 #include "ui/backlog.h"
 #include "ui/shortcut_bar.h"
+#include "ui/msg_buttons_state.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
 

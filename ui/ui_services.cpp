@@ -30,11 +30,11 @@
 #include "text/message_state.h"
 #include "text/msg_draw.h"
 #include "text/msg_window.h"
-#include "text/text_standins.h"
 #include "ui/config_screen.h"
 #include "ui/glossary.h"
 #include "ui/save_screen.h"
 #include "ui/shortcut_bar.h"
+#include "text/novel_state.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
 

@@ -14,11 +14,6 @@
 
 // mouse entry points of the screens
 
-// message-window buttons
-void (*Hilite_RefreshMsgButtonStates)() = [] {};
-void (*Hilite_UpdateMsgButtons)() = [] {};
-void (*Hilite_AdvanceMsgButtons)(int) = [](int) {};
-
 // name entry
 ImeObject* g_Ime;
 int Ime_InputActive() { return g_Ime && g_Ime->active; }

@@ -52,11 +52,6 @@ void Ui_ResetScreenStandIns();
 
 // ---- what the mouse dispatch (ui/mouse_dispatch.h) calls of the screens ---------------
 
-// ---- message-window buttons (built: text/msg_window.h; their drawing is not) -----------
-extern void (*Hilite_RefreshMsgButtonStates)();      // seam
-extern void (*Hilite_UpdateMsgButtons)();            // seam
-extern void (*Hilite_AdvanceMsgButtons)(int steps);  // seam
-
 // ---- name entry ------------------------------------------------------------------------
 struct ImeObject {
   u32 active;  // a field is being edited

@@ -31,6 +31,7 @@
 #include "standin_doubles.h"
 #include "test_support.h"
 #include "text/message_state.h"
+#include "text/msg_window.h"
 #include "ui/key_dispatch.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
@@ -179,10 +180,19 @@ TEST_F(UiServices, RedrawSceneKeepsTheMessageWindowOnScreen) {
   EXPECT_EQ(c.left, 214);
   EXPECT_EQ(c.bottom, 450);
   // The text is drawn only without a transition, and only for a message on display.
+  // A button without pictures shows whether the window drawing ran: it takes its state
+  // from the per-frame rule at the end of that drawing.
+  HiliteButton probe{};
+  const GfxRect rects[4]{};
+  const i32 images[4] = {-1, -1, -1, -1};
+  u8* const masks[4] = {};
+  Hilite_Init(&probe, rects, images, masks);
+  HiliteButton* kept = g_MsgButtons[9];
+  g_MsgButtons[9] = &probe;
   g_Transition.active = 1;
   g_MsgShown = 1;
   Ui_RedrawScene(0, 1);
-  for (const std::string& call : g_StandInRecord.calls) EXPECT_EQ(call.find("Hilite_"), std::string::npos) << call;
+  EXPECT_EQ(probe.state, 0);
   g_Transition.active = 0;
   g_StandInRecord.calls.clear();
   Ui_RedrawScene(1, 1);
@@ -192,9 +202,9 @@ TEST_F(UiServices, RedrawSceneKeepsTheMessageWindowOnScreen) {
   const auto composed =
       std::find_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("Scene_Compose(", 0) == 0; });
   EXPECT_NE(composed, calls.end());
-  // The window drawing ends by updating and advancing its buttons.
-  EXPECT_NE(std::find(calls.begin(), calls.end(), "Hilite_UpdateMsgButtons"), calls.end());
-  EXPECT_EQ(calls.back(), "Hilite_AdvanceMsgButtons(0)");
+  // The window drawing ends by updating its buttons.
+  EXPECT_EQ(probe.state, 1);
+  g_MsgButtons[9] = kept;
 }
 
 TEST_F(UiServices, QuestionsThatCannotOpenLeaveNoPendingAction) {

@@ -51,3 +51,4 @@ void Art_DrawBacklogPictures();
 // The shortcut bar and the click-map scene's town map.
 void Art_DrawShortcut();
 void Art_DrawConfigScreen();
+void Art_DrawNovel();

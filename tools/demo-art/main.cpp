@@ -171,6 +171,7 @@ int main(int argc, char** argv) {
   Art_DrawBacklogPictures();
   Art_DrawShortcut();
   Art_DrawConfigScreen();
+  Art_DrawNovel();
   if (g_Failures) return 1;
   for (const auto& [archive, members] : g_Archives) {
     std::string error;
