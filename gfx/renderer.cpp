@@ -6,7 +6,7 @@
 #include "gfx/anim_plane.h"
 #include "gfx/blit.h"
 #include "gfx/effect_anim.h"
-#include "gfx/layer_queries.h"
+#include "gfx/effect_layer.h"
 #include "gfx/fairy.h"
 #include "gfx/fog.h"
 #include "gfx/layer_queries.h"
@@ -28,10 +28,10 @@
 #include "text/msg_draw.h"
 #include "text/msg_window.h"
 #include "text/text_standins.h"
+#include "ui/save_screen.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
-#include "ui/save_screen.h"
 
 constexpr RenderTextLayers kRealTextLayers = {Msg_RebuildTextImage, Msg_DrawWindow, Msg_DrawNovel,
                                               Face_Draw,          Msg_DrawClickWait, Choice_Draw};

@@ -30,8 +30,6 @@ struct Seams {
   decltype(Hilite_RefreshMsgButtonStates) hiliteRefresh = Hilite_RefreshMsgButtonStates;
   decltype(Hilite_UpdateMsgButtons) hiliteUpdate = Hilite_UpdateMsgButtons;
   decltype(Hilite_AdvanceMsgButtons) hiliteAdvance = Hilite_AdvanceMsgButtons;
-  decltype(D3dFx_Running) d3dRunning = D3dFx_Running;
-  decltype(D3dFx_Update) d3dUpdate = D3dFx_Update;
   decltype(Caption_Free) captionFree = Caption_Free;
   decltype(Caption_Draw) captionDraw = Caption_Draw;
   decltype(ConfigUi_Draw) configUiDraw = ConfigUi_Draw;
@@ -53,8 +51,6 @@ void Test_RestoreStandIns() {
   Hilite_RefreshMsgButtonStates = kLeast.hiliteRefresh;
   Hilite_UpdateMsgButtons = kLeast.hiliteUpdate;
   Hilite_AdvanceMsgButtons = kLeast.hiliteAdvance;
-  D3dFx_Running = kLeast.d3dRunning;
-  D3dFx_Update = kLeast.d3dUpdate;
   Caption_Free = kLeast.captionFree;
   Caption_Draw = kLeast.captionDraw;
   ConfigUi_Draw = kLeast.configUiDraw;
@@ -86,8 +82,6 @@ void Test_RecordStandIns() {
   Hilite_RefreshMsgButtonStates = [] { Log("Hilite_RefreshMsgButtonStates"); };
   Hilite_UpdateMsgButtons = [] { Log("Hilite_UpdateMsgButtons"); };
   Hilite_AdvanceMsgButtons = [](int steps) { Log("Hilite_AdvanceMsgButtons(%d)", steps); };
-  D3dFx_Running = [] { return g_StandInRecord.d3dRunning; };
-  D3dFx_Update = [](u32 dt) { Log("D3dFx_Update(%u)", dt); };
   Caption_Free = [](int caption) { Log("Caption_Free(%d)", caption); };
   Caption_Draw = [](int caption, u32 dt) {
     Log("Caption_Draw(%d,%u)", caption, dt);

@@ -11,7 +11,6 @@ struct StandInRecord {
   std::vector<std::string> calls;  // in call order
   int configDrew = 0;              // ConfigUi_Draw
   int movieEnded = 0;              // Movie_UpdateFrame
-  int d3dRunning = 0;              // D3dFx_Running
 };
 extern StandInRecord g_StandInRecord;
 

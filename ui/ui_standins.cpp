@@ -117,10 +117,6 @@ u32 g_ThumbCaptured;
 u8* g_ThumbBuffer;
 
 // effect layer
-int (*D3dFx_Running)() = [] { return 0; };
-int D3dFx_Idle() { return 1; }
-void (*D3dFx_Update)(u32) = [](u32) {};
-void D3dFx_StartTransition(int, u32, GfxSurface*, GfxSurface*, int) {}
 
 // scene extras
 void (*Caption_Free)(int) = [](int) {};
