@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "data/arc_writer.h"
+#include "audio/audio_test_util.h"
 #include "data/kel.h"
 #include "data/kel_writer.h"
-#include "test_support.h"
 
 inline KelWriterFrame KalFrame(u32 w, u32 h, u8 a, u8 r, u8 g, u8 b, u32 x = 0, u32 y = 0) {
   KelWriterFrame f;
@@ -31,20 +30,16 @@ inline std::vector<u8> BuildKelBytes(u32 magic, u16 depth, const std::vector<Kel
 
 // "YesNo3.kal": a red 630 x 366 body, buttons of 130 x 60 at (140, 250) and (360, 250)
 // (yes green, no blue; lit yes cyan, lit no magenta); "tdfilt.kal": black at alpha 128;
-// "broken.kal": a 24-bit KEL, which cannot be decoded into a texture.
-inline void WriteDialogChipArchive(const TempGameDir& dir) {
+// "broken.kal": a 24-bit KEL, which cannot be decoded into a texture. Written into the
+// working directory.
+inline void WriteDialogChipArchive() {
   std::vector<KelWriterFrame> frames = {KalFrame(630, 366, 255, 200, 0, 0), KalFrame(130, 60, 255, 0, 200, 0, 140, 250),
                                         KalFrame(130, 60, 255, 0, 0, 200, 360, 250),
                                         KalFrame(130, 60, 255, 0, 255, 255, 140, 250),
                                         KalFrame(130, 60, 255, 255, 0, 255, 360, 250)};
   KelWriterFrame rgb = KalFrame(40, 40, 0, 0, 0, 0);
   rgb.pixels.resize(40 * 40 * 3);
-  std::vector<ArcWriterMember> members = {
-      {"YesNo3.kal", BuildKelBytes(KAL_MAGIC, 32, frames), ""},
-      {"tdfilt.kal", BuildKelBytes(KAL_MAGIC, 32, {KalFrame(1280, 720, 128, 0, 0, 0)}), ""},
-      {"broken.kal", BuildKelBytes(KEL_MAGIC, 24, {rgb}), ""}};
-  std::vector<u8> bytes;
-  std::string error;
-  ASSERT_TRUE(ArcWriter_BuildBytes(members, &bytes, &error)) << error;
-  dir.WriteFile("Chip_3D.arc", bytes);
+  Test_WriteArchive("Chip_3D.arc", {{"YesNo3.kal", BuildKelBytes(KAL_MAGIC, 32, frames)},
+                                    {"tdfilt.kal", BuildKelBytes(KAL_MAGIC, 32, {KalFrame(1280, 720, 128, 0, 0, 0)})},
+                                    {"broken.kal", BuildKelBytes(KEL_MAGIC, 24, {rgb})}});
 }

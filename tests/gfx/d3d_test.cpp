@@ -227,7 +227,9 @@ TEST_P(D3dDepthTest, StartsAsTheOldPageAndEndsAsTheNewOneWithOneSwap) {
   for (int i = 0; i < 9; ++i) D3dFx_Update(90);
   EXPECT_EQ(g_D3dFx.transition.position, 900u);
   EXPECT_TRUE(g_Transition.active);
-  D3dFx_Update(100);
+  D3dFx_Update(90);
+  EXPECT_TRUE(g_Transition.active);
+  D3dFx_Update(10);
   EXPECT_EQ(Frame(), TestSlotBytes(SLOT_PAGE_B)) << "at the end the new page";
   EXPECT_FALSE(g_Transition.active);
   EXPECT_EQ(g_Transition.shownPage, (u32)SLOT_PAGE_B);
@@ -301,7 +303,7 @@ class D3dChipTest : public D3dTest {
   void SetUp() override {
     D3dTest::SetUp();
     g_Settings.InstallType = 1;
-    WriteDialogChipArchive(dir_);
+    WriteDialogChipArchive();
     Plat_InvalidateFileCache();
     PlatHeadless_ClearBoxes();
   }

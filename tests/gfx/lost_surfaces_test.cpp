@@ -39,7 +39,7 @@ class LostSurfaces : public SceneFixture {
     Pack({{"bg.kel", ColourKel(1280, 720, Gradient)},
           {"chara.kel", chara},
           {"multi.kel", BuildKelBytes(KEL_MAGIC, 24, {base, added})}});
-    WriteDialogChipArchive(dir_);
+    WriteDialogChipArchive();
     Plat_InvalidateFileCache();
     Img_InstallReloadHooks();
     g_MainWindow = WINDOW_HANDLE;

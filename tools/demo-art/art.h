@@ -46,3 +46,4 @@ void Art_DrawBackgrounds();
 void Art_DrawCharacters();
 void Art_DrawSystemPictures();
 void Art_DrawEffectAnimations();
+void Art_DrawD3dPictures();

@@ -163,6 +163,7 @@ int main(int argc, char** argv) {
   Art_DrawCharacters();
   Art_DrawSystemPictures();
   Art_DrawEffectAnimations();
+  Art_DrawD3dPictures();
   if (g_Failures) return 1;
   for (const auto& [archive, members] : g_Archives) {
     std::string error;
