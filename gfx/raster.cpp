@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "gfx/pixel_format.h"
@@ -47,6 +48,27 @@ inline void BlendPixel(int bpp, u8* p, u32 argb, u32 alpha) {
   Gfx_StorePixel(bpp, p, Gfx_PackRgb(r, g, b));
 }
 
+// At 32 bits in the screen's own layout (x8r8g8b8) pixels are read and written whole.
+bool Xrgb32(int bpp) {
+  return bpp == 32 && g_PixelFormat.rMask == 0xFF0000 && g_PixelFormat.gMask == 0xFF00 && g_PixelFormat.bMask == 0xFF;
+}
+
+inline void BlendXrgb(u8* p, u32 argb, u32 alpha) {
+  if (alpha == 255) {
+    const u32 v = argb & 0xFFFFFF;
+    std::memcpy(p, &v, 4);
+    return;
+  }
+  u32 d;
+  std::memcpy(&d, p, 4);
+  const u32 inv = 255 - alpha;
+  const u32 r = (((argb >> 16) & 0xFF) * alpha + ((d >> 16) & 0xFF) * inv + 127) / 255;
+  const u32 g = (((argb >> 8) & 0xFF) * alpha + ((d >> 8) & 0xFF) * inv + 127) / 255;
+  const u32 b = ((argb & 0xFF) * alpha + (d & 0xFF) * inv + 127) / 255;
+  const u32 v = r << 16 | g << 8 | b;
+  std::memcpy(p, &v, 4);
+}
+
 struct Corner {
   double x, y, u, v;
 };
@@ -75,6 +97,18 @@ void DrawTriangle(GfxSurface* target, const RasterTexture* tex, Corner c0, Corne
   const int bpp = target->bpp;
   const int bytes = Gfx_BytesPerPixel(bpp);
   if (!bytes) return;
+  const bool xrgb = Xrgb32(bpp);
+  // One texel to one pixel, texel centres on pixel centres (a quad on half-integer corners,
+  // unturned and unscaled): the bilinear weights are all on one texel, which is then read
+  // directly. The sum below is exact in that case, so both ways give the same texel.
+  bool aligned = dudx * kSize == 1 && dvdy * kSize == 1 && dudy == 0 && dvdx == 0;
+  int offX = 0, offY = 0;
+  if (aligned) {
+    const double ox = c0.u * kSize - 0.5 - c0.x, oy = c0.v * kSize - 0.5 - c0.y;
+    aligned = ox == std::floor(ox) && oy == std::floor(oy) && std::fabs(ox) < 65536 && std::fabs(oy) < 65536;
+    offX = aligned ? (int)ox : 0;
+    offY = aligned ? (int)oy : 0;
+  }
 
   for (int py = y0; py <= y1; ++py) {
     const double fy = py;
@@ -100,11 +134,21 @@ void DrawTriangle(GfxSurface* target, const RasterTexture* tex, Corner c0, Corne
     if (left > right) continue;
     u8* p = target->pixels + (size_t)py * target->pitch + (size_t)left * bytes;
     const double rowU = c0.u + dudy * (fy - c0.y), rowV = c0.v + dvdy * (fy - c0.y);
+    const int ty = Clamp(py + offY, 0, kSize - 1);
     for (int px = left; px <= right; ++px, p += bytes) {
-      const double dx = px - c0.x;
-      const u32 texel = Raster_Sample(tex, rowU + dudx * dx, rowV + dvdx * dx);
-      const u32 a = ((texel >> 24) * alpha + 127) / 255;
-      if (a) BlendPixel(bpp, p, texel, a);
+      u32 texel;
+      if (aligned) {
+        texel = Raster_TexelArgb(tex, Clamp(px + offX, 0, kSize - 1), ty);
+      } else {
+        const double dx = px - c0.x;
+        texel = Raster_Sample(tex, rowU + dudx * dx, rowV + dvdx * dx);
+      }
+      const u32 a = alpha == 255 ? texel >> 24 : ((texel >> 24) * alpha + 127) / 255;
+      if (!a) continue;
+      if (xrgb)
+        BlendXrgb(p, texel, a);
+      else
+        BlendPixel(bpp, p, texel, a);
     }
   }
 }
@@ -141,6 +185,11 @@ void Raster_FreeTexture(RasterTexture* t) {
 
 u32 Raster_TexelArgb(const RasterTexture* t, int x, int y) {
   const u8* row = t->texels + (size_t)y * t->pitch;
+  if (t->format == RASTER_FORMAT_A8R8G8B8) {
+    u32 v;
+    std::memcpy(&v, row + 4 * x, 4);
+    return v;
+  }
   if (t->format == RASTER_FORMAT_A4R4G4B4) {
     const u32 v = (u32)row[2 * x] | ((u32)row[2 * x + 1] << 8);
     return ((v >> 12) & 0xF) * 17u << 24 | ((v >> 8) & 0xF) * 17u << 16 | ((v >> 4) & 0xF) * 17u << 8 | (v & 0xF) * 17u;

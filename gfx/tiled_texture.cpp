@@ -162,9 +162,21 @@ TiledImage* D3dFx_CaptureSurface(TiledImage* image, const GfxSurface* s, int bpp
       const int cols = tx == image->tilesX - 1 ? image->width - TILE_SIZE * (image->tilesX - 1) : TILE_SIZE;
       const int rows = ty == image->tilesY - 1 ? image->height - TILE_SIZE * (image->tilesY - 1) : TILE_SIZE;
       const bool wide = t->format == RASTER_FORMAT_A8R8G8B8;
+      // The screen's own x8r8g8b8 layout is the texture's with the alpha byte set.
+      const bool sameLayout = wide && bpp == 32 && g_PixelFormat.rMask == masks[1] && g_PixelFormat.gMask == masks[2] &&
+                              g_PixelFormat.bMask == masks[3];
       for (int j = 0; j < rows; ++j) {
         const u8* src = s->pixels + (size_t)(TILE_SIZE * ty + j) * s->pitch + (size_t)TILE_SIZE * tx * bytes;
         u8* dst = t->texels + (size_t)j * t->pitch;
+        if (sameLayout) {
+          for (int i = 0; i < cols; ++i) {
+            u32 v;
+            std::memcpy(&v, src + 4 * i, 4);
+            v = (v & 0xFFFFFFu) | 0xFF000000u;
+            std::memcpy(dst + 4 * i, &v, 4);
+          }
+          continue;
+        }
         for (int i = 0; i < cols; ++i, src += bytes) {
           u8 r = 0, g = 0, b = 0;
           Gfx_UnpackPixel(bpp, src, &r, &g, &b);

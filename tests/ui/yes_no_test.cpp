@@ -1,3 +1,4 @@
+#include "ui/save_screen.h"
 #include "ui/yes_no.h"
 
 #include <gtest/gtest.h>
@@ -5,7 +6,6 @@
 #include <functional>
 #include <memory>
 
-#include "app/input.h"
 #include "app/settings.h"
 #include "app/window.h"
 #include "data/kel.h"
@@ -16,14 +16,14 @@
 #include "gfx/surface.h"
 #include "gfx/transition.h"
 #include "gfx/viewport.h"
+#include "text/choice.h"
+#include "app/input.h"
 #include "platform/plat.h"
 #include "script/loader.h"
 #include "standin_doubles.h"
 #include "test_support.h"
-#include "text/choice.h"
 #include "ui/key_dispatch.h"
 #include "ui/mouse_dispatch.h"
-#include "ui/save_screen.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 #include "ui/ui_test_util.h"
