@@ -134,6 +134,23 @@ void DrawTriangle(GfxSurface* target, const RasterTexture* tex, Corner c0, Corne
     if (left > right) continue;
     u8* p = target->pixels + (size_t)py * target->pitch + (size_t)left * bytes;
     const double rowU = c0.u + dudy * (fy - c0.y), rowV = c0.v + dvdy * (fy - c0.y);
+    if (aligned && xrgb && alpha == 255 && tex->format == RASTER_FORMAT_A8R8G8B8 && left + offX >= 0 &&
+        right + offX < kSize && py + offY >= 0 && py + offY < kSize) {
+      // The common case of an unbroken page: texels copied, blended only where not opaque.
+      const u8* src = tex->texels + (size_t)(py + offY) * tex->pitch + (size_t)(left + offX) * 4;
+      for (int px = left; px <= right; ++px, p += 4, src += 4) {
+        u32 texel;
+        std::memcpy(&texel, src, 4);
+        const u32 a = texel >> 24;
+        if (a == 255) {
+          const u32 v = texel & 0xFFFFFF;
+          std::memcpy(p, &v, 4);
+        } else if (a) {
+          BlendXrgb(p, texel, a);
+        }
+      }
+      continue;
+    }
     const int ty = Clamp(py + offY, 0, kSize - 1);
     for (int px = left; px <= right; ++px, p += bytes) {
       u32 texel;
@@ -199,12 +216,14 @@ u32 Raster_TexelArgb(const RasterTexture* t, int x, int y) {
 
 u32 Raster_Sample(const RasterTexture* t, double u, double v) {
   // Far outside the texture the clamp gives the edge anyway; keep the numbers small.
-  u = std::isfinite(u) ? std::clamp(u, -1.0, 2.0) : 0.0;
-  v = std::isfinite(v) ? std::clamp(v, -1.0, 2.0) : 0.0;
+  if (!(u >= -1.0 && u <= 2.0)) u = u > 2.0 ? 2.0 : (u < -1.0 ? -1.0 : 0.0);  // NaN: 0
+  if (!(v >= -1.0 && v <= 2.0)) v = v > 2.0 ? 2.0 : (v < -1.0 ? -1.0 : 0.0);
   const double tu = u * kSize - 0.5, tv = v * kSize - 0.5;
-  const double fu = std::floor(tu), fv = std::floor(tv);
-  const int ix = (int)fu, iy = (int)fv;
-  const u32 wx = (u32)((tu - fu) * 256.0), wy = (u32)((tv - fv) * 256.0);
+  // floor without the library call (the values are small).
+  int ix = (int)tu, iy = (int)tv;
+  if (tu < ix) --ix;
+  if (tv < iy) --iy;
+  const u32 wx = (u32)((tu - ix) * 256.0), wy = (u32)((tv - iy) * 256.0);
   const int xa = Clamp(ix, 0, kSize - 1), xb = Clamp(ix + 1, 0, kSize - 1);
   const int ya = Clamp(iy, 0, kSize - 1), yb = Clamp(iy + 1, 0, kSize - 1);
   const u32 t00 = Raster_TexelArgb(t, xa, ya);
