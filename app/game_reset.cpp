@@ -14,6 +14,7 @@
 #include "gfx/anim_plane.h"
 #include "gfx/effect_anim.h"
 #include "gfx/effect_anim_state.h"
+#include "gfx/effect_layer.h"
 #include "gfx/fairy.h"
 #include "gfx/fog.h"
 #include "gfx/layers.h"
@@ -107,6 +108,7 @@ void Game_ResetState() {
 
   Ui_ResetServices();
   YesNo_ResetState();
+  D3dFx_ResetLayer();
   Ui_ResetScreenStandIns();
   Kw_ResetState();
   Backlog_ResetState();

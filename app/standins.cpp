@@ -1,5 +1,2 @@
 // Least bodies for what is not built yet; see standins.h for the list.
 #include "app/standins.h"
-
-// display
-void Gfx_RestoreLostSurfaces() {}

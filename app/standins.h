@@ -7,6 +7,3 @@
 //   display ......... Gfx_RestoreLostSurfaces
 #pragma once
 #include "types.h"
-
-// display
-void Gfx_RestoreLostSurfaces();

@@ -10,6 +10,7 @@
 #include "app/sys.h"
 #include "audio/mixer.h"
 #include "audio/movie.h"
+#include "gfx/lost_surfaces.h"
 #include "audio/sound_device.h"
 #include "gfx/device.h"
 #include "gfx/present.h"

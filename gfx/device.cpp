@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gfx/blend_kernels.h"
+#include "gfx/effect_layer.h"
 #include "platform/plat.h"
 
 u32 g_CpuHasMmx;
@@ -118,17 +119,8 @@ int Gfx_InitFullScreen(u32 window, int bpp, int recreate) {
 }
 
 void Gfx_Shutdown() {
+  D3dFx_ReleaseDeviceTextures();
   ReleaseSurfaces();
   g_DisplayReady = 0;
   g_DisplayOpen = 0;
-}
-
-int Gfx_RecreateAllSurfaces() {
-  for (int n = 0; n < SURFACE_SLOT_COUNT; ++n) {
-    const SurfaceSlotInfo info = g_SurfaceSlotInfo[n];
-    if (!info.used) continue;
-    if (!Gfx_CreateSurface(n, (i32)info.width, (i32)info.height)) return 0;
-    if (!Gfx_ReloadSlot(n)) return 0;
-  }
-  return 1;
 }

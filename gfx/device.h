@@ -38,6 +38,7 @@ int Gfx_InitFullScreen(u32 window, int bpp, int recreate);
 // Releases every surface and the back buffer; slot records and reload records are kept.
 void Gfx_Shutdown();
 
-// Makes every used slot again at its recorded size and refills it from its reload record.
-// 1, or 0 at the first slot that cannot be made or reloaded.
+// Makes every used slot again at its recorded size and refills it from its reload record,
+// then rebuilds the scene and the effect layer's textures (gfx/lost_surfaces.cpp). 1, or 0
+// at the first slot that cannot be made or reloaded.
 int Gfx_RecreateAllSurfaces();

@@ -7,6 +7,7 @@
 #include "gfx/anim_plane.h"
 #include "gfx/blit.h"
 #include "gfx/effect_anim.h"
+#include "gfx/effect_layer.h"
 #include "gfx/fairy.h"
 #include "gfx/fog.h"
 #include "gfx/layer_queries.h"
@@ -60,10 +61,7 @@ void CopyTargetOntoShownPage() {
   Gfx_BltFastList(list);
 }
 
-bool SystemScreenOpen() {
-  return g_SaveScreen.open || g_ConfigScreen.open || g_MessageHistory.backlogOpen || g_YesNo.open ||
-         g_ShortcutOpen || g_SceneReturnPending || g_KwPage.open || g_KwList.open;
-}
+bool SystemScreenOpen() { return Ui_AnyScreenOpen() || g_YesNo.open || g_SceneReturnPending; }
 
 // The screens' own drawing. Returns true when the frame goes on with the scene (a return
 // to the scene was consumed), false when it goes straight to the text layers.

@@ -158,6 +158,9 @@ void Plat_SetCursorShape(int shape);
 // the window's client area, black around it. Returns 1, 0 when presenting failed (no
 // window, a lost device) or the picture is not usable (no pixels, a size of 0 or above
 // 16384, a pitch below width * 4). linearFilter 0 scales to the nearest pixel.
+// When the renderer's device or its render targets were reset, a PMSG_PAINT arrives and
+// the first present after it fails once (the engine restores what was lost and draws a
+// frame again); the present after that makes the window's texture anew.
 struct PlatRect {
   int x, y, w, h;
 };
@@ -312,6 +315,9 @@ void PlatHeadless_SetBoxObserver(void (*fn)(const PlatRecordedBox&));
 void PlatHeadless_InjectEvent(const PlatMsg& msg);
 // The last picture handed to Plat_PresentXrgb (for tests), and how many were presented.
 u32 PlatHeadless_PresentCount();
+// A reset of the display device as the SDL back-end reports one: PMSG_PAINT, then the next
+// present fails once.
+void PlatHeadless_LoseDevice();
 // Copies the last presented picture, rows packed (width * 4 bytes, B G R 0). 0 when none.
 int PlatHeadless_LastPicture(std::vector<u8>* xrgb, int* width, int* height);
 // What the engine left behind where a player would see or feel it.

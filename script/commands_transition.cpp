@@ -1,12 +1,13 @@
 #include "script/commands_transition.h"
 
-#include "gfx/anim_plane.h"
-#include "gfx/layer_queries.h"
-#include "gfx/layers.h"
-#include "gfx/scene.h"
 #include <cstdio>
 
 #include "app/standins.h"
+#include "gfx/anim_plane.h"
+#include "gfx/effect_layer.h"
+#include "gfx/layer_queries.h"
+#include "gfx/layers.h"
+#include "gfx/scene.h"
 #include "gfx/transition.h"
 #include "gfx/transition_mask.h"
 #include "script/loader.h"

@@ -31,8 +31,6 @@ struct Seams {
   decltype(ConfigUi_Open) configUiOpen = ConfigUi_Open;
   decltype(Backlog_HandleInput) backlogHandleInput = Backlog_HandleInput;
   decltype(Backlog_OpenIfAny) backlogOpenIfAny = Backlog_OpenIfAny;
-  decltype(D3dFx_Running) d3dRunning = D3dFx_Running;
-  decltype(D3dFx_Update) d3dUpdate = D3dFx_Update;
   decltype(Caption_Free) captionFree = Caption_Free;
   decltype(Caption_Draw) captionDraw = Caption_Draw;
   decltype(ConfigUi_Draw) configUiDraw = ConfigUi_Draw;
@@ -48,8 +46,6 @@ void Test_RestoreStandIns() {
   ConfigUi_Open = kLeast.configUiOpen;
   Backlog_HandleInput = kLeast.backlogHandleInput;
   Backlog_OpenIfAny = kLeast.backlogOpenIfAny;
-  D3dFx_Running = kLeast.d3dRunning;
-  D3dFx_Update = kLeast.d3dUpdate;
   Caption_Free = kLeast.captionFree;
   Caption_Draw = kLeast.captionDraw;
   ConfigUi_Draw = kLeast.configUiDraw;
@@ -79,8 +75,6 @@ void Test_RecordStandIns() {
     Log("Backlog_HandleInput(%d,%d,%d,%d,%d)", g_BacklogCursor, x, y, byMouse, silent);
   };
   Backlog_OpenIfAny = [] { Log("Backlog_OpenIfAny"); };
-  D3dFx_Running = [] { return g_StandInRecord.d3dRunning; };
-  D3dFx_Update = [](u32 dt) { Log("D3dFx_Update(%u)", dt); };
   Caption_Free = [](int caption) { Log("Caption_Free(%d)", caption); };
   Caption_Draw = [](int caption, u32 dt) {
     Log("Caption_Draw(%d,%u)", caption, dt);

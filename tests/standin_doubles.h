@@ -10,7 +10,6 @@
 struct StandInRecord {
   std::vector<std::string> calls;  // in call order
   int configDrew = 0;              // ConfigUi_Draw
-  int d3dRunning = 0;              // D3dFx_Running
 };
 extern StandInRecord g_StandInRecord;
 

@@ -118,6 +118,9 @@ int Ui_YesNoOpen() { return g_YesNo.open != 0; }
 int Ui_ShortcutOpen() { return g_ShortcutOpen != 0; }
 int Ui_GlossaryOpen() { return g_KwPage.open || g_KwList.open; }
 int Ui_BacklogOpen() { return g_MessageHistory.backlogOpen != 0; }
+int Ui_AnyScreenOpen() {
+  return Ui_SaveLoadOpen() || Ui_ConfigOpen() || Ui_BacklogOpen() || Ui_ShortcutOpen() || Ui_GlossaryOpen();
+}
 
 // ---- the scene behind the screens ----------------------------------------------------
 

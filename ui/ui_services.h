@@ -104,6 +104,9 @@ int Ui_YesNoOpen();
 int Ui_ShortcutOpen();
 int Ui_GlossaryOpen();  // its page or its list
 int Ui_BacklogOpen();
+// Any of the full screens above (save/load, config, backlog, shortcut bar, glossary); the
+// yes/no dialog is not one of them.
+int Ui_AnyScreenOpen();
 
 // ---- the game clock ---------------------------------------------------------------------
 // Both idempotent: nested screens pause once and resume once. Resuming shifts every

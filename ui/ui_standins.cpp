@@ -20,10 +20,6 @@ int Ime_InputActive() { return g_Ime && g_Ime->active; }
 void Ime_DrawField() {}
 
 // effect layer
-int (*D3dFx_Running)() = [] { return 0; };
-int D3dFx_Idle() { return 1; }
-void (*D3dFx_Update)(u32) = [](u32) {};
-void D3dFx_StartTransition(int, u32, GfxSurface*, GfxSurface*, int) {}
 
 // scene extras
 void (*Caption_Free)(int) = [](int) {};

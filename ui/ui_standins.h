@@ -60,14 +60,6 @@ extern ImeObject* g_Ime;
 int Ime_InputActive();
 void Ime_DrawField();
 
-// ---- effect layer ----------------------------------------------------------------------
-// The 3-D effect layer runs and renders whole frames. Seam.
-extern int (*D3dFx_Running)();
-// Its state is idle (no effect and no transition).
-int D3dFx_Idle();
-extern void (*D3dFx_Update)(u32 dt);  // seam
-void D3dFx_StartTransition(int type, u32 duration, GfxSurface* from, GfxSurface* to, int bpp);
-
 // ---- what the compositor draws or tells -----------------------------------------------
 // Caption 0 (time) or 1 (chapter) is freed. Seam.
 extern void (*Caption_Free)(int caption);

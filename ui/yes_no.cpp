@@ -18,6 +18,7 @@
 #include "data/img.h"
 #include "data/kel.h"
 #include "gfx/blit.h"
+#include "gfx/effect_layer.h"
 #include "gfx/surface.h"
 #include "gfx/transition.h"
 #include "script/game_save.h"
@@ -99,7 +100,8 @@ void ClearPending() { SetPending(YESNO_ACTION_NONE, 0); }
 bool InputLocked() { return g_InputLocked != 0; }
 bool EffectSkip() { return g_Settings.EffectSkip != 0 && !InputLocked(); }
 
-bool LoadImages(i32 kind) {
+// The 2-D frames and their masks into slots 721 on.
+bool Load2dImages(i32 kind) {
   char kel[32], msk[32];
   std::snprintf(kel, sizeof kel, "yesno%d.kel", kind);
   std::snprintf(msk, sizeof msk, "yesno%d.msk", kind);
@@ -117,9 +119,31 @@ bool LoadImages(i32 kind) {
                             &g_Images.frameMask[f - 1]))
       return false;
   }
+  return true;
+}
+
+// The pictures of the question: drawn by the 3-D layer while it runs (a dialog asked in the
+// middle of its transition), else in 2-D; the id mask that finds the buttons in both.
+bool LoadImages(i32 kind) {
+  if (D3dFx_Running()) {
+    if (!D3dFx_LoadYesNoImages(kind, EffectSkip() ? 1 : 0)) return false;
+  } else if (!Load2dImages(kind)) {
+    return false;
+  }
   const char* ip = "yesnoip.msk";
   return Img_LoadMask(Arc_SelectImageArchive(ip), ip, 1, &g_Images.idMaskRaw, &g_Images.idMask, &g_Images.idWidth,
                       &g_Images.idHeight) != 0;
+}
+
+// The 2-D slots and masks and the id mask.
+void Free2dImages() {
+  for (int f = 1; f <= YESNO_FRAME_MAX; ++f) {
+    if (Gfx_SlotSurface(FrameSlot(f))) Gfx_ReleaseSurface(FrameSlot(f));
+    std::free(g_Images.frameMaskRaw[f - 1]);
+    g_Images.frameMaskRaw[f - 1] = g_Images.frameMask[f - 1] = nullptr;
+  }
+  std::free(g_Images.idMaskRaw);
+  g_Images = YesNoImages{};
 }
 
 // Blends frame f at the box's place plus its own offset through mask (the frame's own
@@ -180,16 +204,11 @@ void LoadSlot(int s) {
     Save_LoadSlot(s - 200, 1);
 }
 
-bool AnyScreenOpen() {
-  return g_SaveScreen.open || g_ConfigScreen.open || g_MessageHistory.backlogOpen || g_ShortcutOpen || g_KwPage.open ||
-         g_KwList.open;
-}
-
 // The close request of the window, asked as the quit question once nothing is in the way.
 void AskQuitForCloseRequest(u32 window) {
   if (!g_QuitRequested || g_Transition.active || g_MsgVoiceWait || g_SceneReturnPending) return;
   if (!g_YesNo.open) {
-    const bool overScene = !AnyScreenOpen() && (g_MovieState == 0 || g_MovieState == 3 || g_MovieState == 4) &&
+    const bool overScene = !Ui_AnyScreenOpen() && (g_MovieState == 0 || g_MovieState == 3 || g_MovieState == 4) &&
                            D3dFx_Idle() && g_Settings.Dialog != 0;
     if (overScene) {
       Msg_RebuildTextImage(1);
@@ -224,8 +243,9 @@ int YesNo_Open(i32 initialCursor, i32 kind) {
     g_YesNo.answered = 1;
     return 0;
   }
-  // Pictures still held by a fade-out that did not finish.
-  YesNo_Free();
+  // 2-D pictures still held by a fade-out that did not finish; the 3-D layer keeps its own
+  // for a question asked again before they were freed.
+  Free2dImages();
   g_YesNo.fading = 0;
   if (!LoadImages(kind)) {
     YesNo_Free();
@@ -238,7 +258,7 @@ int YesNo_Open(i32 initialCursor, i32 kind) {
   g_YesNo.answered = 0;
   g_YesNo.open = 1;
   g_YesNo.redraw = 1;
-  if (EffectSkip()) {
+  if (EffectSkip() || D3dFx_Running()) {
     g_YesNo.fading = 0;
   } else {
     g_YesNo.fading = 1;
@@ -257,6 +277,8 @@ void YesNo_Close() {
   if (EffectSkip() || quitting) {
     YesNo_Free();
     g_YesNo.fading = 0;
+  } else if (D3dFx_Running()) {
+    D3dFx_StartYesNoClose();
   } else {
     g_YesNo.fading = 1;
     g_YesNo.fadeStep = 1;
@@ -273,13 +295,8 @@ void YesNo_Close() {
 }
 
 void YesNo_Free() {
-  for (int f = 1; f <= YESNO_FRAME_MAX; ++f) {
-    if (Gfx_SlotSurface(FrameSlot(f))) Gfx_ReleaseSurface(FrameSlot(f));
-    std::free(g_Images.frameMaskRaw[f - 1]);
-    g_Images.frameMaskRaw[f - 1] = g_Images.frameMask[f - 1] = nullptr;
-  }
-  std::free(g_Images.idMaskRaw);
-  g_Images = YesNoImages{};
+  Free2dImages();
+  D3dFx_FreeYesNoImages(&g_D3dFx);
 }
 
 int YesNo_HitTest(i32 x, i32 y) {

@@ -2,9 +2,10 @@
 // the dialog keeps the one pending action that kind stands for (with the slot of a load or
 // an overwrite), owns all input while open, and once answered carries the action out on the
 // next frame (YesNo_ApplyOutcome, from the game timers) when the answer was yes. The same
-// function turns the window's close request into the quit question. Always the 2-D form:
+// function turns the window's close request into the quit question. The 2-D form:
 // the frames of "yesno<kind>.kel" blended through "yesno<kind>.msk", the buttons found
-// through the id mask "yesnoip.msk", a ten-step fade in and out. Main thread only.
+// through the id mask "yesnoip.msk", a ten-step fade in and out; asked while the 3-D layer
+// runs, the layer draws it from its own pictures (gfx/effect_layer.h). Main thread only.
 #pragma once
 #include "types.h"
 

@@ -32,6 +32,7 @@ struct HeadlessState {
   int compCursor = 0, compSelection = 0;
   int vsync = 0;
   u32 presents = 0;
+  int deviceLost = 0;  // the next present fails, as after a reset of the SDL renderer
   std::vector<u8> picture;
   int pictureW = 0, pictureH = 0;
   std::string clipboard;
@@ -192,6 +193,10 @@ void SetCursorShape(int shape) { g_H.cursorShape = shape; }
 
 int Present(const void* pixels, int width, int height, int pitch, const PlatRect&, int) {
   if (!g_H.windowOpen) return 0;
+  if (g_H.deviceLost) {
+    g_H.deviceLost = 0;
+    return 0;
+  }
   size_t row = (size_t)width * 4;
   g_H.picture.resize(row * (size_t)height);
   const u8* src = (const u8*)pixels;
@@ -384,6 +389,11 @@ void PlatHeadless_InjectEvent(const PlatMsg& in) {
 }
 
 u32 PlatHeadless_PresentCount() { return g_H.presents; }
+
+void PlatHeadless_LoseDevice() {
+  g_H.deviceLost = 1;
+  Plat_PostMessage(Plat_MakeMsg(PMSG_PAINT));
+}
 
 int PlatHeadless_LastPicture(std::vector<u8>* xrgb, int* width, int* height) {
   if (!g_H.presents) {

@@ -23,6 +23,7 @@ struct SdlState {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   int texW = 0, texH = 0;
+  int deviceLost = 0;  // a renderer reset since the last present
   int vsync = 0;
   int mode = PLAT_WINDOWED;
   PlatFocusTracker focus;
@@ -223,11 +224,14 @@ void PumpEvents() {
         Post(PMSG_DISPLAYCHANGE, (u32)bpp, 0, w, h);
         break;
       }
+      case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
-        // The texture went with the device; the next present makes a new one.
+        // The texture's contents went with the device (or may have): it is made again, and
+        // the next present reports the loss so that the engine restores and redraws.
         if (g_S.texture) SDL_DestroyTexture(g_S.texture);
         g_S.texture = nullptr;
         g_S.texW = g_S.texH = 0;
+        g_S.deviceLost = 1;
         Post(PMSG_PAINT);
         break;
       case SDL_KEYDOWN:
@@ -355,6 +359,7 @@ void DestroyWindow() {
   g_S.window = nullptr;
   g_S.windowId = 0;
   g_S.texW = g_S.texH = 0;
+  g_S.deviceLost = 0;
   g_S.mode = PLAT_WINDOWED;
   g_S.focus = PlatFocusTracker();
 }
@@ -448,6 +453,10 @@ void SetCursorShape(int shape) {
 
 int Present(const void* pixels, int width, int height, int pitch, const PlatRect& dest, int linear) {
   if (!g_S.renderer) return 0;
+  if (g_S.deviceLost) {
+    g_S.deviceLost = 0;
+    return 0;
+  }
   if (!g_S.texture || g_S.texW != width || g_S.texH != height) {
     if (g_S.texture) SDL_DestroyTexture(g_S.texture);
     g_S.texW = g_S.texH = 0;

@@ -14,10 +14,12 @@
 #include "audio/movie.h"
 #include "gfx/anim_plane.h"
 #include "gfx/device.h"
+#include "gfx/effect_layer.h"
 #include "gfx/fog.h"
 #include "gfx/gfx_test_display.h"
 #include "gfx/layers.h"
 #include "gfx/motion_state.h"
+#include "gfx/pixel_format.h"
 #include "gfx/present.h"
 #include "gfx/renderer.h"
 #include "gfx/screen_effects_state.h"
@@ -324,11 +326,16 @@ TEST_F(Render, FullScreenMovieEndRecomposesInTheSameFrame) {
 }
 
 TEST_F(Render, EffectLayerRendersTheWholeFrame) {
-  g_StandInRecord.d3dRunning = 1;
+  Gfx_FillSlot(SLOT_PAGE_A, 0x0000FF);
+  D3dFx_StartTransition(47, 1000, Gfx_SlotSurface(SLOT_PAGE_A), Gfx_SlotSurface(SLOT_PAGE_B), g_ScreenBpp);
+  Gfx_FillSlot(SLOT_SCREEN, 0);
   Scene_RenderFrame(30, 1000);
-  const std::vector<std::string> want = {"D3dFx_Update(30)"};
-  EXPECT_EQ(g_StandInRecord.calls, want);
+  EXPECT_TRUE(g_StandInRecord.calls.empty()) << "nothing else draws while the layer renders";
   EXPECT_EQ(g_PresentSource, (u32)GFX_PRESENT_SCALED);
+  EXPECT_EQ(g_D3dFx.transition.position, 30u);
+  EXPECT_EQ(TestPixel(SLOT_SCALED_FRAME, 0, 0), Gfx_PackRgb(255, 0, 0)) << "the old page, not yet broken at its corner";
+  EXPECT_EQ(TestPixel(SLOT_SCREEN, 0, 0), 0u);
+  D3dFx_ResetLayer();
 }
 
 TEST_F(Render, ExclusiveFullScreenCopiesIntoTheBackBuffer) {

@@ -13,7 +13,7 @@ trap 'rm -rf "$tmp"' EXIT
 export XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data
 unset ENGINE_REGISTRY_FILE
 cp -r "$build/demo/game" "$tmp/game"
-sed -E -e 's/, (600|900), ([0-9]+)$/, 300, \2/' -e 's/, 1200, 0$/, 400, 0/' -e 's/, 3000, 0$/, 900, 0/' \
+sed -E -e 's/, (600|900), ([0-9]+)$/, 300, \2/' -e 's/, 1200, 0$/, 400, 0/' -e 's/, 3000, 0$/, 900, 0/' -e 's/, 2400, 0$/, 800, 0/' \
   -e 's/TIMER_START 4$/TIMER_START 1/' "$src/demo/scripts/transitions.txt" > "$tmp/transitions.txt"
 cat > "$tmp/start.txt" <<'S'
     CALL_SCRIPT "transitions"

@@ -10,6 +10,8 @@
 #include "app/window.h"
 #include "data/kel.h"
 #include "data/kel_writer.h"
+#include "gfx/chip3d_fixture.h"
+#include "gfx/effect_layer.h"
 #include "gfx/gfx_test_display.h"
 #include "gfx/surface.h"
 #include "gfx/transition.h"
@@ -372,6 +374,34 @@ TEST_F(PointerFitModes, HoverAndClicksLandOnChoicesAndDialogButtons) {
     Frame(0);
     EXPECT_EQ(g_QuitConfirmed, 0u);
   }
+}
+
+// Asked while the breaking-screen transition runs, the question is drawn by the 3-D layer
+// from its own pictures, and the layer runs on until the dialog has closed.
+TEST_F(YesNoDialog, AskedDuringTheBreakingScreenTheLayerDrawsIt) {
+  WriteDialogChipArchive();
+  g_Transition.shownPage = SLOT_PAGE_A;
+  g_Transition.targetPage = SLOT_PAGE_B;
+  Trans_Start(47, 900);
+  ASSERT_TRUE(D3dFx_Running());
+  ASSERT_EQ(YesNo_Open(0, YESNO_QUIT), 1);
+  EXPECT_EQ(Gfx_SlotSurface(SLOT_YESNO_FIRST), nullptr) << "no 2-D pictures";
+  EXPECT_NE(g_D3dFx.images[D3DFX_IMAGE_YESNO_FIRST], nullptr);
+  EXPECT_EQ(g_D3dFx.dialog.period, 600u);
+  EXPECT_EQ(g_YesNo.fading, 0u);
+  EXPECT_EQ(YesNo_HitTest(325 + 150, 177 + 260), 0) << "the buttons are found as in 2-D";
+  for (int i = 0; i < 10; ++i) D3dFx_Update(90);
+  EXPECT_FALSE(g_Transition.active);
+  EXPECT_TRUE(D3dFx_Running()) << "the open dialog keeps the layer";
+  g_YesNo.answer = 1;
+  YesNo_Close();
+  EXPECT_EQ(g_D3dFx.dialogDirection, -1);
+  EXPECT_EQ(g_D3dFx.dialog.period, 320u);
+  EXPECT_EQ(g_YesNo.fading, 0u);
+  D3dFx_Update(15);
+  EXPECT_TRUE(D3dFx_Idle());
+  EXPECT_EQ(g_D3dFx.images[D3DFX_IMAGE_YESNO_FIRST], nullptr);
+  EXPECT_EQ(g_Transition.shownPage, (u32)SLOT_PAGE_B);
 }
 
 }  // namespace

@@ -52,3 +52,4 @@ void Art_DrawBacklogPictures();
 void Art_DrawShortcut();
 void Art_DrawConfigScreen();
 void Art_DrawNovel();
+void Art_DrawD3dPictures();

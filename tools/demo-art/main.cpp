@@ -172,6 +172,7 @@ int main(int argc, char** argv) {
   Art_DrawShortcut();
   Art_DrawConfigScreen();
   Art_DrawNovel();
+  Art_DrawD3dPictures();
   if (g_Failures) return 1;
   for (const auto& [archive, members] : g_Archives) {
     std::string error;

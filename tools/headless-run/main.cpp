@@ -35,6 +35,7 @@
 #include "app/winmain.h"
 #include "data/kel_png_io.h"
 #include "gfx/pixel_format.h"
+#include "gfx/effect_layer.h"
 #include "gfx/surface.h"
 #include "platform/audio.h"
 #include "platform/plat.h"
@@ -70,8 +71,10 @@ void WriteTrace(u32 frame) {
 }
 
 // The screen slot as an RGB picture; a frame without the slot writes nothing and fails.
+// While the 3-D layer runs it draws the frame straight into slot 0, which is then the
+// picture shown.
 void WritePicture(const std::string& path) {
-  const GfxSurface* s = Gfx_SlotSurface(SLOT_SCREEN);
+  const GfxSurface* s = Gfx_SlotSurface(D3dFx_Running() ? SLOT_SCALED_FRAME : SLOT_SCREEN);
   if (!s || s->width < SCREEN_WIDTH || s->height < SCREEN_HEIGHT) {
     std::fprintf(stderr, "headless-run: no picture for %s\n", path.c_str());
     g_PictureFailed = true;
