@@ -3,6 +3,7 @@
 #pragma once
 #include <vector>
 
+#include "platform/plat.h"
 #include "types.h"
 
 struct DispSize {
@@ -73,3 +74,15 @@ void Disp_EnumMonitors(MonitorList* out);
 int Disp_GetMonitorSize(const MonitorList* list, int i, DispRect* out);
 int Disp_GetMonitorWorkSize(const MonitorList* list, int i, DispRect* out);
 int Disp_GetMonitorRect(const MonitorList* list, int i, DispRect* out);
+
+// ---- the start-up dialog ("起動設定") ---------------------------------------------------
+// Shows the dialog unless the settings switch it off ("/s" shows it all the same); every
+// way of closing it stores the controls. 0 go on, -1 the player cancelled. A dialog that
+// cannot be shown (no display for it) changes nothing and the game goes on.
+int Disp_RunSetupDialog();
+// Its two halves: fills the controls from the stored settings and the monitors (the
+// dialog's own list, kept until it closes), and stores them back when it closes. The hooks
+// of the record update the labels and the slider as the player changes the monitor or
+// moves the slider.
+void Disp_OpenSetupDialog(PlatSetupDialog* d);
+void Disp_CloseSetupDialog(const PlatSetupDialog* d);

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -42,6 +43,9 @@
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 
+u32 g_EngineMade = 0;
+u32 g_EngineStarted = 0;
+
 namespace {
 
 // The fixed surface slots of the scene, the message window, the faces and the screens.
@@ -67,8 +71,12 @@ int CreateFixedSlots() {
 
 int App_InitEngine(u32, const char* startPath, int startFromSave) {
   // The install folder is the working directory from here on: every loose file and
-  // archive is found there.
-  if (g_Settings.InstallDir[0] && !Plat_SetWorkingDirectory(g_Settings.InstallDir)) return 0;
+  // archive is found there. Without it nothing can start, and the player is told why.
+  if (g_Settings.InstallDir[0] && !Plat_SetWorkingDirectory(g_Settings.InstallDir)) {
+    Sys_MessageBoxF(g_MainWindow, MB_ICONERROR, GAME_TITLE_SJIS, "data folder not found\n%s", g_Settings.InstallDir);
+    return -1;
+  }
+  g_EngineMade = 1;
   Sys_InitSaveFolder();
   char codes[2][6];
   Cfg_GetLchip3Codes(codes);
@@ -79,34 +87,33 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
   DisplaySettings ds;
   Disp_LoadSettings(&ds);
   // Slot 0 is the scaling source of the windowed display; it must hold the whole picture.
-  if (!g_ExclusiveFullScreen) {
-    const i32 w = ds.BackBuffer.Width >= SCREEN_WIDTH ? ds.BackBuffer.Width : SCREEN_WIDTH;
-    const i32 h = ds.BackBuffer.Height >= SCREEN_HEIGHT ? ds.BackBuffer.Height : SCREEN_HEIGHT;
-    if (!Gfx_CreateSurface(SLOT_SCALED_FRAME, w, h)) return 0;
-  }
+  // It is never larger than the renderer can take as one picture.
+  const i32 maxSide = Plat_MaxTextureSide();
+  ds.BackBuffer.Width = std::clamp<i32>(ds.BackBuffer.Width, SCREEN_WIDTH, std::max<i32>(maxSide, SCREEN_WIDTH));
+  ds.BackBuffer.Height = std::clamp<i32>(ds.BackBuffer.Height, SCREEN_HEIGHT, std::max<i32>(maxSide, SCREEN_HEIGHT));
+  if (!g_ExclusiveFullScreen && !Gfx_CreateSurface(SLOT_SCALED_FRAME, ds.BackBuffer.Width, ds.BackBuffer.Height))
+    return 0;
   if (!CreateFixedSlots()) return 0;
 
   // Persistent data from the system save, then the game state blocks.
   Save_ClearSystemData();
   Save_ReadSystemSave();
   Game_ResetState();
-  // The noise and frame pictures of the character effects; a game without them shows
-  // those effects without the missing parts.
-  Scene_LoadSystemImages();
-  // The weather sheets and the fog and fairy objects; what is missing leaves its effect
-  // undrawn.
-  Weather_LoadSheets();
+  // The system images: the weather sprites and their masks, the built-in rule mask, the
+  // noise and chat-frame pictures. A game without any of them cannot start.
+  if (!Weather_LoadSheets()) return 0;
+  if (!Trans_LoadBuiltInMask()) return 0;
+  if (!Scene_LoadSystemImages()) return 0;
+  // The fog and fairy objects; what is missing leaves its effect undrawn.
   Fog_Create();
   Fairy_Create();
-  // The built-in rule mask of the screens' return transition; without it they fade.
-  Trans_LoadBuiltInMask();
   EffAnim_CreateManager();
 
   // The glyph cache with the two message fonts, and the list of installed faces.
   Glyph_RegisterMessageFonts(Cfg_GetFontFace(0));
   Font_EnumerateFaces();
   // The message window: its layers, the click-wait icon and the style of variable 978.
-  Msg_InitWindow();
+  if (!Msg_InitWindow() || !g_ClickWaitMask) return 0;
   // Game content of the voices: the pan table and the character codes.
   Voice_CreatePanTable();
   Voice_LoadPrefixLists();
@@ -124,10 +131,15 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
 
   // Save presence for the save screen.
   SaveUi_ResetState();
-  SaveUi_LoadNewMark();
+  if (!SaveUi_LoadNewMark()) return 0;
 
-  if (startFromSave) return App_StartFromSave(startPath);
-  return Scr_LoadScript(startPath);
+  if (startFromSave) {
+    if (!App_StartFromSave(startPath)) return 0;
+  } else if (!Scr_LoadScript(startPath)) {
+    return 0;
+  }
+  g_EngineStarted = 1;
+  return 1;
 }
 
 int App_StartFromSave(const char* startPath) {
@@ -151,15 +163,24 @@ int App_StartFromSave(const char* startPath) {
 }
 
 void App_ShutdownEngine() {
-  Save_WriteSystemSave();
+  // Runs once for each start: a second call (a close after a fatal path already shut down)
+  // finds nothing left to do.
+  if (!g_EngineMade) return;
+  g_EngineMade = 0;
+  // Only an engine that started writes what it holds: after a failed start the system save
+  // in memory may be empty, and the player's read flags must not be lost over it.
+  if (g_EngineStarted) {
+    g_EngineStarted = 0;
+    Save_WriteSystemSave();
+    // The fit mode and the screen mode are kept for the next start.
+    DisplaySettings ds;
+    Disp_LoadSettings(&ds);
+    ds.KeepAspectRatio = g_Viewport ? (i32)g_Viewport->fitMode : 0;
+    ds.FullScreen = (i32)g_FullScreenMode;
+    Disp_SaveSettings(&ds);
+  }
   Msg_ShutdownWindow();
   Font_ListFree();
-  // The fit mode and the screen mode are kept for the next start.
-  DisplaySettings ds;
-  Disp_LoadSettings(&ds);
-  ds.KeepAspectRatio = g_Viewport ? (i32)g_Viewport->fitMode : 0;
-  ds.FullScreen = (i32)g_FullScreenMode;
-  Disp_SaveSettings(&ds);
   Gfx_DestroyViewport();
   Mixer_DestroySpeakerMixer();
   Glyph_FreeCache(&g_GlyphCache);

@@ -1,6 +1,8 @@
 #include "app/sys.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -109,24 +111,146 @@ int MakeFolders(const std::string& sjis, size_t from) {
   }
   return Plat_DirectoryExists(sjis.c_str());
 }
+// brand/title below an absolute folder, made; false when it does not fit or cannot be made.
+bool UseFolderBelow(const std::string& baseUtf8) {
+  if (baseUtf8.empty() || baseUtf8[0] != '/') return false;
+  std::string folder = Plat_JoinPath(Plat_JoinPath(Plat_NativeToSjis(baseUtf8), GAME_BRAND), GAME_TITLE_SJIS);
+  return SetFolder(folder) && MakeFolders(folder, 1);
+}
 }  // namespace
 
 void Sys_InitSaveFolder() {
   std::snprintf(g_SaveTag, sizeof g_SaveTag, "%sSave-%s", GAME_TITLE_SJIS, GAME_BRAND);
+  const std::string home = Plat_GetHomeFolderUtf8();
   std::string base = Plat_GetEnvUtf8("XDG_DATA_HOME");
-  if (base.empty() || base[0] != '/') {
-    std::string home = Plat_GetHomeFolderUtf8();
-    base = home.empty() ? "" : home + "/.local/share";
+  if (base.empty() || base[0] != '/') base = home.empty() ? "" : home + "/.local/share";
+  if (UseFolderBelow(base)) return;
+  // The data folder cannot be made (read-only, a file in its place, a path too long): the
+  // home folder itself.
+  if (UseFolderBelow(home)) return;
+  g_SaveFolder[0] = 0;
+}
+
+// ---- probes ------------------------------------------------------------------------------
+
+u32 g_PlatformId = 0;
+
+void Sys_ProbeDirectXVersion(u32* version, u32* platformId, u32* major, u32* minor) {
+  Plat_GetOsVersion(major, minor);
+  *platformId = 2;
+  *version = 0x800;
+}
+
+u32 Sys_GetComctl32Version() { return Plat_GetDialogToolkitVersion(); }
+
+void Sys_CpuFeaturesFrom(const PlatCpuId& id, SysCpuFeatures* out) {
+  *out = SysCpuFeatures{};
+  if (!id.hasCpuid) return;
+  if (id.maxLeaf) {
+    std::memcpy(out->vendor, id.vendor, 12);
+    out->fpu = id.leaf1Edx & 1;
+    out->mmx = (id.leaf1Edx >> 23) & 1;
+    out->sse = (id.leaf1Edx >> 25) & 1;
+    out->sse2 = (id.leaf1Edx >> 26) & 1;
   }
-  if (!base.empty()) {
-    std::string folder = Plat_JoinPath(Plat_JoinPath(Plat_NativeToSjis(base), GAME_BRAND), GAME_TITLE_SJIS);
-    if (SetFolder(folder) && MakeFolders(folder, 1)) return;
+  if (id.maxExtLeaf >= 0x80000001u) {
+    out->amd3dNow = (id.ext1Edx >> 31) & 1;
+    out->amd3dNowExt = (id.ext1Edx >> 30) & 1;
   }
-  // No data folder at all: beside the game, as the oldest systems kept saves.
-  std::string install(g_Settings.InstallDir, strnlen(g_Settings.InstallDir, sizeof g_Settings.InstallDir));
-  std::string fallback = Plat_JoinPath(install.empty() ? Plat_GetWorkingDirectory() : install, "savedata");
-  if (SetFolder(fallback)) MakeFolders(fallback, 1);
-  else g_SaveFolder[0] = 0;
+}
+
+SysCpuFeatures* Sys_ProbeCpuFeatures(SysCpuFeatures* out) {
+  PlatCpuId id;
+  Plat_GetCpuId(&id);
+  Sys_CpuFeaturesFrom(id, out);
+  return out;
+}
+
+namespace {
+SysCpuFeatures Probe() {
+  SysCpuFeatures f;
+  Sys_ProbeCpuFeatures(&f);
+  return f;
+}
+}  // namespace
+
+int Sys_HasCpuid() {
+  PlatCpuId id;
+  Plat_GetCpuId(&id);
+  return id.hasCpuid ? 1 : 0;
+}
+
+int Sys_GetCpuVendor(char* out) {
+  PlatCpuId id;
+  Plat_GetCpuId(&id);
+  if (!out || !id.hasCpuid || !id.maxLeaf) return 0;
+  std::memcpy(out, id.vendor, 12);
+  out[12] = 0;
+  return 1;
+}
+
+int Sys_Has3DNow() { return (int)Probe().amd3dNow; }
+int Sys_Has3DNowExt() { return (int)Probe().amd3dNowExt; }
+int Sys_HasSse() { return (int)Probe().sse; }
+int Sys_HasSse2() { return (int)Probe().sse2; }
+int Sys_GetSimdFlags() {
+  const SysCpuFeatures f = Probe();
+  return (f.mmx ? 1 : 0) | (f.sse ? 2 : 0);
+}
+
+AlignedBuffer* Sys_AllocAligned16(AlignedBuffer* out, u32 size) {
+  *out = AlignedBuffer{0, nullptr, nullptr};
+  void* raw = std::malloc((size_t)size + 15);
+  if (!raw) return out;
+  const uintptr_t a = ((uintptr_t)raw + 15) & ~(uintptr_t)15;
+  *out = AlignedBuffer{size, raw, (void*)a};
+  std::memset(out->aligned, 0, size);
+  return out;
+}
+
+int Sys_AlignPointer8(void** raw, void** aligned) {
+  const uintptr_t r = (uintptr_t)*raw;
+  *aligned = (void*)((r & 7) == 0 ? r : (r & ~(uintptr_t)7) + 8);
+  return 1;
+}
+
+void Sys_WriteDeviceInfo() {
+  FILE* f = Plat_OpenFile("info.txt", "wt");
+  if (!f) return;
+  PlatRendererInfo r;
+  Plat_GetRendererInfo(&r);
+  if (r.exists) {
+    // The device identifier block: the renderer stands where the DirectDraw driver stood.
+    std::fprintf(f, "DEVICEIDENTIFIER %s\n", std::string(61, '-').c_str());
+    std::fprintf(f, "Description      : %s (%s)\n", r.name.c_str(), r.videoDriver.c_str());
+    std::fprintf(f, "Driver           : %s\n", r.driverModule.c_str());
+    std::fprintf(f, "VendorId         : 0x%08x\n", r.vendorId);
+    std::fprintf(f, "DeviceId         : 0x%08x\n", r.deviceId);
+    std::fprintf(f, "SubSysId         : 0x%08x\n", r.subsystemId);
+    std::fprintf(f, "Revision         : %d\n", (int)r.revision);
+    std::fprintf(f, "DeviceIdentifier : 0x%08x\n", (r.vendorId << 16) | (r.deviceId & 0xFFFF));
+    std::fprintf(f, "WHQLLevel        : %d\n", 0);
+    // The device capabilities block: what the renderer says it can do.
+    std::fprintf(f, "D3DDEVICEDESC %s\n", std::string(64, '-').c_str());
+    std::fprintf(f, "DevCaps          : 0x%08x\n", r.flags);
+    std::fprintf(f, "RenderBitDepth   : 0x%08x\n", 32u);
+    std::fprintf(f, "ZBufferBitDepth  : 0x%08x\n", 0u);
+    std::fprintf(f, "AspectRatio      : %d\n", 0);
+    std::fprintf(f, "MaxAnisotropy    : %d\n", 0);
+    std::fprintf(f, "ExtentsAdjust    : %d\n", 0);
+    std::fprintf(f, "TextureOpCaps    : 0x%08x\n", r.textureFormats);
+    std::fprintf(f, "MinTextureSize   : %dx%d\n", 1, 1);
+    std::fprintf(f, "MaxTextureSize   : %dx%d\n", r.maxTextureWidth, r.maxTextureHeight);
+    if (r.flags & 2)
+      std::fprintf(f, "deviceGUID       : HAL\n");
+    else if (r.flags & 1)
+      std::fprintf(f, "deviceGUID       : RGB\n");
+  }
+  // Video memory is not something the renderer reports.
+  std::fprintf(f, "VRAM %s\n", std::string(73, '-').c_str());
+  std::fprintf(f, "Total           : %u\n", 0u);
+  std::fprintf(f, "Free            : %u\n", 0u);
+  std::fclose(f);
 }
 
 void Sys_Srand(u32 seed) { g_RandState = seed; }

@@ -142,6 +142,43 @@ void OnClose(u32 how) {
   Wnd_Proc(destroyed);
 }
 
+// The desktop changed its mode or its monitors.
+void OnDisplayChange(const PlatMsg& m) {
+  if ((g_FullScreenMode && g_ExclusiveFullScreen) || g_ModeChanging) {
+    g_ModeChanging = 0;
+    return;
+  }
+  DisplaySettings ds;
+  Disp_LoadSettings(&ds);
+  MonitorList monitors;
+  Disp_EnumMonitors(&monitors);
+  DispRect r = {0, 0, 0, 0};
+  if (Disp_GetMonitorSize(&monitors, ds.Adapter, &r) || Disp_GetMonitorSize(&monitors, 0, &r)) {
+    ds.Size_Full = {r.right, r.bottom};
+    Disp_SaveSettings(&ds);
+  }
+  if (g_FullScreenMode) {
+    Plat_GetClientSize(&g_ClientSize.width, &g_ClientSize.height);
+    Gfx_OnClientResize(g_ClientSize.width, g_ClientSize.height);
+  }
+  if (m.wParam && m.wParam < 16) {
+    // The game cannot run in 256 colours.
+    Wnd_PostFatalClose();
+  } else {
+    if (Plat_WindowMinimised()) Plat_RestoreWindow();
+    i64 movieTime = 0;
+    const bool movie = g_MovieState != 0 && Movie_StopStream(&movieTime);
+    if (g_DisplayReady) {
+      Gfx_ClearAndPresent(g_MainWindow);
+      Gfx_Shutdown();
+      if (!Gfx_InitWindowed(g_MainWindow, 1)) Wnd_PostFatalClose();
+    }
+    if (movie && g_DisplayReady) Movie_SeekAndRun(movieTime);
+    g_ForceFrame = 1;
+  }
+  g_ModeChanging = 0;
+}
+
 }  // namespace
 
 namespace {
@@ -191,6 +228,9 @@ void Disp_ToggleScreenMode(u32 window) {
   }
   if (Plat_WindowMinimised()) Plat_RestoreWindow();
   g_ModeChanging = 1;
+  // A playing movie stops and goes on from where it was once the display is back.
+  i64 movieTime = 0;
+  const bool movie = g_MovieState != 0 && Movie_StopStream(&movieTime);
   // The display is made again for the new mode; before that the old one shows black once.
   const bool display = g_DisplayReady != 0;
   if (display) {
@@ -220,12 +260,12 @@ void Disp_ToggleScreenMode(u32 window) {
   if (display) {
     int bpp = g_GfxDisplayConfig.desktopBpp < 16 ? 16 : g_GfxDisplayConfig.desktopBpp;
     int again = g_FullScreenMode && exclusive ? Gfx_InitFullScreen(window, bpp, 1) : Gfx_InitWindowed(window, 1);
-    if (!again) {
-      PlatMsg close;
-      close.kind = PMSG_CLOSE;
-      Plat_PostMessage(close);
-    }
+    if (!again)
+      Wnd_PostFatalClose();
+    else if (g_FullScreenMode && exclusive)
+      Plat_Sleep(1000);
   }
+  if (movie && g_DisplayReady) Movie_SeekAndRun(movieTime);
   g_Settings.DisplayMode = (i32)g_FullScreenMode;
   Plat_GetClientSize(&g_ClientSize.width, &g_ClientSize.height);
   // The viewport first, so that the centred pointer maps through the new fit.
@@ -236,6 +276,14 @@ void Disp_ToggleScreenMode(u32 window) {
   Plat_SetCursorPos(g_Cursor.clientX, g_Cursor.clientY);
   // The platform switches at once, so no later display change has to end the switch.
   g_ModeChanging = 0;
+}
+
+void Wnd_PostFatalClose() {
+  // Nothing is left to ask with: the close goes through without the quit question.
+  g_QuitConfirmed = 1;
+  PlatMsg close;
+  close.kind = PMSG_CLOSE;
+  Plat_PostMessage(close);
 }
 
 void App_ResetShellState() {
@@ -283,12 +331,23 @@ i32 Wnd_Proc(const PlatMsg& m) {
       if ((m.wParam & 0xFFFF) == CMD_TOGGLE_SCREEN_MODE) Disp_ToggleScreenMode(g_MainWindow);
       else if ((m.wParam & 0xFFFF) == CMD_COPY_MESSAGE) Ui_CopyLineToClipboard();
       return 0;
-    case PMSG_SYSCOMMAND: return 0;  // the system menu, screen saver and power-off stay away
+    case PMSG_SYSCOMMAND:
+      // The system menu, the screen saver and monitor power-off stay away while the game
+      // runs; nothing else reaches the engine as a system command.
+      return 0;
     case PMSG_POWERBROADCAST:
       if (m.wParam == PLAT_PBT_APMQUERYSUSPEND) {
         Sys_MessageBoxF(g_MainWindow, MB_OK, GAME_TITLE_SJIS, "%s", Sys_LoadString(12));
         return BROADCAST_QUERY_DENY;
       }
+      if (m.wParam == PLAT_PBT_APMQUERYSUSPENDFAILED && g_FullScreenMode && g_ExclusiveFullScreen) {
+        // The exclusive display is built again from the window mode.
+        g_FullScreenMode = 0;
+        Disp_ToggleScreenMode(g_MainWindow);
+      }
+      return 0;
+    case PMSG_DISPLAYCHANGE:
+      OnDisplayChange(m);
       return 0;
     case PMSG_SIZE:
       Plat_GetClientSize(&g_ClientSize.width, &g_ClientSize.height);

@@ -29,6 +29,9 @@ int Wnd_Create();
 // Switches between window and full screen (F5, the config screen); the display is made
 // again for the new mode, and the pointer is put at the client centre.
 void Disp_ToggleScreenMode(u32 window);
+// Posts a close that needs no confirmation (the display could not be made again): the quit
+// question cannot be shown without a display.
+void Wnd_PostFatalClose();
 // Process-start values of the shell's state (the loop, the window, the close handshake).
 void App_ResetShellState();
 // Handles one message as the window procedure; returns its result.

@@ -4,17 +4,19 @@
 #include <ctime>
 #include <string>
 
-#include "app/frame_loop.h"
-#include "app/input_devices.h"
 #include "app/display_settings.h"
 #include "app/engine.h"
+#include "app/frame_loop.h"
+#include "app/input_devices.h"
 #include "app/settings.h"
 #include "app/sys.h"
 #include "app/window.h"
+#include "audio/movie.h"
 #include "audio/sound_device.h"
 #include "gfx/device.h"
 #include "script/machine.h"
 #include "script_vars.h"
+#include "ui/ui_standins.h"
 
 u32 g_CmdShowSetup = 0;
 u32 g_CmdNoWheel = 0;
@@ -45,24 +47,68 @@ int TokenLength(const char* p, bool quoted) {
 
 void ShowStartError(int id) { Sys_MessageBoxF(g_MainWindow, MB_ICONERROR, GAME_TITLE_SJIS, "%s", Sys_LoadString(id)); }
 
-// What start-up has made so far, in the order it makes it.
-enum StartMade { MADE_PLATFORM, MADE_WINDOW, MADE_INPUT, MADE_DISPLAY, MADE_SOUND };
+// The game's texts are Shift-JIS, shown in a Japanese face: both must be there.
+bool JapaneseTextWorks() {
+  static const char kProbeUtf8[] = "ほろもにかぬて";
+  const std::string sjis = Plat_Utf8ToSjis(kProbeUtf8);
+  return !sjis.empty() && (u8)sjis[0] >= 0x81 && Plat_SjisToUtf8(sjis) == kProbeUtf8 && Plat_HasJapaneseFont();
+}
 
-// A start that cannot go on: releases what was made, newest first, with the error box of
-// resource string `error` (0: none) once the devices are released and while the window
-// still stands. Returns the program's result: failed when a box was due, else the silent
-// ends (a bare "/", a second copy) that return 0 like a normal exit.
-int AbandonStart(StartMade made, int error, int status = APP_EXIT_FAILED) {
-  if (made >= MADE_SOUND) Snd_ShutDown();
-  if (made >= MADE_DISPLAY) Gfx_Shutdown();
-  if (made >= MADE_INPUT) Inp_Shutdown();
+// Ends a start that cannot go on: what was made goes, newest first, the error box of
+// resource string `error` (0: none) comes once the devices are released and while the
+// window still stands.
+int AbandonStart(bool window, bool devices, int error, int status = APP_EXIT_FAILED) {
+  if (devices) App_ReleaseDevices();
   if (error) ShowStartError(error);
-  if (made >= MADE_WINDOW) Plat_DestroyWindow();
+  if (window) {
+    Plat_DestroyWindow();
+    g_MainWindow = 0;
+  }
+  Plat_ReleaseSuspendInhibit();
   Plat_Shutdown();
   return status;
 }
 
 }  // namespace
+
+int App_CheckEnvironment() {
+  u32 version = 0, major = 0, minor = 0;
+  Sys_ProbeDirectXVersion(&version, &g_PlatformId, &major, &minor);
+  if (version < 0x800) {
+    ShowStartError(5);
+    return 0;
+  }
+  return 1;
+}
+
+int App_InitDevices(int forceFeedback) {
+  if (!Inp_Init(forceFeedback)) return 3;
+  // Exclusive full screen at the desktop's depth (at least 16 bits), else a windowed
+  // display of the client size.
+  DisplaySettings ds;
+  Disp_LoadSettings(&ds);
+  g_GfxDisplayConfig.vsync = ds.VSync != 0;
+  g_GfxDisplayConfig.fullWidth = ds.Size_Full.Width;
+  g_GfxDisplayConfig.fullHeight = ds.Size_Full.Height;
+  if (g_FullScreenMode && g_ExclusiveFullScreen) {
+    const int bpp = g_GfxDisplayConfig.desktopBpp < 16 ? 16 : g_GfxDisplayConfig.desktopBpp;
+    if (!Gfx_InitFullScreen(g_MainWindow, bpp, 0)) return 1;
+    Plat_Sleep(1000);
+  } else if (!Gfx_InitWindowed(g_MainWindow, 0)) {
+    return 1;
+  }
+  // Sound keeps playing in the background only as the settings allow.
+  if (!Snd_StartUp(g_MainWindow, !g_InputLocked && g_Settings.DeactivePlay != 0)) return 2;
+  return 0;
+}
+
+void App_ReleaseDevices() {
+  // Each release is safe when its device was never made or is already gone.
+  Movie_Stop();
+  Inp_Shutdown();
+  Gfx_Shutdown();
+  Snd_ShutDown();
+}
 
 int App_CmdTokenLength(const char* p) { return TokenLength(p, false); }
 int App_CmdQuotedLength(const char* p) { return TokenLength(p, true); }
@@ -91,15 +137,11 @@ int App_ParseCommandLine(const char* cmdLine, char* startPath, int* startFromSav
         next = (size_t)(value - p) + vlen;
         if (p[next] == '"') ++next;
       }
-      // The start path holds 259 bytes; a longer value is cut where a character ends.
-      size_t keep = 0;
-      while (keep < vlen) {
-        size_t step = IsSjisPair(value + keep) && keep + 1 < vlen ? 2 : 1;
-        if (keep + step > (size_t)START_PATH_SIZE - 1) break;
-        keep += step;
-      }
-      std::memcpy(startPath, value, keep);
-      startPath[keep] = 0;
+      // The start path holds 259 bytes and its terminator: a longer value is refused like
+      // any other malformed option, never cut to name another file.
+      if (vlen >= (size_t)START_PATH_SIZE) return -1;
+      std::memcpy(startPath, value, vlen);
+      startPath[vlen] = 0;
       *startFromSave = 1;
     } else if (option == 's') {
       g_CmdShowSetup = 1;
@@ -123,45 +165,41 @@ int App_Main(int argc, char** argv, PlatBackendKind backend) {
   if (!Plat_Init(backend)) return APP_EXIT_FAILED;
   Sys_Srand((u32)std::time(nullptr));
 
-  char startPath[START_PATH_SIZE] = {};
-  int startFromSave = 0;
-  if (App_ParseCommandLine(cmdLine.c_str(), startPath, &startFromSave) < 0) return AbandonStart(MADE_PLATFORM, 0, 0);
-  if (!Cfg_Load()) return AbandonStart(MADE_PLATFORM, 11);
   // One copy per player: a second one brings the first to the front and ends. The lock
   // lives in the save folder, which is what two copies must not share. Headless runs
   // (tests, the runner) are many at once by design.
   Sys_InitSaveFolder();
   if (backend == PLAT_BACKEND_SDL && !Plat_AcquireSingleInstance(GAME_TITLE_SJIS, g_SaveFolder))
-    return AbandonStart(MADE_PLATFORM, 0, 0);
+    return AbandonStart(false, false, 0, 0);
+  char startPath[START_PATH_SIZE] = {};
+  int startFromSave = 0;
+  if (App_ParseCommandLine(cmdLine.c_str(), startPath, &startFromSave) < 0) return AbandonStart(false, false, 0, 0);
+  if (!App_CheckEnvironment()) return AbandonStart(false, false, 0);
+  // The player may cancel the start in the display dialog; that is no failure.
+  if (Disp_RunSetupDialog() != 0) return AbandonStart(false, false, 0, 0);
+  if (!Cfg_Load()) return AbandonStart(false, false, 11);
   // What a write killed half-way left beside the saves goes now.
   if (g_SaveFolder[0]) Plat_RemoveStaleTemporaries(g_SaveFolder);
   DisplaySettings ds;
   Disp_LoadSettings(&ds);
   g_Settings.DisplayMode = ds.FullScreen != 0;
-  if (!Wnd_Create()) return AbandonStart(MADE_PLATFORM, 0);
-  if (!Inp_Init(ds.JoyPad == 3)) return AbandonStart(MADE_INPUT, 9);
-  // The display: exclusive full screen at the desktop's depth (at least 16 bits), else a
-  // windowed display of the client size.
-  g_GfxDisplayConfig.vsync = ds.VSync != 0;
-  g_GfxDisplayConfig.fullWidth = ds.Size_Full.Width;
-  g_GfxDisplayConfig.fullHeight = ds.Size_Full.Height;
-  bool displayOk;
-  if (g_FullScreenMode && g_ExclusiveFullScreen) {
-    const int bpp = g_GfxDisplayConfig.desktopBpp < 16 ? 16 : g_GfxDisplayConfig.desktopBpp;
-    displayOk = Gfx_InitFullScreen(g_MainWindow, bpp, 0) != 0;
-    if (displayOk) Plat_Sleep(1000);
-  } else {
-    displayOk = Gfx_InitWindowed(g_MainWindow, 0) != 0;
+  if (!Wnd_Create()) return AbandonStart(false, false, 0);
+  // While the game runs the screen stays on and the machine does not go to sleep.
+  Plat_HoldScreenSaver(1);
+  Plat_InhibitSuspend(GAME_TITLE_SJIS, Sys_LoadString(12));
+  if (int e = App_InitDevices(ds.JoyPad == 3)) return AbandonStart(true, true, e + 6);
+  if (!JapaneseTextWorks()) return AbandonStart(true, true, 10);
+  const int engine = App_InitEngine(g_MainWindow, startPath, startFromSave);
+  if (engine <= 0) {
+    // What the engine made before it failed goes with it; a missing data folder has had
+    // its own box.
+    App_ShutdownEngine();
+    return AbandonStart(true, true, engine < 0 ? 0 : 10);
   }
-  if (!displayOk) return AbandonStart(MADE_DISPLAY, 7);
-  // The sound device; sound keeps playing in the background only as the settings allow.
-  if (!Snd_StartUp(g_MainWindow, !g_InputLocked && g_Settings.DeactivePlay != 0)) return AbandonStart(MADE_DISPLAY, 8);
-  // The devices go before the box, as on every other failed start.
-  if (!App_InitEngine(g_MainWindow, startPath, startFromSave)) return AbandonStart(MADE_SOUND, 10);
   int code = App_RunFrameLoop();
-  Snd_ShutDown();
-  Inp_Shutdown();
-  Gfx_Shutdown();
+  App_ReleaseDevices();
+  Plat_HoldScreenSaver(0);
+  Plat_ReleaseSuspendInhibit();
   Plat_Shutdown();
   return code == 0 && g_EndedByFatalBox ? APP_EXIT_FAILED : code;
 }

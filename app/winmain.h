@@ -22,3 +22,10 @@ int App_Main(int argc, char** argv, PlatBackendKind backend);
 int App_ParseCommandLine(const char* cmdLine, char* startPath, int* startFromSave);
 int App_CmdTokenLength(const char* p);
 int App_CmdQuotedLength(const char* p);
+
+// The start-up steps of App_Main. The environment: 1 go on, 0 end (its box shown).
+int App_CheckEnvironment();
+// Input, display and sound, in that order: 0, or 1 display, 2 sound, 3 input failed.
+int App_InitDevices(int forceFeedback);
+// Releases what App_InitDevices made; safe to run again and after a partial start.
+void App_ReleaseDevices();

@@ -42,6 +42,13 @@ struct PlatBackendOps {
   void (*getTextComposition)(std::string* sjis, int* cursor, int* selection);
   // Fills the monitor list, names in UTF-8; returns the count.
   int (*getDisplays)(std::vector<PlatDisplayInfo>* out);
+  // The window's renderer (name, flags, texture limit); exists 0 without a window.
+  void (*getRendererInfo)(PlatRendererInfo* out);
+  int (*runSetupDialog)(PlatSetupDialog* d);
+  void (*holdScreenSaver)(int hold);
+  // 1 or 0 when the back-end answers the sleep inhibitor itself (headless), -1 to ask the
+  // system bus.
+  int (*inhibitSuspend)();
 };
 
 const PlatBackendOps* PlatSdl_Ops();
@@ -53,6 +60,15 @@ inline int Plat_NormaliseWindowMode(int fullScreen) {
   if (fullScreen == PLAT_FULLSCREEN_EXCLUSIVE) return PLAT_FULLSCREEN_EXCLUSIVE;
   return fullScreen ? PLAT_FULLSCREEN_DESKTOP : PLAT_WINDOWED;
 }
+
+// Fills vendor, device and driver of the first graphics card of /sys/class/drm.
+void PlatSys_ReadGpuIds(PlatRendererInfo* out);
+// The back-end's answer to the sleep inhibitor: 1 or 0 when it answers itself (headless),
+// -1 to ask the system bus.
+int PlatPower_BackendInhibit();
+// The GTK dialog (setup_dialog_gtk.cpp).
+int PlatGtk_RunSetupDialog(PlatSetupDialog* d);
+u32 PlatGtk_Version();
 
 // The single-instance listener, polled by the front whenever the queue runs dry.
 void PlatInstance_Poll();

@@ -479,3 +479,20 @@ std::vector<PlatFaceInfo> Plat_FontListFaces() {
             [](const PlatFaceInfo& a, const PlatFaceInfo& b) { return a.nameSjis < b.nameSjis; });
   return faces;
 }
+
+int Plat_HasJapaneseFont() {
+  if (!FcInit()) return 0;
+  FcPattern* pat = FcPatternCreate();
+  FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* set = nullptr;
+  if (pat && os) {
+    FcPatternAddString(pat, FC_LANG, (const FcChar8*)"ja");
+    FcPatternAddBool(pat, FC_OUTLINE, FcTrue);
+    set = FcFontList(nullptr, pat, os);
+  }
+  const int found = set && set->nfont > 0 ? 1 : 0;
+  if (set) FcFontSetDestroy(set);
+  if (os) FcObjectSetDestroy(os);
+  if (pat) FcPatternDestroy(pat);
+  return found;
+}

@@ -234,6 +234,85 @@ void Plat_ReleaseSingleInstance();
 // ---- system -------------------------------------------------------------------------
 // "Linux 6.1.0-18-amd64 x86_64": system name, release and machine.
 std::string Plat_GetOsVersionString();
+// The kernel's release as numbers ("6.1.0-18" is 6 and 1); 0 and 0 when unknown.
+void Plat_GetOsVersion(u32* major, u32* minor);
+// What CPUID reports (x86; everything 0 elsewhere). vendor: EBX, EDX, ECX of leaf 0.
+struct PlatCpuId {
+  u32 hasCpuid;
+  u32 maxLeaf;
+  u32 maxExtLeaf;
+  u32 vendor[3];
+  u32 leaf1Edx;
+  u32 ext1Edx;
+};
+void Plat_GetCpuId(PlatCpuId* out);
+// The version of the toolkit of the start-up dialog (GTK): (major << 16) | minor, 0 when
+// there is none.
+u32 Plat_GetDialogToolkitVersion();
+// 1 when a face that covers Japanese is installed.
+int Plat_HasJapaneseFont();
+
+// What the renderer of the window reports, for the device report. exists is 0 without a
+// window. Vendor and device ids come from the first graphics card the kernel lists (0 when
+// it lists none).
+struct PlatRendererInfo {
+  int exists = 0;
+  std::string name;                               // the renderer ("opengl", "software", "headless" ...)
+  std::string videoDriver;                        // the window system's driver ("x11", "wayland" ...)
+  u32 flags = 0;                                  // bit 0 software, 1 accelerated, 2 vsync, 3 target textures
+  int maxTextureWidth = 0, maxTextureHeight = 0;  // 0: no limit reported
+  u32 textureFormats = 0;
+  u32 vendorId = 0, deviceId = 0, subsystemId = 0, revision = 0;
+  std::string driverModule;  // the kernel driver of that card ("i915", "amdgpu" ...)
+};
+void Plat_GetRendererInfo(PlatRendererInfo* out);
+// The largest side of a picture the renderer takes (16384 when it reports none).
+int Plat_MaxTextureSide();
+
+// ---- power and screen saver -----------------------------------------------------------
+// Asks the login manager to hold off sleep while the game runs (a "sleep" inhibitor in
+// block mode over the system bus); why is the reason shown to the user. Without a system
+// bus or a login manager there is none, and one line on stderr says so. 1 held.
+int Plat_InhibitSuspend(const char* whoSjis, const char* whySjis);
+void Plat_ReleaseSuspendInhibit();
+int Plat_SuspendInhibited();
+// Holds the screen saver and monitor power-off off while the game runs (1), or lets them be.
+void Plat_HoldScreenSaver(int hold);
+int Plat_ScreenSaverHeld();
+
+// ---- the start-up dialog --------------------------------------------------------------
+// The controls of the display-settings dialog, read and written by the engine's rules; the
+// back-end shows them and calls the hooks when the player changes the monitor or moves the
+// slider (the hooks update the labels and the slider range). Texts are Shift-JIS.
+struct PlatSetupDialogState {
+  int fullScreen = 0;  // the "full screen" radio button (else "window")
+  int monitor = -1;    // selection of the monitor list, -1 none
+  int sliderPos = 0, sliderMax = 0;
+  std::string sizeLabel, aspectLabel, resolutionLabel;
+  int fitMode = -1;                             // selection of the fit list, -1 none
+  int padMode = -1;                             // selection of the pad list, -1 none
+  int vsync = 0, useCv = 0, disableDialog = 0;  // the three check boxes
+};
+struct PlatSetupDialog {
+  std::string title;
+  std::vector<std::string> staticTexts;  // the plain labels, in the order of the layout
+  std::string okText, cancelText, safeModeText;
+  std::string fullScreenText, windowText, vsyncText, useCvText, disableDialogText;
+  std::vector<std::string> monitors, fitModes, padModes;
+  PlatSetupDialogState state;
+  void (*onMonitorChanged)(PlatSetupDialogState*) = nullptr;
+  void (*onSliderMoved)(PlatSetupDialogState*) = nullptr;
+};
+// How the dialog was closed.
+constexpr int PLAT_DIALOG_CANCEL = 0;  // Cancel, Escape or the close box
+constexpr int PLAT_DIALOG_OK = 1;
+constexpr int PLAT_DIALOG_SAFE_MODE = 4;  // the hidden button (Ctrl+Shift+S in the dialog)
+constexpr int PLAT_DIALOG_UNAVAILABLE = -1;
+// Shows the dialog modally and leaves the controls' last state in d->state. The SDL
+// back-end shows it with GTK; the headless one answers from the reply set by
+// PlatHeadless_SetDialogReply (none: OK with nothing changed). PLAT_DIALOG_UNAVAILABLE when
+// it cannot be shown (no display for GTK): one line on stderr, the state as given.
+int Plat_RunSetupDialog(PlatSetupDialog* d);
 
 // ---- files --------------------------------------------------------------------------
 // Paths inside the engine are Shift-JIS, may use '\' or '/', and are found
@@ -330,6 +409,13 @@ void PlatHeadless_LastRumble(int* strengthPermille, u32* ms);
 // The monitors the headless back-end reports (names UTF-8 here); an empty list restores the
 // default of one 1920x1080 display. Plat_Init restores the default too.
 void PlatHeadless_SetDisplays(const std::vector<PlatDisplayInfo>& displays);
+// The reply of the headless start-up dialog: the function plays the player on the controls
+// (calling the dialog's hooks as the real one would) and returns how it closed it. Null
+// restores the default (OK, nothing changed); Plat_Init keeps it. How many dialogs were shown.
+void PlatHeadless_SetDialogReply(int (*reply)(PlatSetupDialog* d));
+u32 PlatHeadless_DialogCount();
+// Whether the suspend inhibitor is answered as held by the headless back-end (default 1).
+void PlatHeadless_SetSuspendInhibitAvailable(int available);
 
 // ---- input names (the runner's input files use SDL's names) -------------------------
 // -1 when the name is unknown.

@@ -39,6 +39,7 @@ int Plat_Init(PlatBackendKind kind) {
 
 void Plat_Shutdown() {
   Plat_ReleaseSingleInstance();
+  Plat_ReleaseSuspendInhibit();
   if (!g_Ops) return;
   g_Ops->shutdown();
   g_Ops = nullptr;
@@ -218,3 +219,41 @@ int Plat_GetDisplays(std::vector<PlatDisplayInfo>* out) {
   for (PlatDisplayInfo& d : *out) d.name = Plat_Utf8ToSjis(d.name);
   return (int)out->size();
 }
+
+void Plat_GetRendererInfo(PlatRendererInfo* out) {
+  *out = PlatRendererInfo{};
+  if (g_Ops) g_Ops->getRendererInfo(out);
+}
+
+int Plat_MaxTextureSide() {
+  PlatRendererInfo info;
+  Plat_GetRendererInfo(&info);
+  int side = 16384;
+  if (info.maxTextureWidth > 0 && info.maxTextureWidth < side) side = info.maxTextureWidth;
+  if (info.maxTextureHeight > 0 && info.maxTextureHeight < side) side = info.maxTextureHeight;
+  return side;
+}
+
+int Plat_RunSetupDialog(PlatSetupDialog* d) {
+  if (!g_Ops) {
+    std::fprintf(stderr, "start-up dialog: no back-end to show it\n");
+    return PLAT_DIALOG_UNAVAILABLE;
+  }
+  return g_Ops->runSetupDialog(d);
+}
+
+u32 Plat_GetDialogToolkitVersion() { return g_Kind == PLAT_BACKEND_SDL ? PlatGtk_Version() : 0; }
+
+namespace {
+int g_ScreenSaverHeld = 0;
+}
+
+void Plat_HoldScreenSaver(int hold) {
+  if (!g_Ops) return;
+  g_Ops->holdScreenSaver(hold ? 1 : 0);
+  g_ScreenSaverHeld = hold ? 1 : 0;
+}
+
+int Plat_ScreenSaverHeld() { return g_Ops ? g_ScreenSaverHeld : 0; }
+
+int PlatPower_BackendInhibit() { return g_Ops ? g_Ops->inhibitSuspend() : 0; }

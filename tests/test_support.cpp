@@ -15,23 +15,25 @@
 #include "app/game_reset.h"
 #include "app/input.h"
 #include "app/settings.h"
-#include "input_snapshot.h"
-#include "script/system_save.h"
-#include "gfx/anim_plane.h"
-#include "gfx/scene.h"
-#include "platform/registry.h"
 #include "app/window.h"
 #include "audio/mixer.h"
-#include "standin_doubles.h"
+#include "data/arc.h"
+#include "data/arc_writer.h"
+#include "gfx/anim_plane.h"
 #include "gfx/present.h"
+#include "gfx/scene.h"
 #include "gfx/transition.h"
 #include "gfx/viewport.h"
+#include "input_snapshot.h"
 #include "platform/plat.h"
+#include "platform/registry.h"
 #include "script/kes_format.h"
 #include "script/loader.h"
 #include "script/machine.h"
+#include "script/system_save.h"
 #include "script/timers.h"
 #include "script_vars.h"
+#include "standin_doubles.h"
 #include "text/choice.h"
 #include "text/message_state.h"
 #include "text/msg_window.h"
@@ -160,4 +162,38 @@ extern "C" int __wrap_open(const char* path, int flags, ...) {
     return -1;
   }
   return __real_open(path, flags, mode);
+}
+
+// ---- system images ----------------------------------------------------------------------
+
+const std::vector<std::string>& Test_SystemImageNames() {
+  static const std::vector<std::string> kNames = {
+      "clkwait.kel",  "clkwait.msk",  "snow.kel",     "snow.msk",     "rain.kel",     "rain.msk",
+      "rain2.kel",    "rain3.kel",    "rain3.msk",    "sun.kel",      "sun.msk",      "sakura_l.kel",
+      "sakura_l.msk", "sakura_m.kel", "sakura_m.msk", "sakura_s.kel", "sakura_s.msk", "light.kel",
+      "SaveEf.msk",   "chatns.kel",   "chatwnd.kel",  "chatwnd.msk",  "new.kel",      "new.msk"};
+  return kNames;
+}
+
+void Test_AddSystemImages(const std::string& dirUtf8) {
+  static std::vector<u8> s_Archive;
+  if (s_Archive.empty()) {
+    const std::string demo = Plat_Utf8ToSjis(std::string(ENGINE_BIN_DIR) + "/demo/game/CHIP.ARC");
+    std::vector<ArcWriterMember> members;
+    for (const std::string& name : Test_SystemImageNames()) {
+      u32 size = 0;
+      FILE* f = Arc_OpenEntryAtPath(demo.c_str(), name.c_str(), &size);
+      if (!f) continue;
+      std::vector<u8> bytes(size);
+      const size_t got = size ? std::fread(bytes.data(), 1, size, f) : 0;
+      std::fclose(f);
+      if (got == size) members.push_back(ArcWriterMember{name, bytes, {}});
+    }
+    std::string error;
+    if (!ArcWriter_BuildBytes(members, &s_Archive, &error)) s_Archive.clear();
+  }
+  FILE* f = std::fopen((dirUtf8 + "/CHIP.ARC").c_str(), "wb");
+  if (!f) return;
+  if (!s_Archive.empty()) std::fwrite(s_Archive.data(), 1, s_Archive.size(), f);
+  std::fclose(f);
 }

@@ -40,6 +40,13 @@ struct Bytes {
   Bytes& End() { return u8_(0xFF); }
 };
 
+// Writes CHIP.ARC into dir with the system images every game holds (the weather sprites,
+// the rule mask, the click-wait icon, the chat pictures, the "new" badge), taken from the
+// built demo game: start-up refuses a game without them.
+void Test_AddSystemImages(const std::string& dirUtf8);
+// Their member names.
+const std::vector<std::string>& Test_SystemImageNames();
+
 // Writes the settings key for a game in dir (first-run player values, the install
 // folders), as install-game does, into the test process's private registry file.
 void Test_InstallGame(const std::string& dirUtf8);

@@ -15,6 +15,10 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
   clang libclang-rt-14-dev
   vorbis-tools sox ffmpeg imagemagick sound-theme-freedesktop
+  libgtk-3-dev
+  libsystemd-dev
+  xvfb xauth
+  xdotool
 )
 
 missing=()

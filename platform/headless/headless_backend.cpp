@@ -250,6 +250,30 @@ void GetTextComposition(std::string* sjis, int* cursor, int* selection) {
   *selection = g_H.compSelection;
 }
 
+// What a player's machine reports: a software renderer with the common texture limit.
+void GetRendererInfo(PlatRendererInfo* out) {
+  if (!g_H.windowOpen) return;
+  out->exists = 1;
+  out->name = "headless";
+  out->videoDriver = "headless";
+  out->flags = 1 | 8;
+  out->maxTextureWidth = out->maxTextureHeight = 16384;
+}
+
+// Survive Plat_Init, like the clock: tests set them before the engine starts.
+int (*g_DialogReply)(PlatSetupDialog*) = nullptr;
+u32 g_DialogCount = 0;
+int g_InhibitAvailable = 1;
+
+int RunSetupDialog(PlatSetupDialog* d) {
+  ++g_DialogCount;
+  return g_DialogReply ? g_DialogReply(d) : PLAT_DIALOG_OK;
+}
+
+void HoldScreenSaver(int) {}
+
+int InhibitSuspend() { return g_InhibitAvailable; }
+
 int GetDisplays(std::vector<PlatDisplayInfo>* out) {
   if (g_H.displays.empty()) {
     out->push_back(PlatDisplayInfo{{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, "Headless display"});
@@ -294,6 +318,10 @@ const PlatBackendOps kOps = {
     .setTextInputRect = SetTextInputRect,
     .getTextComposition = GetTextComposition,
     .getDisplays = GetDisplays,
+    .getRendererInfo = GetRendererInfo,
+    .runSetupDialog = RunSetupDialog,
+    .holdScreenSaver = HoldScreenSaver,
+    .inhibitSuspend = InhibitSuspend,
 };
 
 void ConnectPad() {
@@ -303,6 +331,10 @@ void ConnectPad() {
 }  // namespace
 
 const PlatBackendOps* PlatHeadless_Ops() { return &kOps; }
+
+void PlatHeadless_SetDialogReply(int (*reply)(PlatSetupDialog* d)) { g_DialogReply = reply; }
+u32 PlatHeadless_DialogCount() { return g_DialogCount; }
+void PlatHeadless_SetSuspendInhibitAvailable(int available) { g_InhibitAvailable = available; }
 
 void PlatHeadless_SetTime(u32 ms) {
   g_H.now = ms;

@@ -597,6 +597,29 @@ int GetDisplays(std::vector<PlatDisplayInfo>* out) {
   return (int)out->size();
 }
 
+void GetRendererInfo(PlatRendererInfo* out) {
+  SDL_RendererInfo info;
+  if (!g_S.renderer || SDL_GetRendererInfo(g_S.renderer, &info) != 0) return;
+  out->exists = 1;
+  out->name = info.name ? info.name : "";
+  const char* driver = SDL_GetCurrentVideoDriver();
+  out->videoDriver = driver ? driver : "";
+  out->flags = info.flags & 0xF;
+  out->maxTextureWidth = info.max_texture_width;
+  out->maxTextureHeight = info.max_texture_height;
+  out->textureFormats = info.num_texture_formats;
+  PlatSys_ReadGpuIds(out);
+}
+
+void HoldScreenSaver(int hold) {
+  if (hold)
+    SDL_DisableScreenSaver();
+  else
+    SDL_EnableScreenSaver();
+}
+
+int InhibitSuspend() { return -1; }
+
 const PlatBackendOps kOps = {
     .init = Init,
     .shutdown = Shutdown,
@@ -632,6 +655,10 @@ const PlatBackendOps kOps = {
     .setTextInputRect = SetTextInputRect,
     .getTextComposition = GetTextComposition,
     .getDisplays = GetDisplays,
+    .getRendererInfo = GetRendererInfo,
+    .runSetupDialog = PlatGtk_RunSetupDialog,
+    .holdScreenSaver = HoldScreenSaver,
+    .inhibitSuspend = InhibitSuspend,
 };
 
 }  // namespace

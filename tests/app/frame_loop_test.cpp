@@ -58,6 +58,7 @@ class FrameLoop : public ::testing::Test {
     g_StopAfter = frames;
     g_AppPassHook = PassHook;
     PlatHeadless_SetTime(startTime);
+    Test_AddSystemImages(dir.path());
     Test_InstallGame(dir.path());
     char a0[] = "engine";
     char* argv[] = {a0};
@@ -276,6 +277,7 @@ TEST(StartUp, MissingSettingsKeyEndsWithTheRegistryError) {
 TEST(StartUp, MissingStartScriptEndsWithTheInitialisationError) {
   Test_ResetEngine();
   TempGameDir dir;
+  Test_AddSystemImages(dir.path());
   Test_InstallGame(dir.path());
   char a0[] = "engine";
   char* argv[] = {a0};

@@ -57,6 +57,9 @@ TEST_F(DisplaySettingsTest, SavedValuesReadBack) {
   EXPECT_NE(file.find("\"JoyPad\"=dword:0000006e\n"), std::string::npos);
   DisplaySettings got;
   EXPECT_EQ(Disp_LoadSettings(&got), 1);
+  // Monitor 100 is not there: monitor 0 stands in; every other value reads back.
+  EXPECT_EQ(got.Adapter, 0);
+  got.Adapter = want.Adapter;
   EXPECT_EQ(std::memcmp(&got, &want, sizeof want), 0);
 }
 

@@ -88,12 +88,11 @@ TEST(CommandLine, OptionsAndStartPath) {
       EXPECT_EQ(fromSave, c.fromSave) << c.line;
     }
   }
-  // A value longer than the start path is cut to fit.
+  // A value longer than the start path is refused, not cut to name another file.
   std::string longValue = "/l" + std::string(400, 'a');
   char path[START_PATH_SIZE] = {};
   int fromSave = 0;
-  EXPECT_EQ(App_ParseCommandLine(longValue.c_str(), path, &fromSave), 0);
-  EXPECT_EQ(std::strlen(path), (size_t)START_PATH_SIZE - 1);
+  EXPECT_EQ(App_ParseCommandLine(longValue.c_str(), path, &fromSave), -1);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ cat > "$tmp/src/start.txt" <<'S'
 S
 "$build/kes-asm" "$tmp/src/start.txt" "$tmp/start.kes"
 "$build/arc-pack" "$tmp/game/TAM.ARC" "$tmp/start.kes" >/dev/null
+cp "$build/demo/game/CHIP.ARC" "$tmp/game/"  # the system images every game holds
 "$build/install-game" "$tmp/game" >/dev/null
 
 run() { "$build/headless-run" --frames "$1" --vars "$tmp/vars.txt" --png "1:$tmp/first.png" --png "$1:$tmp/last.png" > "$tmp/out.txt"; }

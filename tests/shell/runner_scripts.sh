@@ -35,6 +35,7 @@ for s in start sub last; do "$build/kes-asm" "$tmp/src/$s.txt" "$tmp/$s.kes"; do
 "$build/kes-asm" "$tmp/src/sub_patched.txt" "$tmp/patch/sub.kes"
 "$build/arc-pack" "$tmp/game/TAM.ARC" "$tmp/start.kes" "$tmp/sub.kes" "$tmp/last.kes" >/dev/null
 "$build/arc-pack" "$tmp/game/TAM+.ARC" "$tmp/patch/sub.kes" >/dev/null
+cp "$build/demo/game/CHIP.ARC" "$tmp/game/"  # the system images every game holds
 "$build/install-game" "$tmp/game" >/dev/null
 
 cat > "$tmp/input.txt" <<'S'

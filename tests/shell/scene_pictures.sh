@@ -116,6 +116,7 @@ S
 "$build/arc-pack" "$tmp/game/TAM.ARC" start.kes >/dev/null
 # CHIP+.ARC is the patch archive every picture name looks in first.
 "$build/arc-pack" "$tmp/game/CHIP+.ARC" bgt.kel cha.kel cha.msk chb.kel chb.msk chb.anm >/dev/null
+cp "$build/demo/game/CHIP.ARC" "$tmp/game/"  # the system images every game holds
 "$build/install-game" "$tmp/game" >/dev/null
 
 "$build/headless-run" --frames 10 --vars "$tmp/vars.txt" --png "10:$tmp/frame.png" > "$tmp/out.txt"

@@ -31,6 +31,7 @@ S
 cp m.ogg m.sub
 "$build/arc-pack" "$tmp/game/bgm.arc" m.ogg m.sub >/dev/null
 "$build/arc-pack" "$tmp/game/voice.arc" v.ogg >/dev/null
+cp "$build/demo/game/CHIP.ARC" "$tmp/game/"  # the system images every game holds
 "$build/install-game" "$tmp/game" >/dev/null
 "$build/headless-run" --frames 200 --vars "$tmp/vars.txt" --wav "$tmp/out.wav" > "$tmp/out.txt"
 cat "$tmp/out.txt"
