@@ -14,15 +14,11 @@
 #include "audio/voice.h"
 #include "data/arc.h"
 #include "data/img.h"
-#include "app/display_settings.h"
-#include "app/window.h"
-#include "gfx/device.h"
-#include "gfx/fairy.h"
-#include "gfx/fog.h"
-#include "gfx/surface.h"
 #include "gfx/anim_plane.h"
 #include "gfx/device.h"
 #include "gfx/effect_anim.h"
+#include "gfx/fairy.h"
+#include "gfx/fog.h"
 #include "gfx/scene.h"
 #include "gfx/surface.h"
 #include "gfx/transition.h"
@@ -36,13 +32,16 @@
 #include "script/system_save.h"
 #include "script/timers.h"
 #include "script_vars.h"
+#include "text/caption.h"
 #include "text/choice.h"
 #include "text/font_list.h"
 #include "text/glyph_cache.h"
 #include "text/msg_window.h"
+#include "text/name_entry.h"
+#include "text/text_object.h"
+#include "ui/save_screen.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
-#include "ui/save_screen.h"
 
 namespace {
 
@@ -103,6 +102,11 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
   // The built-in rule mask of the screens' return transition; without it they fade.
   Trans_LoadBuiltInMask();
   EffAnim_CreateManager();
+  // The script's text object, the input method and the name field's pictures (a game
+  // without them draws the field without its pictures).
+  TextObj_CreateObject();
+  Ime_Create();
+  if (!Name_LoadImages()) std::fprintf(stderr, "name entry: the field's pictures are missing\n");
 
   // The glyph cache with the two message fonts, and the list of installed faces.
   Glyph_RegisterMessageFonts(Cfg_GetFontFace(0));
@@ -170,4 +174,8 @@ void App_ShutdownEngine() {
   Weather_FreeSheets();
   Trans_FreeMask();
   Trans_FreeBuiltInMask();
+  Ime_Destroy();
+  Name_FreeImages();
+  Caption_ResetAll();
+  TextObj_DestroyObject();
 }

@@ -27,20 +27,22 @@
 #include "script/machine.h"
 #include "script/timers.h"
 #include "script/vars.h"
+#include "text/caption.h"
 #include "text/choice.h"
 #include "text/glyph_fade.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
 #include "text/msg_draw.h"
 #include "text/msg_window.h"
-#include "text/text_object_state.h"
+#include "text/name_entry.h"
+#include "text/text_object.h"
 #include "text/text_standins.h"
 #include "ui/click_map_state.h"
 #include "ui/msg_buttons_state.h"
+#include "ui/save_screen.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
-#include "ui/save_screen.h"
 
 void Game_ResetState() {
   // The script first: nothing below may still be driven by it.
@@ -78,7 +80,9 @@ void Game_ResetState() {
   Backlog_Clear();
   Msg_FreePicture();
   Face_Free();
-  TextObj_ResetRecord();
+  TextObj_ResetGame();
+  Caption_ResetAll();
+  Ime_ResetGame();
   std::memset(g_ChapterTitle, 0, sizeof g_ChapterTitle);
 
   // Sound of the game and the voice lines.
@@ -206,7 +210,7 @@ const GameStateRecord kRecords[] = {
     GAME_RECORD(g_BacklogLineEntry),
     GAME_RECORD(g_BacklogLineInEntry),
     GAME_RECORD(g_ClickMap),
-    GAME_RECORD(g_Ime),
+    GAME_OBJECT(g_Ime, ImeObject, destination),
     GAME_RECORD(g_SaveForbidden),
     GAME_RECORD(g_ViewMode),
     GAME_RECORD(g_ThumbCaptured),
@@ -214,7 +218,10 @@ const GameStateRecord kRecords[] = {
     GAME_OBJECT(g_Fog, FogState, maskRaw),
     GAME_RECORD(g_ScreenEffect),
     GAME_RECORD(g_EffAnimManager),
-    GAME_RECORD(g_TextObject),
+    GAME_OBJECT(g_TextObject, TextObject, alphaRaw),
+    GAME_RECORD(g_TimeCaption),
+    GAME_RECORD(g_ChapterCaption),
+    GAME_RECORD(g_SpareCaptions),
     GAME_RECORD(g_MovieState),
     GAME_RECORD(g_MovieMode),
     GAME_RECORD(g_MovieSavedTime),
@@ -225,7 +232,6 @@ const GameStateRecord kRecords[] = {
     GAME_RECORD(g_ReticleMarkers),
     GAME_RECORD(g_EffAnimRecord),
     GAME_RECORD(g_TransMask),
-    GAME_RECORD(g_TextObjectRecord),
     GAME_RECORD(g_MovieName),
     GAME_RECORD(g_MovieResumePosition),
     GAME_RECORD(g_QuickSaveLit),

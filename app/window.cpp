@@ -9,12 +9,13 @@
 #include "app/standins.h"
 #include "app/sys.h"
 #include "audio/mixer.h"
-#include "gfx/device.h"
 #include "audio/sound_device.h"
+#include "gfx/device.h"
 #include "gfx/present.h"
 #include "gfx/viewport.h"
 #include "script/machine.h"
 #include "text/message_state.h"
+#include "text/name_entry.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 
@@ -244,6 +245,7 @@ void App_ResetShellState() {
 }
 
 i32 Wnd_Proc(const PlatMsg& m) {
+  if (Ime_HandleMessage(m)) return 0;
   switch (m.kind) {
     case PMSG_DESTROY: Plat_PostQuitMessage(0); return 0;
     case PMSG_MOVE:

@@ -6,7 +6,6 @@
 #include "gfx/anim_plane.h"
 #include "gfx/blit.h"
 #include "gfx/effect_anim.h"
-#include "gfx/layer_queries.h"
 #include "gfx/fairy.h"
 #include "gfx/fog.h"
 #include "gfx/layer_queries.h"
@@ -22,16 +21,19 @@
 #include "gfx/weather.h"
 #include "script/timers.h"
 #include "script/vars.h"
+#include "text/caption.h"
 #include "text/choice.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
 #include "text/msg_draw.h"
 #include "text/msg_window.h"
+#include "text/name_entry.h"
+#include "text/text_object.h"
 #include "text/text_standins.h"
+#include "ui/save_screen.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
-#include "ui/save_screen.h"
 
 constexpr RenderTextLayers kRealTextLayers = {Msg_RebuildTextImage, Msg_DrawWindow, Msg_DrawNovel,
                                               Face_Draw,          Msg_DrawClickWait, Choice_Draw};

@@ -10,11 +10,11 @@
 #include "audio/sound_device.h"
 #include "audio/voice.h"
 #include "gfx/anim_plane.h"
-#include "gfx/transition.h"
 #include "gfx/motion.h"
 #include "gfx/screen_effects.h"
 #include "gfx/transition.h"
 #include "platform/plat.h"
+#include "script/commands_caption.h"
 #include "script/commands_choice.h"
 #include "script/commands_effanim.h"
 #include "script/commands_effects.h"
@@ -25,16 +25,17 @@
 #include "script/commands_scene.h"
 #include "script/commands_text.h"
 #include "script/commands_transition.h"
+#include "script/commands_weather.h"
 #include "script/loader.h"
 #include "script/opcode_table.h"
 #include "script/opcodes.h"
-#include "script/commands_weather.h"
 #include "script/timers.h"
 #include "script/vars.h"
 #include "text/choice.h"
 #include "text/glyph_fade.h"
 #include "text/message_state.h"
 #include "text/msg_window.h"
+#include "text/name_entry.h"
 #include "text/text_standins.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
@@ -144,6 +145,7 @@ void Scr_RegisterAllCommands() {
   Scr_RegisterWeatherCommands();
   Scr_RegisterEffAnimCommands();
   Scr_RegisterEffectCommands();
+  Scr_RegisterCaptionCommands();
 }
 
 void Scr_ShowErrorBox(int kind, u32 owner, const char* name) {

@@ -32,8 +32,6 @@ struct Seams {
   decltype(Hilite_AdvanceMsgButtons) hiliteAdvance = Hilite_AdvanceMsgButtons;
   decltype(D3dFx_Running) d3dRunning = D3dFx_Running;
   decltype(D3dFx_Update) d3dUpdate = D3dFx_Update;
-  decltype(Caption_Free) captionFree = Caption_Free;
-  decltype(Caption_Draw) captionDraw = Caption_Draw;
   decltype(ConfigUi_Draw) configUiDraw = ConfigUi_Draw;
   decltype(Shortcut_Draw) shortcutDraw = Shortcut_Draw;
   decltype(Backlog_Draw) backlogDraw = Backlog_Draw;
@@ -55,8 +53,6 @@ void Test_RestoreStandIns() {
   Hilite_AdvanceMsgButtons = kLeast.hiliteAdvance;
   D3dFx_Running = kLeast.d3dRunning;
   D3dFx_Update = kLeast.d3dUpdate;
-  Caption_Free = kLeast.captionFree;
-  Caption_Draw = kLeast.captionDraw;
   ConfigUi_Draw = kLeast.configUiDraw;
   Shortcut_Draw = kLeast.shortcutDraw;
   Backlog_Draw = kLeast.backlogDraw;
@@ -88,11 +84,6 @@ void Test_RecordStandIns() {
   Hilite_AdvanceMsgButtons = [](int steps) { Log("Hilite_AdvanceMsgButtons(%d)", steps); };
   D3dFx_Running = [] { return g_StandInRecord.d3dRunning; };
   D3dFx_Update = [](u32 dt) { Log("D3dFx_Update(%u)", dt); };
-  Caption_Free = [](int caption) { Log("Caption_Free(%d)", caption); };
-  Caption_Draw = [](int caption, u32 dt) {
-    Log("Caption_Draw(%d,%u)", caption, dt);
-    return 0;
-  };
   ConfigUi_Draw = [](u32 dt, u32 recompose) {
     Log("ConfigUi_Draw(%u,%u)", dt, recompose);
     return g_StandInRecord.configDrew;

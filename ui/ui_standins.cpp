@@ -104,11 +104,6 @@ void (*Hilite_RefreshMsgButtonStates)() = [] {};
 void (*Hilite_UpdateMsgButtons)() = [] {};
 void (*Hilite_AdvanceMsgButtons)(int) = [](int) {};
 
-// name entry
-ImeObject* g_Ime;
-int Ime_InputActive() { return g_Ime && g_Ime->active; }
-void Ime_DrawField() {}
-
 // script status
 u32 g_SaveForbidden, g_ViewMode;
 
@@ -121,15 +116,6 @@ int (*D3dFx_Running)() = [] { return 0; };
 int D3dFx_Idle() { return 1; }
 void (*D3dFx_Update)(u32) = [](u32) {};
 void D3dFx_StartTransition(int, u32, GfxSurface*, GfxSurface*, int) {}
-
-// scene extras
-void (*Caption_Free)(int) = [](int) {};
-
-// overlays
-TextObject* g_TextObject;
-void TextObj_AdvanceScroll(int) {}
-int TextObj_Draw(const GfxRect*, const GfxRect*, const GfxRect*) { return 0; }
-int (*Caption_Draw)(int, u32) = [](int, u32) { return 0; };
 
 // screen drawing
 int (*ConfigUi_Draw)(u32, u32) = [](u32, u32) { return 0; };
@@ -162,11 +148,9 @@ void Ui_ResetScreenStandIns() {
   g_BacklogLineEntry = g_BacklogLineInEntry = nullptr;
   g_BacklogThumbDrag = 0;
   std::memset(&g_ClickMap, 0, sizeof g_ClickMap);
-  g_Ime = nullptr;
   g_SaveForbidden = g_ViewMode = 0;
   g_ThumbCaptured = 0;
   std::free(g_ThumbBuffer);
   g_ThumbBuffer = nullptr;
-  g_TextObject = nullptr;
   g_MovieState = g_MovieMode = g_MovieSavedTime = 0;
 }

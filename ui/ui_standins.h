@@ -181,14 +181,6 @@ extern void (*Hilite_RefreshMsgButtonStates)();      // seam
 extern void (*Hilite_UpdateMsgButtons)();            // seam
 extern void (*Hilite_AdvanceMsgButtons)(int steps);  // seam
 
-// ---- name entry ------------------------------------------------------------------------
-struct ImeObject {
-  u32 active;  // a field is being edited
-};
-extern ImeObject* g_Ime;
-int Ime_InputActive();
-void Ime_DrawField();
-
 // ---- script status ---------------------------------------------------------------------
 extern u32 g_SaveForbidden;
 extern u32 g_ViewMode;
@@ -204,18 +196,6 @@ extern int (*D3dFx_Running)();
 int D3dFx_Idle();
 extern void (*D3dFx_Update)(u32 dt);  // seam
 void D3dFx_StartTransition(int type, u32 duration, GfxSurface* from, GfxSurface* to, int bpp);
-
-// ---- what the compositor draws or tells -----------------------------------------------
-// Caption 0 (time) or 1 (chapter) is freed. Seam.
-extern void (*Caption_Free)(int caption);
-
-// ---- overlays --------------------------------------------------------------------------
-struct TextObject;
-extern TextObject* g_TextObject;
-// The text object's scroll moved by its speed x steps.
-void TextObj_AdvanceScroll(int steps);
-int TextObj_Draw(const GfxRect* window, const GfxRect* choice, const GfxRect* face);
-extern int (*Caption_Draw)(int caption, u32 dt);  // seam
 
 // ---- screen drawing --------------------------------------------------------------------
 // Draws the config screen; 1 when it drew. Seam.
