@@ -15,6 +15,13 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
   clang libclang-rt-14-dev
   vorbis-tools sox ffmpeg imagemagick sound-theme-freedesktop
+  xvfb
+  xdotool
+  dbus-x11
+  libglib2.0-bin
+  ibus
+  ibus-anthy
+  python3-gi
 )
 
 missing=()
