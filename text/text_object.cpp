@@ -91,9 +91,13 @@ int TextObj_Create(const char* text, i32 cellWidth, i32 fontHeight, i32 colour, 
   t.colour = colour;
   t.fontChoice = fontChoice;
   t.slot = SLOT_TEXT_OBJECT;
-  t.surfaceWidth = (u32)(std::strlen(t.text) * (size_t)std::max(cellWidth, 0) + 4);
-  t.surfaceHeight = (u32)(std::max(fontHeight, 0) + 4);
+  // Sizes from a save are not trusted: a strip larger than any surface is refused.
+  const u64 width = (u64)std::strlen(t.text) * (u64)std::max(cellWidth, 0) + 4;
+  const u64 height = (u64)std::max(fontHeight, 0) + 4;
   t.active = 0;
+  if (width > (u64)GFX_MAX_SURFACE_SIDE || height > (u64)GFX_MAX_SURFACE_SIDE) return 0;
+  t.surfaceWidth = (u32)width;
+  t.surfaceHeight = (u32)height;
   if (!Gfx_CreateSurface((int)t.slot, (i32)t.surfaceWidth, (i32)t.surfaceHeight)) return 0;
   t.alpha = Img_AllocAligned((size_t)t.surfaceWidth * t.surfaceHeight, &t.alphaRaw);
   if (!t.alpha) {

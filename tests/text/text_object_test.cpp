@@ -152,6 +152,11 @@ TEST_F(TextObjects, SaveRecordRoundTrip) {
   EXPECT_EQ(g_TextObject->scrollPosition, 0u);
   EXPECT_NE(g_TextObject->alpha, nullptr);
 
+  // A damaged record whose strip could be no surface leaves the object inactive.
+  r.cellWidth = 0x7FFFFFFF;
+  TextObj_Load(r);
+  EXPECT_EQ(g_TextObject->active, 0u);
+  r.cellWidth = 9;
   r.active = 0;
   TextObj_Load(r);
   EXPECT_EQ(g_TextObject->active, 0u);
