@@ -35,11 +35,14 @@
 #include "script/system_save.h"
 #include "script/timers.h"
 #include "script_vars.h"
+#include "text/caption.h"
 #include "text/choice.h"
 #include "text/font_list.h"
 #include "text/glyph_cache.h"
 #include "text/msg_window.h"
 #include "ui/save_screen.h"
+#include "text/name_entry.h"
+#include "text/text_object.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 
@@ -108,6 +111,11 @@ int App_InitEngine(u32, const char* startPath, int startFromSave) {
   Fog_Create();
   Fairy_Create();
   EffAnim_CreateManager();
+  // The script's text object, the input method and the name field's pictures (a game
+  // without them draws the field without its pictures).
+  TextObj_CreateObject();
+  Ime_Create();
+  if (!Name_LoadImages()) std::fprintf(stderr, "name entry: the field's pictures are missing\n");
 
   // The glyph cache with the two message fonts, and the list of installed faces.
   Glyph_RegisterMessageFonts(Cfg_GetFontFace(0));
@@ -198,4 +206,8 @@ void App_ShutdownEngine() {
   Trans_FreeBuiltInMask();
   Tips_Destroy(g_Tips);
   g_Tips = nullptr;
+  Ime_Destroy();
+  Name_FreeImages();
+  Caption_ResetAll();
+  TextObj_DestroyObject();
 }

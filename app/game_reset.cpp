@@ -31,15 +31,17 @@
 #include "script/save_thumbnail.h"
 #include "script/timers.h"
 #include "script/vars.h"
+#include "text/caption.h"
 #include "text/choice.h"
 #include "text/glyph_fade.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
 #include "text/msg_draw.h"
 #include "text/msg_window.h"
-#include "text/text_object_state.h"
 #include "ui/click_map.h"
 #include "text/novel_state.h"
+#include "text/name_entry.h"
+#include "text/text_object.h"
 #include "ui/click_map_state.h"
 #include "ui/glossary.h"
 #include "ui/config_screen.h"
@@ -89,7 +91,9 @@ void Game_ResetState() {
   Backlog_Clear();
   Msg_FreePicture();
   Face_Free();
-  TextObj_ResetRecord();
+  TextObj_ResetGame();
+  Caption_ResetAll();
+  Ime_ResetGame();
   std::memset(g_ChapterTitle, 0, sizeof g_ChapterTitle);
 
   // Sound of the game and the voice lines.
@@ -226,7 +230,7 @@ const GameStateRecord kRecords[] = {
     GAME_RECORD(g_BacklogOpenFlag),
     GAME_RECORD(g_BacklogVoiceReplayed),
     GAME_RECORD(g_ClickMap),
-    GAME_RECORD(g_Ime),
+    GAME_OBJECT(g_Ime, ImeObject, destination),
     GAME_RECORD(g_SaveForbidden),
     GAME_RECORD(g_ViewMode),
     GAME_RECORD(g_ThumbCaptured),
@@ -234,7 +238,10 @@ const GameStateRecord kRecords[] = {
     GAME_OBJECT(g_Fog, FogState, maskRaw),
     GAME_RECORD(g_ScreenEffect),
     GAME_RECORD(g_EffAnimManager),
-    GAME_RECORD(g_TextObject),
+    GAME_OBJECT(g_TextObject, TextObject, alphaRaw),
+    GAME_RECORD(g_TimeCaption),
+    GAME_RECORD(g_ChapterCaption),
+    GAME_RECORD(g_SpareCaptions),
     GAME_RECORD(g_MovieState),
     GAME_RECORD(g_MovieMode),
     GAME_RECORD(g_MovieSavedTime),
@@ -245,7 +252,6 @@ const GameStateRecord kRecords[] = {
     GAME_RECORD(g_ReticleMarkers),
     GAME_RECORD(g_EffAnimRecord),
     GAME_RECORD(g_TransMask),
-    GAME_RECORD(g_TextObjectRecord),
     GAME_RECORD(g_MovieName),
     GAME_RECORD(g_MovieResumePosition),
     GAME_RECORD(g_QuickSaveLit),

@@ -31,6 +31,7 @@
 #include "script/save_thumbnail.h"
 #include "script/timers.h"
 #include "script/vars.h"
+#include "text/caption.h"
 #include "text/choice.h"
 #include "text/glyph_fade.h"
 #include "text/message_history.h"

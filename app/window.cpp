@@ -18,6 +18,7 @@
 #include "script/machine.h"
 #include "text/message_state.h"
 #include "ui/config_screen.h"
+#include "text/name_entry.h"
 #include "ui/ui_services.h"
 #include "ui/backlog.h"
 #include "ui/ui_standins.h"
@@ -299,6 +300,7 @@ void App_ResetShellState() {
 }
 
 i32 Wnd_Proc(const PlatMsg& m) {
+  if (Ime_HandleMessage(m)) return 0;
   switch (m.kind) {
     case PMSG_DESTROY: Plat_PostQuitMessage(0); return 0;
     case PMSG_MOVE:

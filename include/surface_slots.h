@@ -42,14 +42,20 @@ constexpr int SLOT_EFFANIM_DEFINITIONS = 3;
 constexpr int SLOT_NOISE_PICTURE = 1981;  // "chatns"
 constexpr int SLOT_CHAT_FRAME = 1982;     // "chatwnd", with its mask
 constexpr int SLOT_NAME_DISPLAY = 1983;
+constexpr int SLOT_IME_FIELD = 1984;      // "ime_cmd": the name-entry field's background
+constexpr int SLOT_IME_BAR_FIRST = 1985;  // "ime_bar" frames 1..12 in 1985..1996
+constexpr int SLOT_IME_BAR_COUNT = 12;
 constexpr int SLOT_CHOICE_PIC_CHOSEN = 2000;  // "SelWnd%d2"
 constexpr int SLOT_TINT_FILL = 2002;
 constexpr int SLOT_TEMP_BOX = 2005;
+constexpr int SLOT_TIME_CAPTION = 2010;
+constexpr int SLOT_CHAPTER_CAPTION = 2011;
 constexpr int SLOT_EFFECT_BOX = 2012;  // the glyph fade-in's colour box
 constexpr int SLOT_SCREEN_FRAME = 2013;
 constexpr int SLOT_NOVEL_BACKDROP = 2014;
 constexpr int SLOT_LAYER_FADE = 2015;
 constexpr int SLOT_GLYPH_WORK = 2018;
+constexpr int SLOT_TEXT_OBJECT = 2020;
 constexpr int SLOT_LAYER_PICTURE_FIRST = 2021;  // the six pictures attached to character layers
 constexpr int SLOT_LAYER_PICTURE_COUNT = 6;
 constexpr int SLOT_NEW_MARK = 2027;  // the save screen's "new" badge, loaded at start-up
@@ -102,14 +108,19 @@ constexpr SurfaceSlotRange SURFACE_SLOT_RANGES[] = {
     {SLOT_NOISE_PICTURE, 1},
     {SLOT_CHAT_FRAME, 1},
     {SLOT_NAME_DISPLAY, 1},
+    {SLOT_IME_FIELD, 1},
+    {SLOT_IME_BAR_FIRST, SLOT_IME_BAR_COUNT},
     {SLOT_CHOICE_PIC_CHOSEN, 1},
     {SLOT_TINT_FILL, 1},
     {SLOT_TEMP_BOX, 1},
+    {SLOT_TIME_CAPTION, 1},
+    {SLOT_CHAPTER_CAPTION, 1},
     {SLOT_EFFECT_BOX, 1},
     {SLOT_SCREEN_FRAME, 1},
     {SLOT_NOVEL_BACKDROP, 1},
     {SLOT_LAYER_FADE, 1},
     {SLOT_GLYPH_WORK, 1},
+    {SLOT_TEXT_OBJECT, 1},
     {SLOT_LAYER_PICTURE_FIRST, SLOT_LAYER_PICTURE_COUNT},
     {SLOT_NEW_MARK, 1},
     {SLOT_MENU_SNAPSHOT, 1},

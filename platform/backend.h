@@ -40,6 +40,7 @@ struct PlatBackendOps {
   int (*textInputActive)();
   void (*setTextInputRect)(int x, int y, int w, int h);
   void (*getTextComposition)(std::string* sjis, int* cursor, int* selection);
+  void (*getTextCandidates)(std::vector<std::string>* sjis, int* selection, int* pageSize);
   // Fills the monitor list, names in UTF-8; returns the count.
   int (*getDisplays)(std::vector<PlatDisplayInfo>* out);
   // The window's renderer (name, flags, texture limit); exists 0 without a window.

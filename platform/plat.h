@@ -31,15 +31,15 @@ void Plat_Sleep(u32 ms);
 // layer accumulates between frames.
 enum PlatMsgKind : u32 {
   PMSG_NONE = 0,
-  PMSG_QUIT,            // wParam: exit code; ends the message loop
-  PMSG_CLOSE,           // the player or the engine asks the window to close (wParam below)
-  PMSG_DESTROY,         // the window is gone
-  PMSG_ACTIVATE,        // wParam low 16: 0 inactive, 1 active, 2 click-active; high 16: minimised
-  PMSG_ACTIVATEAPP,     // wParam: 1 the application became active (comes before PMSG_ACTIVATE),
-                        //   0 it became inactive (comes after it)
-  PMSG_PAINT,           // the window needs its picture again
-  PMSG_MOVE,            // x, y: the window's outer top-left corner
-  PMSG_SIZE,            // x, y: new client size
+  PMSG_QUIT,         // wParam: exit code; ends the message loop
+  PMSG_CLOSE,        // the player or the engine asks the window to close (wParam below)
+  PMSG_DESTROY,      // the window is gone
+  PMSG_ACTIVATE,     // wParam low 16: 0 inactive, 1 active, 2 click-active; high 16: minimised
+  PMSG_ACTIVATEAPP,  // wParam: 1 the application became active (comes before PMSG_ACTIVATE),
+                     //   0 it became inactive (comes after it)
+  PMSG_PAINT,        // the window needs its picture again
+  PMSG_MOVE,         // x, y: the window's outer top-left corner
+  PMSG_SIZE,         // x, y: new client size
   PMSG_ENTERMENULOOP,
   PMSG_EXITMENULOOP,
   PMSG_ENTERSIZEMOVE,
@@ -65,6 +65,11 @@ enum PlatMsgKind : u32 {
   PMSG_TEXTEDIT,        // text: Shift-JIS composition, cut to 63 bytes on a character boundary
                         //   (Plat_GetTextComposition has all of it); wParam: its whole length
                         //   in bytes; x: cursor, y: selection length, both in bytes
+                        //   (the selection is the part the input method is converting)
+  PMSG_TEXTCANDIDATES,  // wParam: candidates in the input method's list, 0 when it closed
+                        //   (Plat_GetTextCandidates has them). Only where the back-end is
+                        //   told the list: SDL 2 is not (the input method draws its own list
+                        //   beside the text-input rectangle); the headless back-end is.
   PMSG_BRINGTOFRONT,    // a second copy of the program asked this one to come to the front;
                         //   the back-end has already restored and raised the window
   PMSG_USER,            // free for the engine's own posted messages
@@ -79,6 +84,7 @@ constexpr u32 PLAT_PBT_APMQUERYSUSPENDFAILED = 0x0002;
 constexpr i32 PLAT_MOD_SHIFT = 1;
 constexpr i32 PLAT_MOD_CTRL = 2;
 constexpr i32 PLAT_MOD_ALT = 4;
+constexpr i32 PLAT_MOD_CAPS = 8;  // Caps Lock is on
 constexpr u32 PLAT_WA_INACTIVE = 0;
 constexpr u32 PLAT_WA_ACTIVE = 1;
 constexpr u32 PLAT_WA_CLICKACTIVE = 2;
@@ -198,6 +204,9 @@ void Plat_SetTextInputRect(int x, int y, int w, int h);
 // The composition of the last PMSG_TEXTEDIT, whole: Shift-JIS text, cursor and selection
 // length in bytes. Empty when there is none.
 void Plat_GetTextComposition(std::string* sjis, int* cursor, int* selection);
+// The candidate list of the last PMSG_TEXTCANDIDATES: Shift-JIS texts, the selected one and
+// the number shown per page. Empty when there is none.
+void Plat_GetTextCandidates(std::vector<std::string>* sjis, int* selection, int* pageSize);
 // ---- displays -----------------------------------------------------------------------
 // One monitor: its rectangle in desktop coordinates, its work area (without panels and
 // docks) and the adapter's description (Shift-JIS).
@@ -405,6 +414,10 @@ int PlatHeadless_CursorShown();
 int PlatHeadless_CursorShape();
 int PlatHeadless_Vsync();
 PlatRect PlatHeadless_TextInputRect();
+// The input method opens (a non-empty list) or closes (an empty one) its candidate list, as
+// text input would report it: a PMSG_TEXTCANDIDATES follows. Dropped while text input is
+// stopped.
+void PlatHeadless_InjectCandidates(const std::vector<std::string>& sjis, int selection, int pageSize);
 void PlatHeadless_LastRumble(int* strengthPermille, u32* ms);
 // The monitors the headless back-end reports (names UTF-8 here); an empty list restores the
 // default of one 1920x1080 display. Plat_Init restores the default too.

@@ -195,6 +195,12 @@ void Plat_GetTextComposition(std::string* sjis, int* cursor, int* selection) {
   if (g_Ops) g_Ops->getTextComposition(sjis, cursor, selection);
 }
 
+void Plat_GetTextCandidates(std::vector<std::string>* sjis, int* selection, int* pageSize) {
+  sjis->clear();
+  *selection = *pageSize = 0;
+  if (g_Ops) g_Ops->getTextCandidates(sjis, selection, pageSize);
+}
+
 int Plat_MessageBox(const char* textSjis, const char* captionSjis, u32 flags) {
   std::string text = Plat_SjisToUtf8(textSjis ? textSjis : "");
   std::string caption = Plat_SjisToUtf8(captionSjis ? captionSjis : "");

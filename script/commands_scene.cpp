@@ -21,6 +21,7 @@
 #include "script/machine.h"
 #include "script/opcodes.h"
 #include "script/vars.h"
+#include "text/caption.h"
 #include "text/choice.h"
 #include "text/msg_window.h"
 #include "ui/ui_standins.h"

@@ -16,6 +16,7 @@
 #include "gfx/transition.h"
 #include "platform/plat.h"
 #include "script/commands_backlog.h"
+#include "script/commands_caption.h"
 #include "script/commands_choice.h"
 #include "script/commands_effanim.h"
 #include "script/commands_effects.h"
@@ -43,6 +44,7 @@
 #include "ui/backlog.h"
 #include "ui/config_screen.h"
 #include "text/novel_state.h"
+#include "text/name_entry.h"
 #include "ui/ui_services.h"
 #include "ui/ui_standins.h"
 
@@ -157,6 +159,7 @@ void Scr_RegisterAllCommands() {
   Scr_RegisterBacklogCommands();
   Scr_RegisterConfigCommands();
   Scr_RegisterNovelCommands();
+  Scr_RegisterCaptionCommands();
 }
 
 void Scr_ShowErrorBox(int kind, u32 owner, const char* name) {

@@ -38,8 +38,8 @@
 #include "text/msg_window.h"
 #include "text/name_entry.h"
 #include "text/novel_state.h"
-#include "text/text_object_state.h"
 #include "ui/click_map.h"
+#include "text/text_object.h"
 #include "ui/click_map_state.h"
 #include "ui/msg_buttons_state.h"
 #include "ui/ui_standins.h"
@@ -294,6 +294,11 @@ void GatherGroup(u8* out, const LayerMotionGroup& g, const SaveWriteContext& ctx
 }
 void GatherMotionGroup(u8* out, const SaveWriteContext& ctx) { GatherGroup(out, g_LayerMotionGroup, ctx); }
 void GatherZoomGroup(u8* out, const SaveWriteContext& ctx) { GatherGroup(out, g_LayerZoomGroup, ctx); }
+void GatherTextObject(u8* out, const SaveWriteContext&) {
+  TextObjectSaveRecord r;
+  TextObj_Save(&r);
+  std::memcpy(out, &r, sizeof r);
+}
 void GatherChapterTitle(u8* out, const SaveWriteContext&) {
   std::memcpy(out, g_ChapterTitle, SAVE_CHAPTER_TITLE_BYTES);
 }
@@ -331,6 +336,11 @@ void CommitFog(const u8* b) {
   FogSaveRecord r;
   std::memcpy(&r, b, sizeof r);
   Fog_Load(r);
+}
+void CommitTextObject(const u8* b) {
+  TextObjectSaveRecord r;
+  std::memcpy(&r, b, sizeof r);
+  TextObj_Load(r);
 }
 void CommitChapterTitle(const u8* b) {
   std::memset(g_ChapterTitle, 0, sizeof g_ChapterTitle);
@@ -586,8 +596,8 @@ constexpr SaveBlock SAVE_BLOCKS[] = {
      RebuildLayerPictures},
     {37, "EffAnimSaveRecord", sizeof(EffAnimSaveRecord), &g_EffAnimRecord, GatherEffAnim, CheckEffAnim, nullptr, 36,
      RebuildEffAnim},
-    {38, "TextObjectSaveRecord", sizeof(TextObjectSaveRecord), &g_TextObjectRecord, nullptr, CheckTextObject, nullptr,
-     0, nullptr},
+    {38, "TextObjectSaveRecord", sizeof(TextObjectSaveRecord), nullptr, GatherTextObject, CheckTextObject,
+     CommitTextObject, 0, nullptr},
     {39, "FogSaveRecord", sizeof(FogSaveRecord), nullptr, GatherFog, nullptr, CommitFog, 0, nullptr},
     {40, "g_SaveForbidden", 4, &g_SaveForbidden, nullptr, nullptr, nullptr, 0, nullptr},
     {41, "g_ScriptVars", sizeof g_ScriptVars, g_ScriptVars, nullptr, nullptr, nullptr, 31, RebuildScreenFrame},

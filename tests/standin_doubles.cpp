@@ -31,8 +31,6 @@ struct Seams {
   decltype(ConfigUi_Open) configUiOpen = ConfigUi_Open;
   decltype(Backlog_HandleInput) backlogHandleInput = Backlog_HandleInput;
   decltype(Backlog_OpenIfAny) backlogOpenIfAny = Backlog_OpenIfAny;
-  decltype(Caption_Free) captionFree = Caption_Free;
-  decltype(Caption_Draw) captionDraw = Caption_Draw;
   decltype(ConfigUi_Draw) configUiDraw = ConfigUi_Draw;
   decltype(Shortcut_Draw) shortcutDraw = Shortcut_Draw;
 };
@@ -46,8 +44,6 @@ void Test_RestoreStandIns() {
   ConfigUi_Open = kLeast.configUiOpen;
   Backlog_HandleInput = kLeast.backlogHandleInput;
   Backlog_OpenIfAny = kLeast.backlogOpenIfAny;
-  Caption_Free = kLeast.captionFree;
-  Caption_Draw = kLeast.captionDraw;
   ConfigUi_Draw = kLeast.configUiDraw;
   Shortcut_Draw = kLeast.shortcutDraw;
   g_SceneComposeObserver = nullptr;
@@ -75,11 +71,6 @@ void Test_RecordStandIns() {
     Log("Backlog_HandleInput(%d,%d,%d,%d,%d)", g_BacklogCursor, x, y, byMouse, silent);
   };
   Backlog_OpenIfAny = [] { Log("Backlog_OpenIfAny"); };
-  Caption_Free = [](int caption) { Log("Caption_Free(%d)", caption); };
-  Caption_Draw = [](int caption, u32 dt) {
-    Log("Caption_Draw(%d,%u)", caption, dt);
-    return 0;
-  };
   ConfigUi_Draw = [](u32 dt, u32 recompose) {
     Log("ConfigUi_Draw(%u,%u)", dt, recompose);
     return g_StandInRecord.configDrew;

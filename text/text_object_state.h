@@ -1,6 +1,5 @@
-// What a game save holds of the script's scrolling text object (a file format). The object
-// comes with the text objects; until then the record keeps what a loaded save set (zeros:
-// no text object shown). Main thread only.
+// What a game save holds of the script's scrolling text object (a file format; the object
+// itself is text/text_object.h).
 #pragma once
 #include <cstddef>
 
@@ -22,7 +21,3 @@ struct TextObjectSaveRecord {
 static_assert(sizeof(TextObjectSaveRecord) == 296);
 static_assert(offsetof(TextObjectSaveRecord, text) == 20);
 static_assert(offsetof(TextObjectSaveRecord, requestedWidth) == 292);
-
-// ---- game state (saved; zeroed by the game reset) -------------------------------------
-extern TextObjectSaveRecord g_TextObjectRecord;
-void TextObj_ResetRecord();

@@ -19,6 +19,11 @@ PACKAGES=(
   libsystemd-dev
   xvfb xauth
   xdotool
+  dbus-x11
+  libglib2.0-bin
+  ibus
+  ibus-anthy
+  python3-gi
 )
 
 missing=()

@@ -25,6 +25,7 @@
 #include "script/loader.h"
 #include "script/timers.h"
 #include "script/vars.h"
+#include "text/caption.h"
 #include "text/choice.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
@@ -35,6 +36,8 @@
 #include "ui/save_screen.h"
 #include "ui/shortcut_bar.h"
 #include "text/novel_state.h"
+#include "text/name_entry.h"
+#include "text/text_object.h"
 #include "ui/ui_standins.h"
 #include "ui/yes_no.h"
 

@@ -52,24 +52,4 @@ void Ui_ResetScreenStandIns();
 
 // ---- what the mouse dispatch (ui/mouse_dispatch.h) calls of the screens ---------------
 
-// ---- name entry ------------------------------------------------------------------------
-struct ImeObject {
-  u32 active;  // a field is being edited
-};
-extern ImeObject* g_Ime;
-int Ime_InputActive();
-void Ime_DrawField();
-
-// ---- what the compositor draws or tells -----------------------------------------------
-// Caption 0 (time) or 1 (chapter) is freed. Seam.
-extern void (*Caption_Free)(int caption);
-
-// ---- overlays --------------------------------------------------------------------------
-struct TextObject;
-extern TextObject* g_TextObject;
-// The text object's scroll moved by its speed x steps.
-void TextObj_AdvanceScroll(int steps);
-int TextObj_Draw(const GfxRect* window, const GfxRect* choice, const GfxRect* face);
-extern int (*Caption_Draw)(int caption, u32 dt);  // seam
-
 // ---- screen drawing --------------------------------------------------------------------

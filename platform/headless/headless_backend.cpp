@@ -30,6 +30,8 @@ struct HeadlessState {
   PlatRect textRect = {0, 0, 0, 0};
   std::string composition;
   int compCursor = 0, compSelection = 0;
+  std::vector<std::string> candidates;
+  int candidateSelection = 0, candidatePageSize = 0;
   int vsync = 0;
   u32 presents = 0;
   int deviceLost = 0;  // the next present fails, as after a reset of the SDL renderer
@@ -239,6 +241,8 @@ void StopTextInput() {
   g_H.textInput = 0;
   g_H.composition.clear();
   g_H.compCursor = g_H.compSelection = 0;
+  g_H.candidates.clear();
+  g_H.candidateSelection = g_H.candidatePageSize = 0;
 }
 
 int TextInputActive() { return g_H.textInput; }
@@ -273,6 +277,12 @@ int RunSetupDialog(PlatSetupDialog* d) {
 void HoldScreenSaver(int) {}
 
 int InhibitSuspend() { return g_InhibitAvailable; }
+
+void GetTextCandidates(std::vector<std::string>* sjis, int* selection, int* pageSize) {
+  *sjis = g_H.candidates;
+  *selection = g_H.candidateSelection;
+  *pageSize = g_H.candidatePageSize;
+}
 
 int GetDisplays(std::vector<PlatDisplayInfo>* out) {
   if (g_H.displays.empty()) {
@@ -317,6 +327,7 @@ const PlatBackendOps kOps = {
     .textInputActive = TextInputActive,
     .setTextInputRect = SetTextInputRect,
     .getTextComposition = GetTextComposition,
+    .getTextCandidates = GetTextCandidates,
     .getDisplays = GetDisplays,
     .getRendererInfo = GetRendererInfo,
     .runSetupDialog = RunSetupDialog,
@@ -444,6 +455,17 @@ int PlatHeadless_CursorShown() { return g_H.cursorShown; }
 int PlatHeadless_CursorShape() { return g_H.cursorShape; }
 int PlatHeadless_Vsync() { return g_H.vsync; }
 PlatRect PlatHeadless_TextInputRect() { return g_H.textRect; }
+
+void PlatHeadless_InjectCandidates(const std::vector<std::string>& sjis, int selection, int pageSize) {
+  if (!g_H.textInput) return;
+  g_H.candidates = sjis;
+  g_H.candidateSelection = selection;
+  g_H.candidatePageSize = pageSize;
+  PlatMsg m;
+  m.kind = PMSG_TEXTCANDIDATES;
+  m.wParam = (u32)sjis.size();
+  Plat_PostMessage(m);
+}
 
 void PlatHeadless_LastRumble(int* strengthPermille, u32* ms) {
   *strengthPermille = g_H.rumbleStrength;

@@ -242,7 +242,7 @@ void PumpEvents() {
         Uint16 mod = e.key.keysym.mod;
         Post(PMSG_KEY, (u32)sc, e.type == SDL_KEYDOWN ? 1 : 0, e.key.repeat,
              ((mod & KMOD_SHIFT) ? PLAT_MOD_SHIFT : 0) | ((mod & KMOD_CTRL) ? PLAT_MOD_CTRL : 0) |
-                 ((mod & KMOD_ALT) ? PLAT_MOD_ALT : 0));
+                 ((mod & KMOD_ALT) ? PLAT_MOD_ALT : 0) | ((mod & KMOD_CAPS) ? PLAT_MOD_CAPS : 0));
         break;
       }
       case SDL_MOUSEMOTION:
@@ -585,6 +585,10 @@ void GetTextComposition(std::string* sjis, int* cursor, int* selection) {
   *selection = g_S.compSelection;
 }
 
+// SDL 2 does not hand out the input method's candidate list: the input method draws it
+// itself, beside the rectangle of SDL_SetTextInputRect.
+void GetTextCandidates(std::vector<std::string>*, int*, int*) {}
+
 int GetDisplays(std::vector<PlatDisplayInfo>* out) {
   int n = SDL_GetNumVideoDisplays();
   for (int i = 0; i < n; ++i) {
@@ -654,6 +658,7 @@ const PlatBackendOps kOps = {
     .textInputActive = TextInputActive,
     .setTextInputRect = SetTextInputRect,
     .getTextComposition = GetTextComposition,
+    .getTextCandidates = GetTextCandidates,
     .getDisplays = GetDisplays,
     .getRendererInfo = GetRendererInfo,
     .runSetupDialog = PlatGtk_RunSetupDialog,

@@ -30,6 +30,7 @@
 #include "script/vars.h"
 #include "standin_doubles.h"
 #include "test_support.h"
+#include "text/caption.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
 #include "text/msg_window.h"
@@ -125,6 +126,7 @@ TEST(RenderSteps, FrameStepsAreCutAndCapped) {
 TEST_F(Render, UnchangedFrameCopiesTheShownPageWithoutComposing) {
   WatchSnowflake();
   g_ScreenEffect.kind = 4;  // a flashing inversion's plain phase: it counts steps only
+  Caption_Create(Caption_Get(CAPTION_SPARE_FIRST + 1), SLOT_TEMP_BOX, 0, 0, "x");
   Scene_RenderFrame(15, 1000);
   EXPECT_EQ(Count("Scene_Compose(0)"), 0);
   EXPECT_EQ(g_Transition.shownPage, (u32)SLOT_PAGE_A);
@@ -133,7 +135,7 @@ TEST_F(Render, UnchangedFrameCopiesTheShownPageWithoutComposing) {
   // Time effects, text layers and captions are drawn every frame, with the frame steps.
   EXPECT_EQ(SnowflakeY(), 102) << "the weather moved one step";
   EXPECT_EQ(Count("Msg_DrawWindow(1,1,15)"), 1);
-  EXPECT_EQ(Count("Caption_Draw(3,15)"), 1);
+  EXPECT_EQ(Caption_Get(CAPTION_SPARE_FIRST + 1)->reveal.delayPosition, 15u) << "the last caption's time moved";
   EXPECT_EQ(g_ScreenEffect.position, 1) << "the screen effect moved one step";
   g_StandInRecord.calls.clear();
   Scene_RenderFrame(200, 1200);

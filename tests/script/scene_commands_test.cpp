@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "script/scene_script_fixture.h"
 #include "script/loader.h"
 #include "script/machine.h"
 #include "script/opcodes.h"
+#include "script/scene_script_fixture.h"
 #include "script/vars.h"
 #include "standin_doubles.h"
+#include "text/caption.h"
 #include "text/msg_window.h"
 
 namespace {
@@ -36,6 +37,8 @@ TEST_F(SceneCommands, BackgroundLoadSetsTheRecordAndReloadsOnlyWhenItChanged) {
   Pack({{"bg01.kel", ColourKel(1600, 900, Red)}});
   g_Layers[0].zoomX = 2.0;
   g_Layers[0].zoomed = 1;
+  Caption_Create(&g_TimeCaption, SLOT_TIME_CAPTION, 0, 0, "12:00");
+  Caption_Create(&g_ChapterCaption, SLOT_CHAPTER_CAPTION, 0, 0, "one");
   g_ZoomCentre = {1, 2};
   Bytes b;
   Scr_SetVar(50, (u16)-20);
@@ -56,19 +59,19 @@ TEST_F(SceneCommands, BackgroundLoadSetsTheRecordAndReloadsOnlyWhenItChanged) {
   EXPECT_EQ(bg.zoomX, 1.0);
   EXPECT_EQ(g_ZoomCentre.x, 640);
   EXPECT_EQ(g_ZoomCentreTarget.y, 360);
-  EXPECT_TRUE(Called("Caption_Free(0)") && Called("Caption_Free(1)"));
+  EXPECT_FALSE(g_TimeCaption.active || g_ChapterCaption.active) << "a new background frees both captions";
   EXPECT_EQ(PixelAt(SLOT_PLANE_FIRST, 5, 5), (Rgb{200, 0, 0}));
 
   // The same name in other letters and the same frames: no reload, but zoom and centre reset.
   g_Layers[0].changed = 0;
   g_Layers[0].zoomY = 3.0;
   g_ZoomCentre = {0, 0};
-  Test_RecordStandIns();
+  Caption_Create(&g_ChapterCaption, SLOT_CHAPTER_CAPTION, 0, 0, "two");
   Bytes again;
   BgLoad(again, 65535, 0, 0, 0, "BG01");  // a literal coordinate is unsigned
   Run(again);
   EXPECT_EQ(g_Layers[0].changed, 0u);
-  EXPECT_FALSE(Called("Caption_Free(0)"));
+  EXPECT_TRUE(g_ChapterCaption.active) << "no new background, the caption stays";
   EXPECT_EQ(g_Layers[0].zoomY, 1.0);
   EXPECT_EQ(g_ZoomCentre.x, 640);
   EXPECT_EQ(g_Layers[0].sourceRect.left, 65535);

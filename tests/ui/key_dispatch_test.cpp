@@ -26,6 +26,7 @@
 #include "text/glyph_fade.h"
 #include "text/message_history.h"
 #include "text/message_state.h"
+#include "text/name_entry.h"
 #include "ui/backlog.h"
 #include "ui/click_map_state.h"
 #include "ui/save_screen.h"
@@ -55,13 +56,28 @@ TEST_F(KeyDispatch, ModesAboveTheReadingStateSwallowTheFrame) {
     CallList calls;
     std::function<void()> check;
   };
-  ImeObject ime{1};
   auto nothing = [] {};
   const Case cases[] = {
-      {"text entry", [&] { g_Ime = &ime; }, UI_KEY_RETURN, {}, nothing},
-      {"text entry, Esc", [&] { g_Ime = &ime; }, UI_KEY_ESC | UI_KEY_RETURN, {}, nothing},
+      {"text entry",
+       [] {
+         Ime_Create();
+         g_Ime->active = 1;
+       },
+       UI_KEY_RETURN,
+       {},
+       Ime_Destroy},
+      {"text entry, Esc",
+       [] {
+         Ime_Create();
+         g_Ime->active = 1;
+       },
+       UI_KEY_ESC | UI_KEY_RETURN,
+       {},
+       Ime_Destroy},
       {"Esc minimises and ends the frame",
-       [] { ASSERT_TRUE(Plat_CreateWindow("t", 0, 0, 1280, 720, PLAT_WINDOWED, 0)); }, UI_KEY_ESC | UI_KEY_RETURN, {},
+       [] { ASSERT_TRUE(Plat_CreateWindow("t", 0, 0, 1280, 720, PLAT_WINDOWED, 0)); },
+       UI_KEY_ESC | UI_KEY_RETURN,
+       {},
        [] {
          EXPECT_TRUE(Plat_WindowMinimised());
          Plat_DestroyWindow();
@@ -70,7 +86,10 @@ TEST_F(KeyDispatch, ModesAboveTheReadingStateSwallowTheFrame) {
          }
        }},
       {"input lock", [] { g_InputLocked = 1; }, UI_KEY_RETURN, {}, nothing},
-      {"logo script", [] { g_LogoScriptRunning = 1; }, UI_KEY_RETURN | UI_KEY_F6, {},
+      {"logo script",
+       [] { g_LogoScriptRunning = 1; },
+       UI_KEY_RETURN | UI_KEY_F6,
+       {},
        [] { EXPECT_EQ(g_InputLocked, 0u) << "decide skipped the logo script"; }},
       // The dialog takes the frame before the save screen under it: decide with nothing
       // highlighted closes nothing, and the screen's cancel never runs.
@@ -80,21 +99,26 @@ TEST_F(KeyDispatch, ModesAboveTheReadingStateSwallowTheFrame) {
          g_YesNo.open = 1;
          g_YesNo.answer = -1;
        },
-       UI_KEY_RETURN | UI_KEY_F6, {}, [] { EXPECT_EQ(g_SaveScreen.open, 1u); }},
+       UI_KEY_RETURN | UI_KEY_F6,
+       {},
+       [] { EXPECT_EQ(g_SaveScreen.open, 1u); }},
       {"dialog during a transition",
        [] {
          g_YesNo.open = 1;
          g_YesNo.answer = 0;
          g_Transition.active = 1;
        },
-       UI_KEY_RETURN, {}, [] { EXPECT_EQ(g_YesNo.open, 1u); }},
+       UI_KEY_RETURN,
+       {},
+       [] { EXPECT_EQ(g_YesNo.open, 1u); }},
       {"screen effect",
        [] {
          g_ScreenEffect.kind = 3;
          g_Settings.MsgPos = {9, 9};
          g_MessageWindowPos = {116, 554};
        },
-       UI_KEY_RETURN, {},
+       UI_KEY_RETURN,
+       {},
        [] {
          EXPECT_EQ(g_ScreenEffect.kind, 0);
          EXPECT_EQ(g_Settings.MsgPos.x, 116);
@@ -105,7 +129,9 @@ TEST_F(KeyDispatch, ModesAboveTheReadingStateSwallowTheFrame) {
          g_Transition.active = 1;
          g_Transition.type = 7;
        },
-       UI_KEY_RETURN, {}, [] { EXPECT_EQ(g_Transition.type, 0u) << "decide made it a cut"; }},
+       UI_KEY_RETURN,
+       {},
+       [] { EXPECT_EQ(g_Transition.type, 0u) << "decide made it a cut"; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
