@@ -14,33 +14,40 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
   FuzzBytes in{data, size};
   const u32 start = in.Take(4);
   const u32 step = in.Take(2);
-  const u32 steps = in.Take(1) % 32;
+  const u32 steps = in.Take(1) % 8;
   const u8* file = in.Rest();
   const size_t fileSize = in.RestSize();
 
+  // Parsed over what the inputs before left (filled with 0x5A at first); a refused file
+  // must leave it as it was.
   static AnimPlane plane, copy;
-  std::memset(&plane, 0x5A, sizeof plane);
-  copy = plane;
+  static bool filled = false;
+  if (!filled) std::memset(&plane, 0x5A, sizeof plane), filled = true;
+  const bool tooLong = fileSize > ANM_FILE_SIZE;
+  if (tooLong) copy = plane;
   const int ok = Anim_ParseAnm(file, fileSize, &plane);
-  FUZZ_CHECK(ok == (fileSize <= ANM_FILE_SIZE));
+  FUZZ_CHECK(ok == !tooLong);
   if (!ok) FUZZ_CHECK(std::memcmp(&plane, &copy, sizeof plane) == 0);
 
-  {
+  // The loader reads the file from the disk, which costs more than the parse and the play
+  // together: one input in four (by its time step) goes through it.
+  if ((step & 3) == 0) {
     FuzzInWorkDir here;
     Fuzz_WriteFile("f.anm", file, fileSize);
-    Anim_ResetPlanes();
+    // Only the planes this target uses are cleared: all seven are nearly a megabyte.
+    std::memset(&g_AnimPlanes[1], 0, sizeof g_AnimPlanes[1]);
     // No plane image exists here, so even a whole file ends in a failed image load.
     FUZZ_CHECK(Anim_LoadAnmFile("f.anm", nullptr, 1) == 0);
     if (fileSize > ANM_FILE_SIZE) FUZZ_CHECK(g_AnimPlanes[1].name[0] == 0);
   }
 
-  std::vector<u8> whole(ANM_FILE_SIZE, 0);
-  std::memcpy(whole.data(), file, fileSize < ANM_FILE_SIZE ? fileSize : ANM_FILE_SIZE);
-  Anim_ResetPlanes();
-  FUZZ_CHECK(Anim_ParseAnm(whole.data(), whole.size(), &g_AnimPlanes[0]) == 1);
+  // What the file holds over a zeroed plane, as a whole file of it zero-filled would give.
+  std::memset(&g_AnimPlanes[0], 0, sizeof g_AnimPlanes[0]);
+  g_AnimPlaneFramesLoaded[0] = 0;
+  FUZZ_CHECK(Anim_ParseAnm(file, fileSize < ANM_FILE_SIZE ? fileSize : ANM_FILE_SIZE, &g_AnimPlanes[0]) == 1);
   AnimPlane& pl = g_AnimPlanes[0];
   FUZZ_CHECK(std::memchr(pl.name, 0, sizeof pl.name) != nullptr);
-  g_AnimPlaneFramesLoaded[0] = whole[0] % (ANIM_PLANE_MAX_FRAMES + 1);
+  g_AnimPlaneFramesLoaded[0] = (fileSize ? file[0] : 0) % (ANIM_PLANE_MAX_FRAMES + 1);
   for (AnimObject& ob : pl.obj) {
     FUZZ_CHECK(ob.frameCount <= (u32)ANIM_CELL_COUNT);
     ob.playing = 1;

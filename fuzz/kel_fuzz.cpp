@@ -18,10 +18,13 @@ constexpr size_t kMaxOut = 1u << 18;
 constexpr u64 kMaxPixels = 1u << 12;
 constexpr int kMaxFrames = 4;
 
-// One frame by name, chosen by the input among the frames before, in and after the file
-// (every by-name call opens the file again, which costs far more than the decoding; the
-// file object below decodes every frame from one opening).
+// One frame by name, chosen by the input among the frames before, in and after the file,
+// read by one of the three by-name decoders (every by-name call opens the file again, which
+// costs far more than the decoding; the file object below decodes every frame from one
+// opening).
 void ByName(const char* archive, const char* name, int loadOption, size_t pick) {
+  const int reader = (int)(pick % 3);
+  pick /= 3;
   const u32 count = Kel_GetFrameCount(archive, name);
   const u32 shown = count < (u32)kMaxFrames ? count : (u32)kMaxFrames;
   const int frame = (int)(pick % (shown + 2));
@@ -32,20 +35,24 @@ void ByName(const char* archive, const char* name, int loadOption, size_t pick) 
   if (infoOk && (u64)rec.width * rec.height > kMaxPixels) return;
   const size_t pixels = infoOk ? (size_t)rec.width * rec.height : 0;
 
-  // Planes of exactly the frame's size, and a buffer one byte short that must be refused.
-  const size_t rgb = pixels * 3 <= kMaxOut ? pixels * 3 : kMaxOut;
-  std::vector<u8> planes(rgb);
   KelFrameRecord got{};
-  if (Kel_DecodeFrameRgb(archive, name, &got, planes.data(), planes.size(), frame, loadOption))
-    FUZZ_CHECK((u64)got.width * got.height * 3 <= planes.size());
-  if (rgb) {
-    std::vector<u8> shortPlanes(rgb - 1);
-    FUZZ_CHECK(!Kel_DecodeFrameRgb(archive, name, &got, shortPlanes.data(), shortPlanes.size(), frame, loadOption));
+  const size_t rgb = pixels * 3 <= kMaxOut ? pixels * 3 : kMaxOut;
+  if (reader == 0) {
+    // Planes of exactly the frame's size.
+    std::vector<u8> planes(rgb);
+    if (Kel_DecodeFrameRgb(archive, name, &got, planes.data(), planes.size(), frame, loadOption))
+      FUZZ_CHECK((u64)got.width * got.height * 3 <= planes.size());
+  } else if (reader == 1) {
+    // A buffer one byte short, which must be refused.
+    if (rgb) {
+      std::vector<u8> shortPlanes(rgb - 1);
+      FUZZ_CHECK(!Kel_DecodeFrameRgb(archive, name, &got, shortPlanes.data(), shortPlanes.size(), frame, loadOption));
+    }
+  } else {
+    std::vector<u8> mask(pixels <= kMaxOut ? pixels : 0);
+    if (Kel_DecodeFrameToBuffer(archive, name, &got, mask.data(), mask.size(), frame, loadOption))
+      FUZZ_CHECK((size_t)got.width * got.height == mask.size());
   }
-
-  std::vector<u8> mask(pixels <= kMaxOut ? pixels : 0);
-  if (Kel_DecodeFrameToBuffer(archive, name, &got, mask.data(), mask.size(), frame, loadOption))
-    FUZZ_CHECK((size_t)got.width * got.height == mask.size());
 }
 
 void FileObject(const char* archive, const char* name, const u8* tail, size_t tailSize) {
@@ -91,18 +98,21 @@ void FileObject(const char* archive, const char* name, const u8* tail, size_t ta
 
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
   FuzzInWorkDir here;
-  Fuzz_WriteFile("f.kel", data, size);
-  ArcWriterMember m;
-  m.name = "f.kel";
-  m.data.assign(data, data + size);
-  Fuzz_WriteArchive("K.ARC", {m});
-
-  // Both readers and both stores on every input; which reader reads which store goes by
-  // the input's size, so that each reader opens the file once and not once per store.
+  // Both readers on every input, from one store: a loose file or an archive member, by the
+  // input's size (writing a file costs more than reading it).
   const int loadOption = (int)(size % 21);
   const size_t pick = size / 21;
-  const bool byNameLoose = pick % 2 == 0;
-  ByName(byNameLoose ? nullptr : "K.ARC", "f.kel", loadOption, pick / 2);
-  FileObject(byNameLoose ? "K.ARC" : nullptr, "f.kel", data, size);
+  const bool loose = pick % 2 == 0;
+  if (loose) {
+    Fuzz_WriteFile("f.kel", data, size);
+  } else {
+    ArcWriterMember m;
+    m.name = "f.kel";
+    m.data.assign(data, data + size);
+    Fuzz_WriteArchive("K.ARC", {m});
+  }
+  const char* archive = loose ? nullptr : "K.ARC";
+  ByName(archive, "f.kel", loadOption, pick / 2);
+  FileObject(archive, "f.kel", data, size);
   return 0;
 }

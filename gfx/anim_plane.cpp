@@ -17,14 +17,6 @@ u32 g_AnimPlaneFramesLoaded[ANIM_PLANE_COUNT];
 
 namespace {
 
-u32 ReadU32(const u8* p) { return (u32)p[0] | ((u32)p[1] << 8) | ((u32)p[2] << 16) | ((u32)p[3] << 24); }
-
-u32 CountCells(const AnmAnimation& a) {
-  for (u32 i = 0; i < (u32)ANIM_CELL_COUNT; ++i)
-    if (a.cell[i] == ANM_CELL_END) return i;
-  return ANIM_CELL_COUNT;
-}
-
 // frameCount as stored, held to the cells an animation has (a save may carry anything).
 u32 CellsOf(const AnimObject& o) { return o.frameCount < (u32)ANIM_CELL_COUNT ? o.frameCount : ANIM_CELL_COUNT; }
 
@@ -58,33 +50,6 @@ bool ReadAtMost(FILE* f, u8* buf, size_t cap, size_t* outSize) {
 void Anim_ResetPlanes() {
   std::memset(g_AnimPlanes, 0, sizeof g_AnimPlanes);
   std::memset(g_AnimPlaneFramesLoaded, 0, sizeof g_AnimPlaneFramesLoaded);
-}
-
-int Anim_ParseAnm(const u8* data, size_t size, AnimPlane* plane) {
-  if ((!data && size) || size > ANM_FILE_SIZE || !plane) return 0;
-  // Field by field: a field the file does not reach whole keeps its value.
-  size_t at = 0;
-  auto field = [&](size_t bytes) {
-    if (size - at < bytes) return false;
-    at += bytes;
-    return true;
-  };
-  auto u32Field = [&](u32* out) {
-    if (field(4)) *out = ReadU32(data + at - 4);
-  };
-  if (field(ANIM_NAME_SIZE)) std::memcpy(plane->name, data, ANIM_NAME_SIZE);
-  plane->name[ANIM_NAME_SIZE - 1] = 0;
-  for (int a = 0; a < ANIM_OBJECT_COUNT; ++a) {
-    AnmAnimation& an = plane->anim[a];
-    u32Field(&an.loop);
-    for (int i = 0; i < ANIM_CELL_COUNT; ++i) {
-      u32Field(&an.cell[i]);
-      u32Field(&an.durationMs[i]);
-      u32Field(&an.percent[i]);
-    }
-    plane->obj[a].frameCount = CountCells(an);
-  }
-  return 1;
 }
 
 int Anim_LoadAnmFile(const char* fileName, const char* archiveName, int p) {

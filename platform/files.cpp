@@ -188,6 +188,21 @@ std::string Resolve(const char* pathSjis, bool lastMayBeNew) {
   bool absolute = false;
   std::vector<std::string> parts = SplitSjisPath(pathSjis, &absolute);
   if (parts.empty()) return absolute ? "/" : "";
+  // The usual case, a path spelt as it is on the disk, costs one stat instead of one for
+  // every folder on the way.
+  {
+    std::string exact = absolute ? "/" : "";
+    bool plain = true;
+    for (const std::string& part : parts) {
+      const std::string name = Plat_SjisToNative(part);
+      if (name == "." || name == "..") {
+        plain = false;
+        break;
+      }
+      exact = JoinUtf8(exact, name);
+    }
+    if (plain && Exists(exact)) return exact;
+  }
   std::lock_guard<std::mutex> lock(g_CacheLock);
   std::string cur = absolute ? "/" : "";
   for (size_t i = 0; i < parts.size(); ++i) {
