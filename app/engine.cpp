@@ -44,7 +44,6 @@
 #include "text/name_entry.h"
 #include "text/text_object.h"
 #include "ui/ui_services.h"
-#include "ui/ui_standins.h"
 
 u32 g_EngineMade = 0;
 u32 g_EngineStarted = 0;

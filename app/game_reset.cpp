@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "app/input.h"
-#include "app/standins.h"
 #include "audio/movie.h"
 #include "audio/movie_state.h"
 #include "audio/sound_commands.h"
@@ -50,7 +49,6 @@
 #include "ui/shortcut_bar.h"
 #include "ui/ui_services.h"
 #include "ui/backlog.h"
-#include "ui/ui_standins.h"
 #include "ui/yes_no.h"
 
 void Game_ResetState() {
@@ -113,7 +111,7 @@ void Game_ResetState() {
   Ui_ResetServices();
   YesNo_ResetState();
   D3dFx_ResetLayer();
-  Ui_ResetScreenStandIns();
+  SaveUi_ResetState();
   Kw_ResetState();
   Backlog_ResetState();
   ConfigUi_ResetState();

@@ -11,7 +11,6 @@
 #include "ui/click_map.h"
 #include "ui/key_dispatch.h"
 #include "ui/mouse_dispatch.h"
-#include "ui/ui_standins.h"
 
 InputSnapshot g_KeyInput;
 InputSnapshot g_PadInput;

@@ -43,7 +43,6 @@
 #include "ui/glossary.h"
 #include "ui/msg_buttons_state.h"
 #include "ui/save_screen.h"
-#include "ui/ui_standins.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include "app/input.h"
 #include "app/input_devices.h"
 #include "app/settings.h"
-#include "app/standins.h"
 #include "app/sys.h"
 #include "audio/mixer.h"
 #include "audio/movie.h"
@@ -21,7 +20,6 @@
 #include "text/name_entry.h"
 #include "ui/ui_services.h"
 #include "ui/backlog.h"
-#include "ui/ui_standins.h"
 
 u32 g_MainWindow = 0;
 u32 g_WindowCreated = 0;

@@ -16,7 +16,6 @@
 #include "gfx/device.h"
 #include "script/machine.h"
 #include "script_vars.h"
-#include "ui/ui_standins.h"
 
 u32 g_CmdShowSetup = 0;
 u32 g_CmdNoWheel = 0;

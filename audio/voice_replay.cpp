@@ -7,7 +7,6 @@
 #include "audio/voice.h"
 #include "ui/ui_services.h"
 #include "ui/backlog.h"
-#include "ui/ui_standins.h"
 
 namespace {
 

@@ -26,7 +26,6 @@
 #include "script/save_slots.h"
 #include "script/save_thumbnail.h"
 #include "text/message_history.h"
-#include "ui/ui_standins.h"
 
 namespace {
 

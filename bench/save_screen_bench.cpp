@@ -31,7 +31,6 @@
 #include "script/save_thumbnail.h"
 #include "ui/save_screen.h"
 #include "ui/ui_services.h"
-#include "ui/ui_standins.h"
 
 namespace {
 

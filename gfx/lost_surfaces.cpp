@@ -12,7 +12,6 @@
 #include "text/msg_window.h"
 #include "ui/save_screen.h"
 #include "ui/ui_services.h"
-#include "ui/ui_standins.h"
 #include "ui/yes_no.h"
 
 namespace {

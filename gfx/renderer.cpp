@@ -1,7 +1,6 @@
 #include "gfx/renderer.h"
 
 #include "app/settings.h"
-#include "app/standins.h"
 #include "audio/movie.h"
 #include "audio/sound_device.h"
 #include "gfx/anim_plane.h"
@@ -38,7 +37,6 @@
 #include "ui/ui_services.h"
 #include "ui/backlog.h"
 #include "ui/shortcut_bar.h"
-#include "ui/ui_standins.h"
 #include "ui/yes_no.h"
 
 constexpr RenderTextLayers kRealTextLayers = {Msg_RebuildTextImage, Msg_DrawWindow, Msg_DrawNovel,

@@ -27,7 +27,6 @@
 #include "text/glyph_render.h"
 #include "text/msg_window.h"
 #include "text/name_entry.h"
-#include "ui/ui_standins.h"
 
 u8 g_NameDisplayAlpha[NAME_DISPLAY_WIDTH * NAME_DISPLAY_HEIGHT];
 

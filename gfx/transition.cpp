@@ -19,7 +19,6 @@
 #include "script/machine.h"
 #include "script/vars.h"
 #include "text/message_state.h"
-#include "ui/ui_standins.h"
 
 TransitionState g_Transition;
 

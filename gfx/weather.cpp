@@ -21,7 +21,6 @@
 #include "script/vars.h"
 #include "ui/config_screen.h"
 #include "ui/save_screen.h"
-#include "ui/ui_standins.h"
 
 WeatherState g_Weather = {};
 FilBitmap& g_FilMask = g_Weather.mask;

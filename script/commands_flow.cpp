@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "app/standins.h"
 #include "app/sys.h"
 #include "app/window.h"
 #include "gfx/overlays.h"

@@ -24,7 +24,6 @@
 #include "script/vars.h"
 #include "text/message_state.h"
 #include "text/msg_window.h"
-#include "ui/ui_standins.h"
 
 namespace {
 

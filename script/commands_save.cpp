@@ -13,7 +13,6 @@
 #include "text/choice.h"
 #include "text/msg_window.h"
 #include "ui/save_screen.h"
-#include "ui/ui_standins.h"
 
 namespace {
 

@@ -24,7 +24,6 @@
 #include "text/caption.h"
 #include "text/choice.h"
 #include "text/msg_window.h"
-#include "ui/ui_standins.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "app/standins.h"
 #include "gfx/anim_plane.h"
 #include "gfx/effect_layer.h"
 #include "gfx/layer_queries.h"
@@ -16,7 +15,6 @@
 #include "script/vars.h"
 #include "text/message_state.h"
 #include "text/msg_window.h"
-#include "ui/ui_standins.h"
 
 namespace {
 

@@ -30,7 +30,6 @@
 #include "ui/msg_buttons_state.h"
 #include "ui/save_screen.h"
 #include "ui/ui_services.h"
-#include "ui/ui_standins.h"
 
 namespace {
 

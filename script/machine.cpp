@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "app/standins.h"
 #include "app/sys.h"
 #include "app/window.h"
 #include "audio/movie.h"
@@ -46,7 +45,6 @@
 #include "text/novel_state.h"
 #include "text/name_entry.h"
 #include "ui/ui_services.h"
-#include "ui/ui_standins.h"
 
 u8 g_LastOpcode;
 u32 g_InputLocked;
@@ -133,6 +131,8 @@ bool Compare(int kind, i16 left, i16 right, bool previous) {
 }  // namespace
 
 void Scr_RegisterCommand(u8 opcode, ScrCommandFn fn) { g_Commands[opcode] = fn; }
+
+ScrCommandFn Scr_CommandHandler(u8 opcode) { return g_Commands[opcode]; }
 
 void Scr_Advance(const ScrCommand& c) { Scr_SetReadOffset(c.offset + c.size); }
 

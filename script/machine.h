@@ -39,6 +39,8 @@ void Scr_Advance(const ScrCommand& c);
 // Command families register their routines; an opcode without one takes the
 // undefined-command stop.
 void Scr_RegisterCommand(u8 opcode, ScrCommandFn fn);
+// The routine of an opcode once the commands are registered; null for none.
+ScrCommandFn Scr_CommandHandler(u8 opcode);
 void Scr_RegisterAllCommands();
 
 extern u8 g_LastOpcode;

@@ -42,7 +42,6 @@
 #include "text/text_object.h"
 #include "ui/click_map_state.h"
 #include "ui/msg_buttons_state.h"
-#include "ui/ui_standins.h"
 
 namespace {
 

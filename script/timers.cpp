@@ -10,7 +10,6 @@
 #include "text/message_state.h"
 #include "text/novel_state.h"
 #include "ui/ui_services.h"
-#include "ui/ui_standins.h"
 #include "ui/yes_no.h"
 
 u32 g_PlayTimeTotal;

@@ -8,7 +8,6 @@
 #include "ui/save_screen.h"
 #include "ui/backlog.h"
 #include "ui/shortcut_bar.h"
-#include "ui/ui_standins.h"
 #include "ui/yes_no.h"
 
 StandInRecord g_StandInRecord;
@@ -52,7 +51,7 @@ void Test_RestoreStandIns() {
 
 void Test_RecordStandIns() {
   Test_RestoreStandIns();
-  Ui_ResetScreenStandIns();
+  SaveUi_ResetState();
   Shortcut_ResetState();
   ClickMap_Free();
   YesNo_ResetState();

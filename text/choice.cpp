@@ -22,7 +22,6 @@
 #include "text/msg_window.h"
 #include "ui/ui_services.h"
 #include "ui/msg_buttons_state.h"
-#include "ui/ui_standins.h"
 
 ChoiceBlock g_ChoiceBlock;
 ChoiceFadeState g_ChoiceFade;

@@ -23,7 +23,6 @@
 #include "text/sjis.h"
 #include "text/novel_state.h"
 #include "ui/ui_services.h"
-#include "ui/ui_standins.h"
 #include "ui/yes_no.h"
 
 std::vector<TextLink> g_TextLinks;

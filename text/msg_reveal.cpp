@@ -17,7 +17,6 @@
 #include "text/msg_window.h"
 #include "text/sjis.h"
 #include "ui/msg_buttons_state.h"
-#include "ui/ui_standins.h"
 
 u32 g_MsgRevealAccumulator;
 ProgressCounter g_CharWaitTimer;

@@ -28,7 +28,6 @@
 #include "text/novel_state.h"
 #include "ui/msg_buttons_state.h"
 #include "ui/save_screen.h"
-#include "ui/ui_standins.h"
 
 MsgWindowStyle g_MsgStyle;
 HiliteButton* g_MsgButtons[MSG_BUTTON_COUNT];

@@ -2,8 +2,7 @@
 # Keeps the platform boundary mechanical: only platform/ includes SDL, FreeType,
 # fontconfig, FFmpeg, ALSA, Vorbis or Ogg headers; png.h belongs to data/ and OpenCV to
 # gfx/. Every source file of the tree is checked (engine, tools, tests, benchmarks, demo);
-# CMake build folders and .git are skipped. Stand-in headers (*standins.h) include no
-# engine header: types.h and system headers only.
+# CMake build folders and .git are skipped.
 #
 #   tools/check-boundary.sh [ROOT]      (ROOT defaults to the repository)
 #
@@ -66,29 +65,10 @@ if [ ${#files[@]} -gt 0 ]; then
   done
 fi
 
-# Stand-in headers declare the stand-ins only: besides system headers they may include
-# types.h, nothing of the engine, so that no caller reaches a real function through them.
-standins=0
-for f in "${files[@]}"; do
-  case "$f" in
-    *standins.h) ;;
-    *) continue ;;
-  esac
-  while IFS= read -r hit; do
-    [ -n "$hit" ] || continue
-    echo "$f:$hit  [engine header in a stand-in header]"
-    standins=1
-  done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$f" |
-    grep -vE '^[0-9]+:[[:space:]]*#[[:space:]]*include[[:space:]]*"types\.h"' || true)
-done
-
 if [ "$found" -ne 0 ]; then
   echo "check-boundary: platform boundary crossed (see the lines above)" >&2
 fi
-if [ "$standins" -ne 0 ]; then
-  echo "check-boundary: a stand-in header includes engine headers (see the lines above)" >&2
-fi
-if [ "$found" -ne 0 ] || [ "$standins" -ne 0 ]; then
+if [ "$found" -ne 0 ]; then
   exit 1
 fi
 exit 0

@@ -23,7 +23,6 @@
 #include "ui/glossary.h"
 #include "ui/key_parts.h"
 #include "ui/ui_services.h"
-#include "ui/ui_standins.h"
 
 using namespace ui_keys;
 

@@ -20,7 +20,6 @@
 #include "ui/save_screen.h"
 #include "ui/shortcut_bar.h"
 #include "ui/ui_services.h"
-#include "ui/ui_standins.h"
 #include "ui/yes_no.h"
 
 using namespace ui_keys;

@@ -9,7 +9,6 @@
 #include "ui/config_parts.h"
 #include "ui/key_parts.h"
 #include "ui/save_screen.h"
-#include "ui/ui_standins.h"
 
 using namespace ui_keys;
 

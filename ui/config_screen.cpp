@@ -25,7 +25,6 @@
 #include "ui/nav_grid.h"
 #include "ui/save_screen.h"
 #include "ui/ui_services.h"
-#include "ui/ui_standins.h"
 
 using namespace ui_keys;
 

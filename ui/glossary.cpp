@@ -9,7 +9,6 @@
 #include "text/msg_draw.h"
 #include "ui/key_dispatch.h"
 #include "ui/key_parts.h"
-#include "ui/ui_standins.h"
 #include "ui/yes_no.h"
 
 using namespace ui_keys;

@@ -40,7 +40,6 @@
 #include "ui/backlog.h"
 #include "ui/shortcut_bar.h"
 #include "ui/msg_buttons_state.h"
-#include "ui/ui_standins.h"
 #include "ui/yes_no.h"
 
 using namespace ui_keys;

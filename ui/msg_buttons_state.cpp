@@ -18,7 +18,6 @@
 #include "text/msg_window.h"
 #include "ui/mouse_dispatch.h"
 #include "ui/save_screen.h"
-#include "ui/ui_standins.h"
 
 u32 g_QuickSaveLit;
 

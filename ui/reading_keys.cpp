@@ -31,7 +31,6 @@
 #include "ui/ui_services.h"
 #include "ui/backlog.h"
 #include "ui/shortcut_bar.h"
-#include "ui/ui_standins.h"
 #include "ui/yes_no.h"
 
 namespace {

@@ -30,7 +30,6 @@
 #include "ui/key_parts.h"
 #include "ui/nav_grid.h"
 #include "ui/shortcut_bar.h"
-#include "ui/ui_standins.h"
 #include "ui/yes_no.h"
 
 using namespace ui_keys;

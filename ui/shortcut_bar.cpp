@@ -19,7 +19,6 @@
 #include "ui/key_parts.h"
 #include "ui/save_screen.h"
 #include "ui/nav_grid.h"
-#include "ui/ui_standins.h"
 #include "ui/yes_no.h"
 
 using namespace ui_keys;

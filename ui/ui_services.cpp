@@ -38,7 +38,6 @@
 #include "text/novel_state.h"
 #include "text/name_entry.h"
 #include "text/text_object.h"
-#include "ui/ui_standins.h"
 #include "ui/yes_no.h"
 
 u32 g_UiRedraw;

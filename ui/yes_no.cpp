@@ -37,7 +37,6 @@
 #include "ui/save_screen.h"
 #include "ui/ui_services.h"
 #include "ui/shortcut_bar.h"
-#include "ui/ui_standins.h"
 
 using namespace ui_keys;
 

@@ -25,7 +25,6 @@
 #include "platform/plat.h"
 #include "test_support.h"
 #include "standin_doubles.h"
-#include "ui/ui_standins.h"
 
 struct Rgb {
   int r, g, b;

@@ -33,7 +33,6 @@
 #include "test_support.h"
 #include "standin_doubles.h"
 #include "text/message_state.h"
-#include "ui/ui_standins.h"
 
 namespace {
 

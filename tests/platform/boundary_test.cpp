@@ -49,23 +49,6 @@ TEST(PlatBoundary, FlagsSystemHeadersOutsideTheirFolder) {
   EXPECT_EQ(out.find("app/ok.cpp"), std::string::npos);
 }
 
-TEST(PlatBoundary, StandInHeadersIncludeNoEngineHeader) {
-  ScratchDir t;
-  t.Write("ui/ui_standins.h", "#pragma once\n#include <cstddef>\n#include \"types.h\"\n// #include \"gfx/scene.h\"\n");
-  t.Write("app/standins.h", "#pragma once\n#include \"types.h\"\n");
-  t.Write("gfx/renderer.h", "#include \"gfx/scene.h\"\n");  // not a stand-in header
-  std::string out;
-  EXPECT_EQ(RunCheck(t.path(), &out), 0) << out;
-
-  t.Write("app/standins.h", "#pragma once\n#include \"types.h\"\n  # include \"gfx/transition.h\"\n");
-  t.Write("text/text_standins.h", "#include \"text/msg_draw.h\"\n");
-  EXPECT_EQ(RunCheck(t.path(), &out), 1);
-  EXPECT_NE(out.find("app/standins.h:3:"), std::string::npos) << out;
-  EXPECT_NE(out.find("text/text_standins.h:1:"), std::string::npos) << out;
-  EXPECT_EQ(out.find("ui/ui_standins.h"), std::string::npos) << out;
-  EXPECT_EQ(out.find("gfx/renderer.h"), std::string::npos) << out;
-}
-
 TEST(PlatBoundary, TheEngineKeepsIt) {
   std::string out;
   EXPECT_EQ(RunCheck(ENGINE_SOURCE_DIR, &out), 0) << out;

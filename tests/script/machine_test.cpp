@@ -5,6 +5,7 @@
 #include "platform/plat.h"
 #include "script/loader.h"
 #include "script/machine.h"
+#include "script/opcode_table.h"
 #include "script/opcodes.h"
 #include "script/vars.h"
 #include "test_support.h"
@@ -204,6 +205,19 @@ TEST(MachineErrorBox, KindsAndQuitSilence) {
                                    "スクリプト実行エラー: 不明なエラーが発生しました"};
   EXPECT_EQ(Test_Boxes(), want);
   EXPECT_EQ(PlatHeadless_Boxes()[0].flags, MB_ICONERROR);
+}
+
+// Every command of the file format has its routine: no script stops with the
+// undefined-command box for a command the format defines.
+TEST(ScriptMachine, EveryOpcodeOfTheFormatHasARoutine) {
+  Scr_RegisterAllCommands();
+  std::string missing;
+  for (int op = 0; op < 256; ++op) {
+    const KesOpcodeInfo* info = Kes_FindOpcode((u8)op);
+    // Conditions are run by the machine's loop itself.
+    if (info && op != OP_IF && !Scr_CommandHandler((u8)op)) missing += std::string(" ") + info->mnemonic;
+  }
+  EXPECT_EQ(missing, "");
 }
 
 }  // namespace

@@ -22,7 +22,6 @@
 #include "text/metrics.h"
 #include "text/msg_draw.h"
 #include "text/msg_window.h"
-#include "ui/ui_standins.h"
 #include "standin_doubles.h"
 
 namespace msgtest {

@@ -35,7 +35,6 @@
 #include "ui/mouse_dispatch.h"
 #include "ui/save_screen.h"
 #include "ui/ui_services.h"
-#include "ui/ui_standins.h"
 #include "ui/ui_test_util.h"
 #include "ui/yes_no.h"
 

@@ -33,7 +33,6 @@
 #include "ui/config_screen.h"
 #include "ui/ui_services.h"
 #include "ui/shortcut_bar.h"
-#include "ui/ui_standins.h"
 #include "ui/ui_test_util.h"
 #include "ui/yes_no.h"
 

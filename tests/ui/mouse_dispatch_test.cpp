@@ -10,7 +10,6 @@
 #include "text/message_state.h"
 #include "ui/save_screen.h"
 #include "ui/ui_services.h"
-#include "ui/ui_standins.h"
 #include "ui/ui_test_util.h"
 
 namespace {

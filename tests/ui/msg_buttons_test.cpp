@@ -34,7 +34,6 @@
 #include "ui/msg_buttons_state.h"
 #include "ui/save_screen.h"
 #include "ui/ui_services.h"
-#include "ui/ui_standins.h"
 #include "ui/ui_test_util.h"
 #include "ui/yes_no.h"
 

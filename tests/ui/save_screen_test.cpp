@@ -30,7 +30,6 @@
 #include "script/vars.h"
 #include "standin_doubles.h"
 #include "ui/ui_services.h"
-#include "ui/ui_standins.h"
 #include "ui/ui_test_util.h"
 #include "ui/yes_no.h"
 

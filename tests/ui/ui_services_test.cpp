@@ -33,7 +33,6 @@
 #include "text/message_state.h"
 #include "text/msg_window.h"
 #include "ui/key_dispatch.h"
-#include "ui/ui_standins.h"
 #include "ui/yes_no.h"
 
 namespace {

@@ -18,7 +18,6 @@
 #include "text/message_state.h"
 #include "ui/mouse_dispatch.h"
 #include "ui/ui_services.h"
-#include "ui/ui_standins.h"
 
 namespace {
 

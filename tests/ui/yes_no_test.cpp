@@ -25,7 +25,6 @@
 #include "ui/key_dispatch.h"
 #include "ui/mouse_dispatch.h"
 #include "ui/ui_services.h"
-#include "ui/ui_standins.h"
 #include "ui/ui_test_util.h"
 
 namespace {
