@@ -54,6 +54,7 @@ class FrameLoop : public ::testing::Test {
   }
   int Run(u32 frames, u32 startTime = 5000) {
     Scr_RegisterAllCommands();
+    const ScrCommandFn nop = Scr_CommandHandler(OP_NOP);
     Scr_RegisterCommand(OP_NOP, ProbeCommand);
     g_StopAfter = frames;
     g_AppPassHook = PassHook;
@@ -63,7 +64,7 @@ class FrameLoop : public ::testing::Test {
     char a0[] = "engine";
     char* argv[] = {a0};
     int code = App_Main(1, argv, PLAT_BACKEND_HEADLESS);
-    Scr_RegisterCommand(OP_NOP, nullptr);
+    Scr_RegisterCommand(OP_NOP, nop);
     return code;
   }
   void Focus(u32 wParam) {

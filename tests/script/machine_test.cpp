@@ -159,11 +159,12 @@ TEST_F(Machine, EndOfScriptAsksToCloseOnlyWithoutTransition) {
   // A transition started earlier in the same frame keeps the program open.
   Test_ResetEngine();
   Scr_RegisterAllCommands();
+  const ScrCommandFn nop = Scr_CommandHandler(OP_NOP);
   Scr_RegisterCommand(OP_NOP, StartTransitionCommand);
   Bytes t;
   t.u8_(OP_NOP).u8_(0).u8_(0).End();
   EXPECT_EQ(RunBody(t), 1);
-  Scr_RegisterCommand(OP_NOP, nullptr);
+  Scr_RegisterCommand(OP_NOP, nop);
   EXPECT_EQ(Test_Boxes(), std::vector<std::string>{kEndBox});
   EXPECT_FALSE(ClosePosted());
   EXPECT_FALSE(g_QuitConfirmed);

@@ -227,9 +227,10 @@ TEST_F(NameEntry, FieldShowsTextCompositionAndCaret) {
 
 // ---- a real input method -------------------------------------------------------------
 
-// Pumps the engine's messages until done() holds or about five seconds have gone.
+// Pumps the engine's messages until done() holds or about twenty seconds have gone (a busy
+// machine starts ibus slowly).
 bool PumpUntil(const std::function<bool()>& done) {
-  for (int i = 0; i < 500; ++i) {
+  for (int i = 0; i < 2000; ++i) {
     App_PumpMessages(nullptr);
     if (done()) return true;
     Plat_Sleep(10);
