@@ -278,3 +278,13 @@ int Blt_Blend(GfxSize size, GfxPoint p2, int dst, int src1, int src2, GfxPoint p
   return g_CpuHasMmx ? Blt_BlendMmx32(dst, src1, src2, d, a, b, sz, alpha, mask, mode)
                      : Blt_Blend32(dst, src1, src2, d, a, b, sz, alpha, mask, mode);
 }
+
+void Gfx_CopySlotRect(int dst, int src, const GfxRect& srcRect, const GfxRect& dstRect, u32 flags) {
+  const BltListEntry list[2] = {{dst, src, &srcRect, &dstRect, flags}, {BLT_LIST_END, 0, nullptr, nullptr, 0}};
+  Gfx_BltFastList(list);
+}
+
+void Gfx_CopyScreenSlot(int dst, int src) {
+  static constexpr GfxRect kScreen = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+  Gfx_CopySlotRect(dst, src, kScreen, kScreen);
+}

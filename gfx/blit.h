@@ -37,6 +37,10 @@ constexpr size_t BLT_MASK_COVERS_SRC2 = (size_t)-1;
 // the back buffer) and against its source; an entry with a missing slot or nothing left
 // draws nothing. Source and destination may be the same slot and may overlap.
 void Gfx_BltFastList(const BltListEntry* list);
+// One plain copy of srcRect of slot src onto dstRect of slot dst (flags as a list entry's),
+// and of the whole 1280 x 720 screen area.
+void Gfx_CopySlotRect(int dst, int src, const GfxRect& srcRect, const GfxRect& dstRect, u32 flags = 0);
+void Gfx_CopyScreenSlot(int dst, int src);
 // Runs the scaled copies of a list (Fx_StretchBlend, no alpha planes, no filter).
 void Gfx_StretchBltList(const BltListEntry* list);
 

@@ -29,13 +29,7 @@ const u16 TRANS_STEP_COUNTS[TRANS_TYPE_COUNT] = {
 
 namespace {
 
-constexpr GfxRect kScreenRect = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
 constexpr GfxSize kScreenSize = {SCREEN_WIDTH, SCREEN_HEIGHT};
-
-void CopyWhole(int dst, int src) {
-  BltListEntry list[2] = {{dst, src, &kScreenRect, &kScreenRect, 0}, {BLT_LIST_END, 0, nullptr, nullptr, 0}};
-  Gfx_BltFastList(list);
-}
 
 void Blend(int src1, int src2, i32 alpha, u32 mode, int dst = SLOT_SCREEN) {
   Blt_Blend(kScreenSize, {0, 0}, dst, src1, src2, {0, 0}, {0, 0}, alpha, nullptr, mode);
@@ -70,7 +64,7 @@ void Finish(TransitionState& t, bool byEndTest) {
   if (!byEndTest) return;
   Gfx_ReleaseSurface(SLOT_TRANS_TEMP_A);
   Gfx_ReleaseSurface(SLOT_TRANS_TEMP_B);
-  CopyWhole(SLOT_SCREEN, (int)t.shownPage);
+  Gfx_CopyScreenSlot(SLOT_SCREEN, (int)t.shownPage);
   if (Weather_IsOn() && Scr_GetVar(VAR_WEATHER_TRANSITION_OFF) == 2) Weather_SwitchOff();
   Scr_SetVar(VAR_WEATHER_TRANSITION_OFF, 0);
 }
@@ -105,7 +99,7 @@ bool MakeTemp(int slot) { return Gfx_CreateSurface(slot, SCREEN_WIDTH, SCREEN_HE
 
 // The push with a trail of the frames before it.
 void PushWithTrail(i32 type, u32 p, bool first, int oldPage, int newPage) {
-  if (first && MakeTemp(SLOT_TRANS_TEMP_B)) CopyWhole(SLOT_TRANS_TEMP_B, oldPage);
+  if (first && MakeTemp(SLOT_TRANS_TEMP_B)) Gfx_CopyScreenSlot(SLOT_TRANS_TEMP_B, oldPage);
   const i32 q = (i32)p;
   if (type == 28)
     Trans_PushVertical(q, newPage, oldPage);
@@ -117,7 +111,7 @@ void PushWithTrail(i32 type, u32 p, bool first, int oldPage, int newPage) {
     Trans_PushHorizontal(SCREEN_WIDTH - q, oldPage, newPage);
   if (!first) Blend(SLOT_SCREEN, SLOT_TRANS_TEMP_B, 176, 0);
   Blend(SLOT_SCREEN, oldPage, 255 - (i32)std::min(255u, Trans_GetProgress(255)), 0);
-  CopyWhole(SLOT_TRANS_TEMP_B, SLOT_SCREEN);
+  Gfx_CopyScreenSlot(SLOT_TRANS_TEMP_B, SLOT_SCREEN);
 }
 
 // Eight copies of the new page, each a degree nearer upright, over what slot 1 shows.
@@ -150,7 +144,7 @@ void DoubleRotation(i32 type, u32 p, int oldPage, int newPage) {
 // Slot 1 = the slot scrolled up by y rows, the top rows wrapping round below.
 void ScrollUpInto(int src, i32 y) {
   if (y == 0) {
-    CopyWhole(SLOT_SCREEN, src);
+    Gfx_CopyScreenSlot(SLOT_SCREEN, src);
     return;
   }
   const GfxRect bottom{0, y, SCREEN_WIDTH, SCREEN_HEIGHT}, top{0, 0, SCREEN_WIDTH, y};
@@ -346,7 +340,7 @@ void Trans_Start(int type, u32 duration) {
 void Trans_Step() {
   TransitionState& t = g_Transition;
   if (!t.active) {
-    CopyWhole(SLOT_SCREEN, (int)t.shownPage);
+    Gfx_CopyScreenSlot(SLOT_SCREEN, (int)t.shownPage);
     if (Weather_IsOn() && Scr_GetVar(VAR_WEATHER_TRANSITION_OFF) == 2) Weather_SwitchOff();
     return;
   }
@@ -376,4 +370,4 @@ u32 Trans_GetStepCount(i32 type) {
   return TRANS_STEP_COUNTS[index];
 }
 
-void Scr_CopyScreenToShownPage() { CopyWhole((int)g_Transition.shownPage, SLOT_SCREEN); }
+void Scr_CopyScreenToShownPage() { Gfx_CopyScreenSlot((int)g_Transition.shownPage, SLOT_SCREEN); }

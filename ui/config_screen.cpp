@@ -36,8 +36,6 @@ ConfigScreenBuffers g_ConfigBuffers;
 
 namespace {
 
-constexpr GfxRect kScreenRect = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
-
 const ConfigOptionGroup kGroups[] = {
     {0, 1, 2, {0, 1}},           // screen: window, full screen
     {0, 3, 4, {0, 1, 2, 3}},     // fit mode
@@ -111,11 +109,6 @@ int Move(NavDirection d) {
   return id;
 }
 
-void CopyWhole(int dst, int src) {
-  BltListEntry list[2] = {{dst, src, &kScreenRect, &kScreenRect, 0}, {BLT_LIST_END, 0, nullptr, nullptr, 0}};
-  Gfx_BltFastList(list);
-}
-
 void FreeIdMask() {
   std::free(g_ConfigBuffers.idMaskRaw);
   g_ConfigBuffers.idMaskRaw = g_ConfigBuffers.idMask = nullptr;
@@ -165,13 +158,13 @@ int OpenScreen(int page, int limited) {
   if (page < 1 || page > 3) page = 1;
   if (s.open) FreePictures();
   Gfx_CreateSurface(SLOT_TRANS_TEMP_B, SCREEN_WIDTH, SCREEN_HEIGHT);
-  CopyWhole(SLOT_TRANS_TEMP_B, SLOT_SCREEN);
+  Gfx_CopyScreenSlot(SLOT_TRANS_TEMP_B, SLOT_SCREEN);
   Ui_PauseGameClock();
   Ui_RedrawScene(0, 0);
   if (!LoadPictures() || !LoadIdMask(page)) {
     // Nothing of the screen stays: the picture it covered comes back, its copy is let go,
     // the clock runs on and the game returns to its scene.
-    CopyWhole(SLOT_SCREEN, SLOT_TRANS_TEMP_B);
+    Gfx_CopyScreenSlot(SLOT_SCREEN, SLOT_TRANS_TEMP_B);
     Gfx_ReleaseSurface(SLOT_TRANS_TEMP_B);
     ConfigUi_Close(300);
     Ui_ResumeGameClock(0);
@@ -186,7 +179,7 @@ int OpenScreen(int page, int limited) {
   s.open = 1;
   s.noClose = limited != 0;
   ConfigUi_DrawNow(1);
-  CopyWhole((int)g_Transition.shownPage, SLOT_TRANS_TEMP_B);
+  Gfx_CopyScreenSlot((int)g_Transition.shownPage, SLOT_TRANS_TEMP_B);
   Gfx_ReleaseSurface(SLOT_TRANS_TEMP_B);
   Trans_Start(142, 300);
   Overlay_ArmFrameFade(300);

@@ -101,24 +101,19 @@ bool LoadPictures(const char* image, const char* mask, const char* buttons, int 
   return true;
 }
 
-void CopyWhole(int dst, int src) {
-  BltListEntry list[2] = {{dst, src, &kScreenRect, &kScreenRect, 0}, {BLT_LIST_END, 0, nullptr, nullptr, 0}};
-  Gfx_BltFastList(list);
-}
-
 // The common opening: the picture before the opening kept in slot 2040, the clock paused,
 // the scene redrawn without screens, then the window's own pictures and first drawing; the
 // shown page keeps the old picture and the 300 ms return wipe brings the window in.
 bool OpenWindow(const char* image, const char* mask, const char* buttons, int maxFrames, int textSlot, u32* open,
                 void (*draw)()) {
   Gfx_CreateSurface(SLOT_TRANS_TEMP_B, SCREEN_WIDTH, SCREEN_HEIGHT);
-  CopyWhole(SLOT_TRANS_TEMP_B, SLOT_SCREEN);
+  Gfx_CopyScreenSlot(SLOT_TRANS_TEMP_B, SLOT_SCREEN);
   Ui_PauseGameClock();
   Ui_RedrawScene(0, 0);
   if (!LoadPictures(image, mask, buttons, maxFrames, textSlot)) {
     FreeBuffers(textSlot);
     *open = 0;
-    CopyWhole(SLOT_SCREEN, SLOT_TRANS_TEMP_B);
+    Gfx_CopyScreenSlot(SLOT_SCREEN, SLOT_TRANS_TEMP_B);
     Gfx_ReleaseSurface(SLOT_TRANS_TEMP_B);
     Ui_ResumeGameClock(0);
     Ui_ReturnToScene();
@@ -127,7 +122,7 @@ bool OpenWindow(const char* image, const char* mask, const char* buttons, int ma
   *open = 1;
   g_UiRecompose = 1;
   draw();
-  CopyWhole((int)g_Transition.shownPage, SLOT_TRANS_TEMP_B);
+  Gfx_CopyScreenSlot((int)g_Transition.shownPage, SLOT_TRANS_TEMP_B);
   Trans_Start(142, 300);
   Gfx_ReleaseSurface(SLOT_TRANS_TEMP_B);
   return true;

@@ -104,12 +104,6 @@ int Move(NavDirection d) {
   return id;
 }
 
-void CopyRect(int dst, int src, const GfxRect& srcRect, const GfxRect& dstRect, u32 flags = 0) {
-  BltListEntry list[2] = {{dst, src, &srcRect, &dstRect, flags}, {BLT_LIST_END, 0, nullptr, nullptr, 0}};
-  Gfx_BltFastList(list);
-}
-void CopyWhole(int dst, int src) { CopyRect(dst, src, kScreenRect, kScreenRect); }
-
 // Position i's offset in the grid: 204 apart across, 138 down, the third row a pixel higher.
 i32 CellX(int i) { return 204 * (i % 4); }
 i32 CellY(int i) { return 138 * (i / 4) - (i / 4 == 2 ? 1 : 0); }
@@ -221,13 +215,13 @@ int SaveUi_Open(int mode, int resetCursor) {
   if (resetCursor || s.cursor == (mode == 0 ? 33 : 34) || (s.cursor == 36 && UiLimitedVar())) s.cursor = 0;
   if (s.open) SaveUi_FreeTextures();
   Gfx_CreateSurface(SLOT_TRANS_TEMP_B, SCREEN_WIDTH, SCREEN_HEIGHT);
-  CopyWhole(SLOT_TRANS_TEMP_B, SLOT_SCREEN);
+  Gfx_CopyScreenSlot(SLOT_TRANS_TEMP_B, SLOT_SCREEN);
   Ui_PauseGameClock();
   Ui_RedrawScene(0, 0);
   if (!LoadPictures(mode)) {
     // Nothing of the screen stays: the picture it covered comes back, the clock runs on
     // and the game returns to its scene.
-    CopyWhole(SLOT_SCREEN, SLOT_TRANS_TEMP_B);
+    Gfx_CopyScreenSlot(SLOT_SCREEN, SLOT_TRANS_TEMP_B);
     Gfx_ReleaseSurface(SLOT_TRANS_TEMP_B);
     SaveUi_Close(300);
     Ui_ResumeGameClock(0);
@@ -246,7 +240,7 @@ int SaveUi_Open(int mode, int resetCursor) {
   g_SaveScreenMode[1] = mode == 1;
   g_UiRecompose = 1;
   SaveUi_Compose();
-  CopyWhole((int)g_Transition.shownPage, SLOT_TRANS_TEMP_B);
+  Gfx_CopyScreenSlot((int)g_Transition.shownPage, SLOT_TRANS_TEMP_B);
   Trans_Start(142, 300);
   Overlay_ArmFrameFade(300);
   Gfx_ReleaseSurface(SLOT_TRANS_TEMP_B);
@@ -378,7 +372,7 @@ void SaveUi_Compose() {
   for (int i = 0; i < 12; ++i) {
     const GfxRect src{0, 0, 168, 93};  // the top of the thumbnail, under the frame
     const i32 x = 325 + CellX(i), y = 229 + CellY(i);
-    CopyRect(target, SLOT_SAVE_THUMB_FIRST + i, src, GfxRect{x, y, x + src.right, y + src.bottom});
+    Gfx_CopySlotRect(target, SLOT_SAVE_THUMB_FIRST + i, src, GfxRect{x, y, x + src.right, y + src.bottom});
   }
   if (s.newestSlot > 0 && (s.newestSlot - 1) / 12 == s.page && g_NewMask) {
     const int k = s.page == 9 ? 0 : (s.newestSlot - 1) % 12;
@@ -394,7 +388,7 @@ void SaveUi_Compose() {
     Blt_Blend({dateArea.right - dateArea.left, dateArea.bottom - dateArea.top}, at, target, target, SLOT_SAVE_DATES, at,
               at, 0, b.textAlpha, BLEND_MASK_ALPHA);
   } else {
-    CopyRect(target, SLOT_SAVE_DATES, kScreenRect, kScreenRect, BLT_SRCCOLORKEY);
+    Gfx_CopySlotRect(target, SLOT_SAVE_DATES, kScreenRect, kScreenRect, BLT_SRCCOLORKEY);
   }
 }
 

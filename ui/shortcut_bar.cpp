@@ -58,11 +58,6 @@ int Move(NavDirection d) {
   return id;
 }
 
-void CopyWhole(int dst, int src) {
-  BltListEntry list[2] = {{dst, src, &kScreenRect, &kScreenRect, 0}, {BLT_LIST_END, 0, nullptr, nullptr, 0}};
-  Gfx_BltFastList(list);
-}
-
 // Everything the open bar holds: its frames' slots and the id mask.
 void ReleaseBar() {
   ShortcutBarState& s = g_ShortcutBar;
@@ -97,13 +92,13 @@ int OpenBar() {
   ShortcutBarState& s = g_ShortcutBar;
   if (g_ShortcutOpen) ReleaseBar();
   Gfx_CreateSurface(SLOT_TRANS_TEMP_B, SCREEN_WIDTH, SCREEN_HEIGHT);
-  CopyWhole(SLOT_TRANS_TEMP_B, SLOT_SCREEN);
+  Gfx_CopyScreenSlot(SLOT_TRANS_TEMP_B, SLOT_SCREEN);
   Ui_PauseGameClock();
   Ui_RedrawScene(0, 0);
   if (!LoadPictures()) {
     // Nothing of the bar stays: the picture it covered comes back and the clock runs on.
     ReleaseBar();
-    CopyWhole(SLOT_SCREEN, SLOT_TRANS_TEMP_B);
+    Gfx_CopyScreenSlot(SLOT_SCREEN, SLOT_TRANS_TEMP_B);
     Gfx_ReleaseSurface(SLOT_TRANS_TEMP_B);
     Ui_ResumeGameClock(0);
     Ui_ReturnToScene();
@@ -115,7 +110,7 @@ int OpenBar() {
   s.gridColumn = s.gridRow = 0;
   Shortcut_Draw();
   // The wipe runs from the picture before the opening to the bar.
-  CopyWhole((int)g_Transition.shownPage, SLOT_TRANS_TEMP_B);
+  Gfx_CopyScreenSlot((int)g_Transition.shownPage, SLOT_TRANS_TEMP_B);
   Gfx_ReleaseSurface(SLOT_TRANS_TEMP_B);
   Trans_Start(142, 300);
   Overlay_ArmFrameFade(300);

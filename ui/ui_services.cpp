@@ -55,12 +55,6 @@ namespace {
 constexpr GfxRect kScreenRect = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
 constexpr size_t kScreenPixels = (size_t)SCREEN_WIDTH * SCREEN_HEIGHT;
 
-void CopyRect(int dst, int src, const GfxRect& srcRect, const GfxRect& dstRect) {
-  BltListEntry list[2] = {{dst, src, &srcRect, &dstRect, 0}, {BLT_LIST_END, 0, nullptr, nullptr, 0}};
-  Gfx_BltFastList(list);
-}
-void CopyWhole(int dst, int src) { CopyRect(dst, src, kScreenRect, kScreenRect); }
-
 // An 8-bit buffer of width x height at an 8-aligned address inside its block.
 bool AllocMask(size_t bytes, u8** raw, u8** pixels) {
   *pixels = Img_AllocAligned(bytes, raw);
@@ -139,7 +133,7 @@ void Ui_FlipPages() {
   u32 shown = g_Transition.targetPage;
   g_Transition.shownPage = shown;
   g_Transition.targetPage = shown == (u32)SLOT_PAGE_A ? SLOT_PAGE_B : SLOT_PAGE_A;
-  CopyWhole(SLOT_SCREEN, (int)shown);
+  Gfx_CopyScreenSlot(SLOT_SCREEN, (int)shown);
 }
 
 void Ui_RedrawScene(int withCompanion, int withMessageWindow) {
@@ -222,7 +216,7 @@ int Ui_LoadScreenMasks(const KelFrameRecord* frames, int frameCount, const char*
               BLEND_MASK_ALPHA, kScreenPixels);
     Blt_RestoreMask(&saved);
   }
-  CopyWhole(SLOT_SCREEN_IMAGE_FIRST, SLOT_SCREEN);
+  Gfx_CopyScreenSlot(SLOT_SCREEN_IMAGE_FIRST, SLOT_SCREEN);
 
   if (!backgroundOnly) {
     for (int f = 2; f <= (int)count; ++f) {
@@ -231,7 +225,7 @@ int Ui_LoadScreenMasks(const KelFrameRecord* frames, int frameCount, const char*
       const int slot = SLOT_SCREEN_IMAGE_FIRST - 1 + f;
       Blt_Blend({w, h}, {0, 0}, SLOT_SCREEN, SLOT_SCREEN_IMAGE_FIRST, slot, {x, y}, {x, y}, 0,
                 g_ScreenMaskTable.pixels[f - 1], BLEND_MASK_ALPHA, (size_t)w * h);
-      CopyRect(slot, SLOT_SCREEN, GfxRect{x, y, x + w, y + h}, GfxRect{0, 0, w, h});
+      Gfx_CopySlotRect(slot, SLOT_SCREEN, GfxRect{x, y, x + w, y + h}, GfxRect{0, 0, w, h});
     }
   }
   FreeScreenMasks();
@@ -279,7 +273,7 @@ int Ui_FreezeScreen() {
     if (!filtered || !Blt_Blend({SCREEN_WIDTH, SCREEN_HEIGHT}, {0, 0}, SLOT_MENU_SNAPSHOT, SLOT_SCREEN,
                                 SLOT_DIALOG_FILTER, {0, 0}, {0, 0}, 0, g_DialogFilterMask.pixels, BLEND_MASK_ALPHA,
                                 kScreenPixels))
-      CopyWhole(SLOT_MENU_SNAPSHOT, SLOT_SCREEN);
+      Gfx_CopyScreenSlot(SLOT_MENU_SNAPSHOT, SLOT_SCREEN);
     g_BackdropFrozen = 1;
   }
   if (filtered) {
@@ -314,10 +308,10 @@ void Ui_ResumeGameClock(u32 extraMs) {
 void Ui_ReturnToScene() {
   g_SceneReturnPending = 1;
   Gfx_CreateSurface(SLOT_TRANS_TEMP_B, SCREEN_WIDTH, SCREEN_HEIGHT);
-  CopyWhole(SLOT_TRANS_TEMP_B, SLOT_SCREEN);
+  Gfx_CopyScreenSlot(SLOT_TRANS_TEMP_B, SLOT_SCREEN);
   Ui_RedrawScene(0, 1);
-  CopyWhole((int)g_Transition.targetPage, SLOT_SCREEN);
-  CopyWhole((int)g_Transition.shownPage, SLOT_TRANS_TEMP_B);
+  Gfx_CopyScreenSlot((int)g_Transition.targetPage, SLOT_SCREEN);
+  Gfx_CopyScreenSlot((int)g_Transition.shownPage, SLOT_TRANS_TEMP_B);
   g_Transition.active = 1;
   g_Transition.progress = 0;
   g_Transition.type = 142;
@@ -334,7 +328,7 @@ void Ui_Quit(u32) {
 }
 
 void Ui_BlitRect(const GfxRect& sourceRect, const GfxRect& destRect) {
-  CopyRect(SLOT_MESSAGE_FRAME, SLOT_SCREEN, sourceRect, destRect);
+  Gfx_CopySlotRect(SLOT_MESSAGE_FRAME, SLOT_SCREEN, sourceRect, destRect);
 }
 
 int Ui_StopHeldSkip() {

@@ -29,7 +29,6 @@
 #include "text/message_state.h"
 #include "text/msg_window.h"
 #include "ui/save_screen.h"
-#include "ui/screen_pictures.h"
 #include "ui/ui_services.h"
 #include "ui/ui_test_util.h"
 #include "ui/yes_no.h"
@@ -76,8 +75,8 @@ class SystemCommands : public UiDispatchTest {
   static bool WentOn() { return Scr_GetVar(10) == 1; }
 
   static void WriteDialogPictures() {
-    screentest::Files files;
-    screentest::AddDialogPictures(&files);
+    std::vector<std::pair<std::string, std::vector<u8>>> files;
+    UiTestAddDialogPictures(&files);
     Test_WriteArchive("CHIP+.ARC", files);
   }
 

@@ -29,15 +29,10 @@
 #include "text/msg_draw.h"
 #include "ui/mouse_dispatch.h"
 #include "ui/save_screen.h"
-#include "ui/screen_pictures.h"
 #include "ui/ui_services.h"
 #include "ui/ui_test_util.h"
 
 namespace {
-
-using screentest::Kel;
-using screentest::Mask;
-using screentest::Rgb;
 
 u8 Shade(int frame) { return (u8)(10 + 5 * frame); }
 u32 Rgb32(u8 v) { return (u32)v << 16 | (u32)v << 8 | v; }
@@ -59,8 +54,8 @@ Box PageButton(int id) {
 
 // 42 list frames: background, buttons in both looks, row and category highlights, tabs.
 std::vector<KelWriterFrame> ListFrames(int count) {
-  std::vector<KelWriterFrame> f{Rgb(1280, 720, Shade(0))};
-  auto add = [&](Box b) { f.push_back(Rgb(b.w, b.h, Shade((int)f.size()), b.x, b.y)); };
+  std::vector<KelWriterFrame> f{UiTestRgb(1280, 720, Shade(0))};
+  auto add = [&](Box b) { f.push_back(UiTestRgb(b.w, b.h, Shade((int)f.size()), b.x, b.y)); };
   for (int id : {1, 2, 3, 1, 2, 3, 4, 5, 4, 5}) add(ListButton(id));
   for (int id = 16; id <= 26; ++id) add(ListButton(id));
   for (int id = 6; id <= 15; ++id) add(ListButton(id));
@@ -70,8 +65,8 @@ std::vector<KelWriterFrame> ListFrames(int count) {
   return f;
 }
 std::vector<KelWriterFrame> PageFrames() {
-  std::vector<KelWriterFrame> f{Rgb(1280, 720, Shade(0))};
-  auto add = [&](Box b) { f.push_back(Rgb(b.w, b.h, Shade((int)f.size()), b.x, b.y)); };
+  std::vector<KelWriterFrame> f{UiTestRgb(1280, 720, Shade(0))};
+  auto add = [&](Box b) { f.push_back(UiTestRgb(b.w, b.h, Shade((int)f.size()), b.x, b.y)); };
   for (int id : {1, 2, 3, 4, 1, 2, 3, 4, 5, 6, 5, 6}) add(PageButton(id));
   return f;
 }
@@ -137,17 +132,17 @@ class Glossary : public UiDispatchTest {
     std::vector<std::pair<std::string, std::vector<u8>>> files;
     auto addScreen = [&](const std::string& stem, const std::vector<KelWriterFrame>& frames) {
       std::vector<KelWriterFrame> masks;
-      for (const KelWriterFrame& f : frames) masks.push_back(Mask(f, 255));
-      files.push_back({stem + ".kel", Kel(24, frames)});
-      files.push_back({stem + ".msk", Kel(8, masks)});
+      for (const KelWriterFrame& f : frames) masks.push_back(UiTestMask(f, 255));
+      files.push_back({stem + ".kel", UiTestKel(24, frames)});
+      files.push_back({stem + ".msk", UiTestKel(8, masks)});
     };
     addScreen("key_w", ListFrames(listFrames));
     addScreen("key_d", PageFrames());
-    files.push_back({"key_wi.msk", Kel(8, {Map(ListButton, 1, 26)})});
-    if (pageMap) files.push_back({"key_di.msk", Kel(8, {Map(PageButton, 1, 6)})});
-    const KelWriterFrame badge = Rgb(28, 28, 250);
-    files.push_back({"new.kel", Kel(24, {badge})});
-    files.push_back({"new.msk", Kel(8, {Mask(badge, 255)})});
+    files.push_back({"key_wi.msk", UiTestKel(8, {Map(ListButton, 1, 26)})});
+    if (pageMap) files.push_back({"key_di.msk", UiTestKel(8, {Map(PageButton, 1, 6)})});
+    const KelWriterFrame badge = UiTestRgb(28, 28, 250);
+    files.push_back({"new.kel", UiTestKel(24, {badge})});
+    files.push_back({"new.msk", UiTestKel(8, {UiTestMask(badge, 255)})});
     Test_WriteArchive("CHIP+.ARC", files);
     ASSERT_EQ(SaveUi_LoadNewMark(), 1);
   }
