@@ -64,8 +64,7 @@ void StopSoundAndMovie() {
 // animation planes, and the surfaces those held (so that a lost display reloads nothing of
 // the old game).
 void FreeScenePictures() {
-  std::free(g_InsetPanelMaskRaw);
-  g_InsetPanelMaskRaw = g_InsetPanelMask = nullptr;
+  Scene_FreeInsetPanelMask();
   Gfx_ReleaseSurface(SLOT_INSET_PANEL);
   for (int i = 0; i < LAYER_PICTURE_COUNT; ++i) {
     Scene_FreePictureMask(i);

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 
+#include "data/arc.h"
+#include "data/img.h"
+
 LayerMotionGroup g_LayerMotionGroup;
 LayerMotionGroup g_LayerZoomGroup;
 ScenePoint g_CameraCentre;
@@ -18,7 +21,19 @@ void Scene_ResetMotionState() {
   g_LayerMotionGroup = g_LayerZoomGroup = {};
   Scene_ResetZoomCentres();
   g_CameraMode = 0;
+  Scene_FreeInsetPanelMask();
+  g_InsetPanel = {};
+}
+
+void Scene_FreeInsetPanelMask() {
   std::free(g_InsetPanelMaskRaw);
   g_InsetPanelMaskRaw = g_InsetPanelMask = nullptr;
-  g_InsetPanel = {};
+}
+
+void Scene_LoadInsetPanelMask(const char* mskName, u32 width, u32 height) {
+  Scene_FreeInsetPanelMask();
+  u32 mw = 0, mh = 0;
+  if (Img_LoadMask(Arc_SelectImageArchive(mskName), mskName, 1, &g_InsetPanelMaskRaw, &g_InsetPanelMask, &mw, &mh) &&
+      (mw != width || mh != height))
+    Scene_FreeInsetPanelMask();
 }

@@ -75,3 +75,8 @@ extern u8* g_InsetPanelMask;
 void Scene_ResetZoomCentres();
 // Zeroes the groups, the camera and the panel, and frees the panel's mask.
 void Scene_ResetMotionState();
+// The inset panel's mask: freed (both pointers cleared); loaded from the image archive
+// that names mskName, and kept only when it is width x height (a mask of another size
+// would be read past its end), else the panel draws unmasked.
+void Scene_FreeInsetPanelMask();
+void Scene_LoadInsetPanelMask(const char* mskName, u32 width, u32 height);

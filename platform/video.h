@@ -55,7 +55,8 @@ enum PlatVideoFrameResult {
   PLAT_VIDEO_FRAME = 1,   // pixels hold the frame shown at the position
 };
 // Decodes up to the frame shown at the position and writes it, width x height of the movie
-// converted into format, at pixels (rows pitch bytes apart; the caller owns the buffer).
+// converted into format, at pixels (rows pitch bytes apart; the caller owns the buffer and
+// keeps it: a frame already written into the same buffer is not written again).
 // Frames between the last call and now are decoded and dropped. It also decodes the sound
 // up to the position, for Plat_VideoReadAudio.
 PlatVideoFrameResult Plat_VideoFrame(PlatVideoDecoder* d, const PlatVideoFormat& format, void* pixels, int pitch);

@@ -74,6 +74,13 @@ struct PlatVideoDecoder {
   // The frame last handed out (main thread).
   AVFrame* shown = nullptr;
   i64 shownPts = -1;
+  u64 shownSerial = 0;  // counts the frames handed out
+  // Where the last conversion went: the same frame is not converted again into the same
+  // buffer (the frame loop runs faster than the movie's frames come).
+  u64 convertedSerial = 0;
+  void* convertedPixels = nullptr;
+  int convertedPitch = 0;
+  AVPixelFormat convertedFormat = AV_PIX_FMT_NONE;
 
   // Sound ring: written under m, read by the mixer without a lock.
   std::vector<i16> ring;
@@ -407,6 +414,7 @@ int Plat_VideoSeek(PlatVideoDecoder* d, i64 ticks) {
   d->queue.clear();
   av_frame_free(&d->shown);
   d->shownPts = -1;
+  ++d->shownSerial;
   d->demuxEnded = d->videoEnded = false;
   d->audioEnded = d->actx == nullptr;
   d->decodeError = false;
@@ -446,6 +454,7 @@ PlatVideoFrameResult Plat_VideoFrame(PlatVideoDecoder* d, const PlatVideoFormat&
     av_frame_free(&d->shown);
     d->shown = d->queue.front().frame;
     d->shownPts = d->queue.front().pts;
+    ++d->shownSerial;
     d->queue.pop_front();
   }
   const bool ended = d->videoEnded && d->queue.empty();
@@ -455,6 +464,9 @@ PlatVideoFrameResult Plat_VideoFrame(PlatVideoDecoder* d, const PlatVideoFormat&
   if (ended && pos >= d->shownPts + d->frameTicks) return PLAT_VIDEO_ENDED;
   const int w = d->info.width, h = d->info.height;
   if (d->shown->width != w || d->shown->height != h) return PLAT_VIDEO_ERROR;
+  if (d->convertedSerial == d->shownSerial && d->convertedPixels == pixels && d->convertedPitch == pitch &&
+      d->convertedFormat == dstFmt)
+    return PLAT_VIDEO_FRAME;
   // Fixed settings: the same frame converts to the same pixels on every machine.
   d->sws = sws_getCachedContext(d->sws, w, h, (AVPixelFormat)d->shown->format, w, h, dstFmt,
                                 SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
@@ -462,6 +474,10 @@ PlatVideoFrameResult Plat_VideoFrame(PlatVideoDecoder* d, const PlatVideoFormat&
   u8* dst[4] = {(u8*)pixels, nullptr, nullptr, nullptr};
   int dstPitch[4] = {pitch, 0, 0, 0};
   sws_scale(d->sws, d->shown->data, d->shown->linesize, 0, h, dst, dstPitch);
+  d->convertedSerial = d->shownSerial;
+  d->convertedPixels = pixels;
+  d->convertedPitch = pitch;
+  d->convertedFormat = dstFmt;
   return PLAT_VIDEO_FRAME;
 }
 

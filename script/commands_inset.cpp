@@ -29,11 +29,6 @@ namespace {
 
 constexpr size_t kNameSize = sizeof(InsetPanel::name);
 
-void FreePanelMask() {
-  std::free(g_InsetPanelMaskRaw);
-  g_InsetPanelMaskRaw = g_InsetPanelMask = nullptr;
-}
-
 const char *BadFrameText() {
   static const std::string s = Plat_Utf8ToSjis("[%s]小コマのフレームサイズが不正です");
   return s.c_str();
@@ -63,18 +58,13 @@ ScrResult CmdInsetLoad(const ScrCommand &c) {
   ip.contentRect = {x, y, x + w, y + h};
   // A movie played in the panel released its picture: the same name then loads again.
   if (strncasecmp(ip.name, stem, kNameSize) != 0 || ip.frame != frames || !Gfx_SlotSurface(SLOT_INSET_PANEL)) {
-    FreePanelMask();
+    Scene_FreeInsetPanelMask();
     ip.frame = frames;
     std::memset(ip.name, 0, sizeof ip.name);
     std::memcpy(ip.name, stem, std::strlen(stem));
     ip.info = info;
     if (!Img_LoadFramesToSurface(SLOT_INSET_PANEL, frames, archive, kel, 0)) return Scr_FatalStop(2, kel);
-    // The panel draws unmasked when its mask is missing or does not fit the
-    // picture.
-    u32 mw = 0, mh = 0;
-    if (Img_LoadMask(Arc_SelectImageArchive(msk), msk, 1, &g_InsetPanelMaskRaw, &g_InsetPanelMask, &mw, &mh) &&
-        (mw != info.width || mh != info.height))
-      FreePanelMask();
+    Scene_LoadInsetPanelMask(msk, info.width, info.height);
   }
   ip.active = 1;
   ip.scrollActive = 0;
@@ -87,7 +77,7 @@ ScrResult CmdInsetShow(const ScrCommand &c) {
   if (g_MovieState == 4) {
     g_MovieState = 0;
     Movie_Stop();
-    FreePanelMask();
+    Scene_FreeInsetPanelMask();
     Gfx_ReleaseSurface(SLOT_INSET_PANEL);
   }
   return SCR_CONTINUE;

@@ -1,14 +1,11 @@
 #include "script/commands_movie.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "app/window.h"
 #include "audio/movie.h"
 #include "audio/movie_state.h"
-#include "data/arc.h"
-#include "data/img.h"
 #include "gfx/layers.h"
 #include "gfx/motion_state.h"
 #include "gfx/scene.h"
@@ -23,11 +20,6 @@
 #include "text/msg_window.h"
 
 namespace {
-
-void FreePanelMask() {
-  std::free(g_InsetPanelMaskRaw);
-  g_InsetPanelMaskRaw = g_InsetPanelMask = nullptr;
-}
 
 // The background layer shows the movie's surface (slot 14) as a still, unzoomed picture.
 bool PrepareBackground() {
@@ -49,7 +41,7 @@ bool PrepareBackground() {
 bool PreparePanel(const char* name, bool fromSave) {
   i32 w = 0, h = 0;
   Movie_GetSize(&w, &h);
-  FreePanelMask();
+  Scene_FreeInsetPanelMask();  // the old picture's mask goes even when the panel cannot be made
   if (!Gfx_CreateSurface(SLOT_INSET_PANEL, w, h)) return false;
   InsetPanel& ip = g_InsetPanel;
   ip.imageRect = ip.frameRect = {0, 0, w, h};
@@ -65,11 +57,7 @@ bool PreparePanel(const char* name, bool fromSave) {
   const size_t dot = msk.rfind('.');
   if (dot != std::string::npos) msk.resize(dot);
   msk += ".msk";
-  u32 mw = 0, mh = 0;
-  if (Img_LoadMask(Arc_SelectImageArchive(msk.c_str()), msk.c_str(), 1, &g_InsetPanelMaskRaw, &g_InsetPanelMask, &mw,
-                   &mh) &&
-      (mw != (u32)w || mh != (u32)h))
-    FreePanelMask();  // a mask of another size would be read out of bounds
+  Scene_LoadInsetPanelMask(msk.c_str(), (u32)w, (u32)h);
   return true;
 }
 
@@ -131,7 +119,7 @@ ScrResult CmdMovieStop(const ScrCommand& c) {
   } else if (g_MovieState == 4) {
     g_MovieState = 0;
     Movie_Stop();
-    FreePanelMask();
+    Scene_FreeInsetPanelMask();
     g_InsetPanel.active = 0;
   }
   return SCR_CONTINUE;

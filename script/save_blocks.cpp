@@ -419,13 +419,7 @@ int RebuildInset(SaveRebuild& rb) {
   std::snprintf(msk, sizeof msk, "%s.msk", ip.name);
   if (!Img_LoadFramesToSurface(SLOT_INSET_PANEL, ip.frame, Arc_SelectImageArchive(kel), kel, 0))
     return Missing(rb, kel);
-  // The panel draws unmasked when its mask is missing or does not fit the picture.
-  u32 mw = 0, mh = 0;
-  if (Img_LoadMask(Arc_SelectImageArchive(msk), msk, 1, &g_InsetPanelMaskRaw, &g_InsetPanelMask, &mw, &mh) &&
-      (mw != ip.info.width || mh != ip.info.height)) {
-    std::free(g_InsetPanelMaskRaw);
-    g_InsetPanelMaskRaw = g_InsetPanelMask = nullptr;
-  }
+  Scene_LoadInsetPanelMask(msk, ip.info.width, ip.info.height);
   return 1;
 }
 
