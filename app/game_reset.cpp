@@ -251,7 +251,6 @@ const GameStateRecord kRecords[] = {
     GAME_RECORD(g_EffAnimRecord),
     GAME_RECORD(g_TransMask),
     GAME_RECORD(g_MovieName),
-    GAME_RECORD(g_MovieResumePosition),
     GAME_RECORD(g_QuickSaveLit),
     GAME_RECORD(g_ChapterTitle),
 };

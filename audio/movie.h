@@ -14,7 +14,8 @@ struct GfxSurface;
 // the inset panel; the mode operand of the command that started it.
 extern u32 g_MovieState;
 extern u32 g_MovieMode;
-// Stream time (100 ns units) remembered by a pause, a suspend or a stop.
+// Stream time (100 ns units) remembered by a pause, a suspend or a stop, and the one a
+// loaded save asks the movie to resume at (the game save's movie position).
 extern i64 g_MovieSavedTime;
 
 // Opens the movie at pathSjis, or with reopen the path kept from the last open, seeking

@@ -3,9 +3,5 @@
 #include <cstring>
 
 char g_MovieName[MOVIE_NAME_SIZE];
-u64 g_MovieResumePosition;
 
-void Movie_ResetRecord() {
-  std::memset(g_MovieName, 0, sizeof g_MovieName);
-  g_MovieResumePosition = 0;
-}
+void Movie_ResetRecord() { std::memset(g_MovieName, 0, sizeof g_MovieName); }

@@ -129,11 +129,12 @@ ScrResult CmdMovieStop(const ScrCommand& c) {
 
 int Scr_ReopenSavedMovie() {
   if (g_MovieState != 3 && g_MovieState != 4) {
-    g_MovieState = 0;  // a full-screen movie does not come back with a save
+    // A full-screen movie does not come back with a save, nor does its position.
+    g_MovieState = 0;
+    g_MovieSavedTime = 0;
     return 1;
   }
   const std::string path = Movie_PathFor(g_MovieName);
-  g_MovieSavedTime = (i64)g_MovieResumePosition;
   bool ok = !path.empty() && Movie_Open(path.c_str(), 0);
   if (ok) {
     ok = (g_MovieState == 3 ? PrepareBackground() : PreparePanel(g_MovieName, true)) && Movie_Start();

@@ -323,7 +323,8 @@ void CommitNovel(const u8* b) {
   std::memcpy(&s, b, sizeof s);
   Novel_ApplyState(s);
 }
-void CommitMoviePosition(const u8* b) { std::memcpy(&g_MovieResumePosition, b, 8); }
+// The reopen after the load seeks to it (Scr_ReopenSavedMovie).
+void CommitMoviePosition(const u8* b) { std::memcpy(&g_MovieSavedTime, b, 8); }
 void CommitReticles(const u8* b) {
   for (ReticleMarker& m : g_ReticleMarkers) {
     m.move.active = m.move.position = m.move.period = 0;

@@ -250,12 +250,13 @@ TEST_F(Movies, SaveKeepsTheLayerMovieAndItsPosition) {
   Run(Play(2, "op.mpg"));
   PlatHeadless_SetTime(100000 + 800);
   Update(SLOT_PLANE_FIRST, kScreen);
-  g_MovieResumePosition = Movie_CurrentPosition();
-  EXPECT_NEAR((double)g_MovieResumePosition / 1e4, 800.0, 1.0);
+  const u64 saved = Movie_CurrentPosition();
+  EXPECT_NEAR((double)saved / 1e4, 800.0, 1.0);
   // What a load does: the game reset, then the saved state, name and position back.
   Movie_Reset();
   g_MovieState = 3;
   std::strcpy(g_MovieName, "op.mpg");
+  g_MovieSavedTime = (i64)saved;
   ASSERT_EQ(Scr_ReopenSavedMovie(), 1);
   EXPECT_EQ(g_MovieState, 3u);
   PlatHeadless_SetTime(Plat_TimeMs() + 200);
