@@ -14,21 +14,7 @@
 
 namespace {
 
-// ---- Ogg Vorbis through the platform codec ---------------------------------------------
-void* OggOpen(OggMemberSource* src) {
-  PlatOggIo io = {SndStream_OggRead, SndStream_OggSeek, SndStream_OggTell};
-  return Plat_OggOpen(src, io);
-}
-void OggClose(void* d) { Plat_OggClose((PlatOggDecoder*)d); }
-void OggInfo(void* d, int* ch, int* rate) { Plat_OggInfo((PlatOggDecoder*)d, ch, rate); }
-int OggComment(void* d, const char* tag, std::string* v) { return Plat_OggComment((PlatOggDecoder*)d, tag, v); }
-long OggRead(void* d, void* buf, int n, int* changed) { return Plat_OggRead((PlatOggDecoder*)d, buf, n, changed); }
-int OggSeek(void* d, i64 sample) { return Plat_OggPcmSeek((PlatOggDecoder*)d, sample); }
-i64 OggTotal(void* d) { return Plat_OggPcmTotal((PlatOggDecoder*)d); }
-const SndDecoderOps kOggOps = {OggOpen, OggClose, OggInfo, OggComment, OggRead, OggSeek, OggTotal};
-
-// ---- process lifetime: the decoder choice and the synchronous streams -----------------
-const SndDecoderOps* g_Decoder = &kOggOps;
+// ---- process lifetime: the synchronous streams ------------------------------------------
 int g_Synchronous = 0;
 std::vector<SoundStream*> g_SyncStreams;  // main thread only
 
@@ -41,7 +27,7 @@ void SetBufferVolume(SoundStream* s, i32 hundredths) {
 // LOOPSTART and LOOPLENGTH as atoi reads them; a comment that is not there counts as 0.
 i32 CommentNumber(SoundStream* s, const char* tag, bool* present) {
   std::string v;
-  *present = s->decoder->comment(s->vorbisFile, tag, &v) != 0;
+  *present = Plat_OggComment(s->vorbisFile, tag, &v) != 0;
   return *present ? (i32)std::atoi(v.c_str()) : 0;
 }
 
@@ -68,7 +54,6 @@ void UnregisterSync(SoundStream* s) {
 
 }  // namespace
 
-void SndStream_SetDecoderForTests(const SndDecoderOps* ops) { g_Decoder = ops ? ops : &kOggOps; }
 void SndStream_SetSynchronous(int on) { g_Synchronous = on ? 1 : 0; }
 int SndStream_Synchronous() { return g_Synchronous; }
 
@@ -142,9 +127,8 @@ long SndStream_OggTell(void* source) {
 // ---- life ------------------------------------------------------------------------------
 
 void SndStream_Construct(SoundStream* s, const SoundDevice* device, u32 globalFocus, const char* archive,
-                         const char* name, i32 volume, i32 loopCount, int fadeIn, u32 fadeMs,
-                         const char* folder, u32 startDelay, i32 pan, u32 reverb) {
-  s->decoder = g_Decoder;
+                         const char* name, i32 volume, i32 loopCount, int fadeIn, u32 fadeMs, const char* folder,
+                         u32 startDelay, i32 pan, u32 reverb) {
   s->device = device;
   s->globalFocus = globalFocus;
   Arc_OpenEntryInDir(archive, &s->member, name, folder);
@@ -215,7 +199,7 @@ void SndStream_Destroy(SoundStream* s) {
   delete[] s->decodeBuffer;
   s->decodeBuffer = nullptr;
   if (s->oggOpen) {
-    s->decoder->close(s->vorbisFile);
+    Plat_OggClose(s->vorbisFile);
     s->vorbisFile = nullptr;
     s->oggOpen = 0;
   }
@@ -308,21 +292,22 @@ int SndStream_IsFadingOut(const SoundStream* s) { return s && s->fade == -1; }
 int SndStream_OpenOgg(SoundStream* s, u32 now) {
   if (!s->device || !s->member.file || !s->decodeBuffer) return 0;
   if (s->oggOpen) {
-    s->decoder->close(s->vorbisFile);
+    Plat_OggClose(s->vorbisFile);
     s->vorbisFile = nullptr;
     s->oggOpen = 0;
   }
   s->source = OggMemberSource{s->memberStart, s->member.size, s->member.file};
-  s->vorbisFile = s->decoder->open(&s->source);
+  PlatOggIo io = {SndStream_OggRead, SndStream_OggSeek, SndStream_OggTell};
+  s->vorbisFile = Plat_OggOpen(&s->source, io);
   if (!s->vorbisFile) return 0;
   int channels = 0, rate = 0;
-  s->decoder->info(s->vorbisFile, &channels, &rate);
+  Plat_OggInfo(s->vorbisFile, &channels, &rate);
   s->info.channels = channels;
   s->info.rate = rate;
-  s->totalSamples = s->decoder->total(s->vorbisFile);
+  s->totalSamples = Plat_OggPcmTotal(s->vorbisFile);
   // The mixer plays mono and stereo at sane rates; anything else is not a sound of ours.
   if ((channels != 1 && channels != 2) || rate < 1000 || rate > 192000) {
-    s->decoder->close(s->vorbisFile);
+    Plat_OggClose(s->vorbisFile);
     s->vorbisFile = nullptr;
     s->info.channels = s->info.rate = 0;
     return 0;
@@ -396,7 +381,7 @@ int SndStream_Decode(SoundStream* s) {
       if ((u64)want > left) want = (int)left;
     }
     int changed = 0;
-    long n = s->decoder->read(s->vorbisFile, s->readBuffer, want, &changed);
+    long n = Plat_OggRead(s->vorbisFile, s->readBuffer, want, &changed);
     if (n < 0) {
       if (++failures >= SND_READ_RETRIES) {
         end = true;
@@ -550,7 +535,7 @@ int SndStream_Step(SoundStream* s, u32 now) {
       s->reachedEnd = 1;
       if (s->loopCount == 0) {
         s->state = SND_STATE_DRAINING;
-      } else if (s->decoder->seek(s->vorbisFile, s->loopStart) != 0) {
+      } else if (Plat_OggPcmSeek(s->vorbisFile, s->loopStart) != 0) {
         // Without the seek there is no loop: the sound ends where its data ended.
         s->loopCount = 0;
         s->state = SND_STATE_DRAINING;

@@ -20,6 +20,7 @@
 #include "data/arc.h"
 #include "types.h"
 
+struct PlatOggDecoder;
 struct SndBuffer;
 struct SoundDevice;
 
@@ -45,19 +46,6 @@ struct OggMemberSource {
   u32 size;
   FILE* file;
 };
-
-// The decoder behind a stream: Ogg Vorbis unless a test puts another in its place.
-struct SndDecoderOps {
-  void* (*open)(OggMemberSource* source);  // null: the data cannot be decoded
-  void (*close)(void* d);
-  void (*info)(void* d, int* channels, int* rate);
-  int (*comment)(void* d, const char* tag, std::string* value);  // 1 when present
-  long (*read)(void* d, void* buffer, int bytes, int* changed);    // 16-bit LE PCM
-  int (*seek)(void* d, i64 sample);                                // 0 on success
-  i64 (*total)(void* d);                                           // samples, <0 unknown
-};
-// Null restores Ogg Vorbis. Tests only; set while no stream exists.
-void SndStream_SetDecoderForTests(const SndDecoderOps* ops);
 
 struct SoundStream {
   ArcEntryStream member{};
@@ -112,7 +100,7 @@ struct SoundStream {
   std::atomic<u32> oggOpen{0};
   OggMemberSource source{};
   u8 readBuffer[SND_READ_SIZE] = {};
-  void* vorbisFile = nullptr;
+  PlatOggDecoder* vorbisFile = nullptr;
   struct {
     int channels;
     int rate;
@@ -123,9 +111,8 @@ struct SoundStream {
   u8* blockData = nullptr;
   u8* decodeBuffer = nullptr;
 
-  // How the stream is run: its decoder, the step it has reached, when the next step is due,
-  // and whether the steps run on its own thread or synchronously.
-  const SndDecoderOps* decoder = nullptr;
+  // How the stream is run: the step it has reached, when the next step is due, and whether
+  // the steps run on its own thread or synchronously.
   int phase = 0;
   u32 delayStart = 0;
   u32 nextDue = 0;

@@ -1,9 +1,13 @@
 #include "audio/audio_test_util.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <sstream>
 
 #include "app/frame_loop.h"
@@ -17,85 +21,93 @@
 
 namespace {
 
-struct Ramp {
-  i64 frames = 0;
-  int channels = 2;
-  int rate = 44100;
-  std::string loopStart, loopLength;
-  bool hasStart = false, hasLength = false, failSeek = false;
-  i64 pos = 0;
-};
-
-void* RampOpen(OggMemberSource* src) {
-  std::string text;
-  char buf[256];
-  size_t n;
-  while ((n = SndStream_OggRead(buf, 1, sizeof buf, src)) > 0) text.append(buf, n);
+std::vector<std::string> Words(const std::string& text) {
   std::istringstream in(text);
-  std::string word;
-  if (!(in >> word) || word != "RAMP") return nullptr;
-  Ramp* r = new Ramp;
-  while (in >> word) {
-    size_t eq = word.find('=');
-    if (eq == std::string::npos) continue;
-    std::string k = word.substr(0, eq), v = word.substr(eq + 1);
-    if (k == "frames") r->frames = std::atoll(v.c_str());
-    else if (k == "channels") r->channels = std::atoi(v.c_str());
-    else if (k == "rate") r->rate = std::atoi(v.c_str());
-    else if (k == "LOOPSTART") r->loopStart = v, r->hasStart = true;
-    else if (k == "LOOPLENGTH") r->loopLength = v, r->hasLength = true;
-    else if (k == "failseek") r->failSeek = v == "1";
-  }
-  return r;
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
 }
-void RampClose(void* d) { delete (Ramp*)d; }
-void RampInfo(void* d, int* ch, int* rate) {
-  *ch = ((Ramp*)d)->channels;
-  *rate = ((Ramp*)d)->rate;
-}
-int RampComment(void* d, const char* tag, std::string* v) {
-  Ramp* r = (Ramp*)d;
-  if (std::strcmp(tag, "LOOPSTART") == 0 && r->hasStart) return *v = r->loopStart, 1;
-  if (std::strcmp(tag, "LOOPLENGTH") == 0 && r->hasLength) return *v = r->loopLength, 1;
-  return 0;
-}
-long RampRead(void* d, void* buffer, int bytes, int* changed) {
-  Ramp* r = (Ramp*)d;
-  *changed = 0;
-  i64 frames = bytes / (2 * r->channels);
-  if (frames > r->frames - r->pos) frames = r->frames - r->pos;
-  i16* out = (i16*)buffer;
-  for (i64 i = 0; i < frames; ++i) {
-    i64 f = r->pos + i;
-    out[i * r->channels] = (i16)(1 + f % 16384);
-    if (r->channels == 2) out[i * 2 + 1] = (i16)(1 + f / 16384);
-  }
-  r->pos += frames;
-  return (long)(frames * 2 * r->channels);
-}
-int RampSeek(void* d, i64 sample) {
-  Ramp* r = (Ramp*)d;
-  if (r->failSeek || sample < 0 || sample > r->frames) return -1;
-  r->pos = sample;
-  return 0;
-}
-i64 RampTotal(void* d) { return ((Ramp*)d)->frames; }
 
-const SndDecoderOps kRamp = {RampOpen, RampClose, RampInfo, RampComment, RampRead, RampSeek, RampTotal};
+// Encodes once per process: several tests play the same member many times.
+const std::vector<u8>& Encoded(const std::string& key, const std::vector<i16>& pcm, int channels, int rate,
+                               const std::string& comments) {
+  static std::map<std::string, std::vector<u8>> cache;
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  std::vector<u8> out;
+  if (!Plat_OggEncode(pcm, channels, rate, 0.0f, Words(comments), &out)) ADD_FAILURE() << "no Ogg Vorbis for " << key;
+  return cache.emplace(key, std::move(out)).first->second;
+}
+
+u32 FrameKey(i16 left, i16 right) { return (u32)(u16)left | (u32)(u16)right << 16; }
 
 }  // namespace
 
-const SndDecoderOps* Test_RampDecoder() { return &kRamp; }
-
-std::vector<u8> Test_RampMember(u32 frames, int channels, int rate, const std::string& extra) {
-  std::string s = "RAMP frames=" + std::to_string(frames) + " channels=" + std::to_string(channels) +
-                  " rate=" + std::to_string(rate) + " " + extra;
-  return std::vector<u8>(s.begin(), s.end());
+std::vector<u8> Test_OggMember(u32 frames, int channels, int rate, const std::string& comments) {
+  const std::string key =
+      "tone " + std::to_string(frames) + " " + std::to_string(channels) + " " + std::to_string(rate) + " " + comments;
+  std::vector<i16> pcm((size_t)frames * (size_t)channels);
+  for (u32 f = 0; f < frames; ++f)
+    for (int c = 0; c < channels; ++c)
+      pcm[(size_t)f * channels + c] = (i16)std::lround(6000 * std::sin(2 * M_PI * 440 * f / rate));
+  return Encoded(key, pcm, channels, rate, comments);
 }
 
-i64 Test_RampIndex(i16 left, i16 right) {
-  if (left <= 0 || right <= 0) return -1;
-  return (i64)(left - 1) + (i64)(right - 1) * 16384;
+TracedSound::TracedSound(u32 frames, const std::string& comments) {
+  std::vector<i16> noise((size_t)frames * 2);
+  u32 seed = 12345;
+  for (i16& v : noise) {
+    seed = seed * 1103515245u + 12345u;
+    v = (i16)((i32)(seed >> 16 & 0x7FFF) - 0x4000);
+  }
+  member_ = Encoded("noise " + std::to_string(frames) + " " + comments, noise, 2, 44100, comments);
+  // What the stream decodes, read through the stream's own callbacks.
+  FILE* file = fmemopen(member_.data(), member_.size(), "rb");
+  OggMemberSource src{0, (u32)member_.size(), file};
+  PlatOggDecoder* d =
+      file ? Plat_OggOpen(&src, PlatOggIo{SndStream_OggRead, SndStream_OggSeek, SndStream_OggTell}) : nullptr;
+  if (!d) {
+    if (file) std::fclose(file);
+    ADD_FAILURE() << "the noise does not decode";
+    return;
+  }
+  std::vector<u8> buf(8192);
+  for (;;) {
+    int changed = 0;
+    long n = Plat_OggRead(d, buf.data(), (int)buf.size(), &changed);
+    if (n == 0) break;
+    if (n < 0) continue;
+    pcm_.insert(pcm_.end(), (const i16*)buf.data(), (const i16*)(buf.data() + n));
+  }
+  Plat_OggClose(d);
+  std::fclose(file);
+  EXPECT_EQ(Frames(), (i64)frames) << "the encoder keeps the length";
+  for (u32 i = 0; i < (u32)Frames(); ++i) {
+    const u32 key = FrameKey(pcm_[2 * i], pcm_[2 * i + 1]);
+    if (key != 0) byFrame_.emplace(key, i);
+  }
+}
+
+bool TracedSound::Is(const std::vector<i16>& cap, size_t f, i64 index) const {
+  return index >= 0 && index < Frames() && 2 * f + 1 < cap.size() && cap[2 * f] == pcm_[2 * index] &&
+         cap[2 * f + 1] == pcm_[2 * index + 1];
+}
+
+i64 TracedSound::Locate(const std::vector<i16>& cap, size_t f) const {
+  if (2 * f + 1 >= cap.size()) return -1;
+  const u32 key = FrameKey(cap[2 * f], cap[2 * f + 1]);
+  if (key == 0) return -1;
+  const i64 capFrames = (i64)(cap.size() / 2);
+  i64 best = -1, bestLength = 0;
+  auto range = byFrame_.equal_range(key);
+  for (auto it = range.first; it != range.second; ++it) {
+    const i64 i = it->second;
+    const i64 length = std::min<i64>({32, Frames() - i, capFrames - (i64)f});
+    i64 k = 1;
+    while (k < length && Is(cap, f + (size_t)k, i + k)) ++k;
+    if (k == length && length > bestLength) best = i, bestLength = length;
+  }
+  return best;
 }
 
 void Test_WriteArchive(const std::string& archive, const std::vector<std::pair<std::string, std::vector<u8>>>& members) {
@@ -130,7 +142,6 @@ SoundFixture::SoundFixture() {
 SoundFixture::~SoundFixture() {
   Snd_ShutDown();
   PlatHeadless_StopAudioCapture();
-  SndStream_SetDecoderForTests(nullptr);
   Voice_FreePanTable();
 }
 

@@ -1,21 +1,41 @@
-// Helpers for the sound tests: a ramp decoder whose every frame names its own index (so
-// loops and drains can be checked sample by sample), archives of members, the sound device
-// on the headless clock with the capture of what it played, and a Goertzel filter.
+// Helpers for the sound tests: real Ogg Vorbis members made at test time by the engine's
+// own encoder (a soft tone of a given length, or noise whose every frame can be traced back
+// to its place in the stream, so loops and drains are checked sample by sample), archives
+// of members, the sound device on the headless clock with the capture of what it played,
+// and a Goertzel filter.
 #pragma once
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "audio/sound_stream.h"
 #include "test_support.h"
 #include "types.h"
 
-// The ramp decoder reads members of the text form
-//   RAMP frames=N channels=C rate=R [LOOPSTART=S] [LOOPLENGTH=L] [failseek=1]
-// and decodes frame i as left = 1 + i % 16384, right = 1 + i / 16384 (mono: left only).
-const SndDecoderOps* Test_RampDecoder();
-std::vector<u8> Test_RampMember(u32 frames, int channels, int rate, const std::string& extra = "");
-// The frame index a captured stereo frame holds, -1 for silence (or what no ramp makes).
-i64 Test_RampIndex(i16 left, i16 right);
+// An Ogg Vorbis member of exactly frames frames: a soft 440 Hz tone. comments are
+// "TAG=value" words separated by spaces (LOOPSTART=1000 LOOPLENGTH=44100).
+std::vector<u8> Test_OggMember(u32 frames, int channels, int rate, const std::string& comments = "");
+
+// A stereo 44.1 kHz Ogg Vorbis member of pseudo-random noise, with what it decodes to. The
+// decoder is deterministic and its seeks are sample exact, and the mixer passes a lone
+// stream at full volume unchanged, so every frame captured can be traced back to the
+// stream frame it plays.
+class TracedSound {
+ public:
+  explicit TracedSound(u32 frames, const std::string& comments = "");
+  const std::vector<u8>& Member() const { return member_; }
+  i64 Frames() const { return (i64)(pcm_.size() / 2); }
+  // Whether captured frame f (of interleaved stereo) is stream frame index.
+  bool Is(const std::vector<i16>& cap, size_t f, i64 index) const;
+  // The stream frame captured frame f plays, judged by the frames that follow it (as many
+  // as both hold, up to 32); -1 for silence or for what the stream does not hold.
+  i64 Locate(const std::vector<i16>& cap, size_t f) const;
+
+ private:
+  std::vector<u8> member_;
+  std::vector<i16> pcm_;
+  std::unordered_multimap<u32, u32> byFrame_;
+};
 
 // Writes an archive of members (name, bytes) into the working directory.
 void Test_WriteArchive(const std::string& archive, const std::vector<std::pair<std::string, std::vector<u8>>>& members);

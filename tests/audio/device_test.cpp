@@ -24,11 +24,11 @@
 
 namespace {
 
-std::vector<u8> Ramp(double seconds) { return Test_RampMember((u32)(seconds * 44100), 2, 44100); }
+// A sound of this length (mono at 22,050 Hz: the long ones encode quickly).
+std::vector<u8> Tone(double seconds) { return Test_OggMember((u32)(seconds * 22050), 1, 22050); }
 
 class Device : public ::testing::Test {
  protected:
-  void SetUp() override { SndStream_SetDecoderForTests(Test_RampDecoder()); }
   SoundStream* Slot(int n) { return Snd_SlotStream(Snd_Device(), n); }
   // Runs the script frame by frame (15 ms each) until it has run frames frames.
   void RunScript(const Bytes& body, int frames) {
@@ -55,7 +55,7 @@ Bytes& BgmPlay(Bytes& b, u8 crossfade, u16 ms, i8 balance, i16 loops, const char
 Bytes& Wait(Bytes& b) { return b.u8_(OP_TIMER_WAIT).u8_(0).u8_(0); }
 
 TEST_F(Device, CrossfadesAlternateTheTrackSlots) {
-  Test_WriteArchive("bgm.arc", {{"a.ogg", Ramp(10)}, {"b.ogg", Ramp(10)}, {"c.ogg", Ramp(10)}});
+  Test_WriteArchive("bgm.arc", {{"a.ogg", Tone(10)}, {"b.ogg", Tone(10)}, {"c.ogg", Tone(10)}});
   ASSERT_TRUE(Bgm_Play(0, "a.ogg", 1000, 1, 500, -1, 0));
   SoundStream* first = Slot(21);
   ASSERT_NE(first, nullptr);
@@ -95,15 +95,15 @@ TEST_F(Device, TrackOnePlaysTheCompanion) {
   char small[6];
   Bgm_CompanionName("bgm05.ogg", small, sizeof small);
   EXPECT_STREQ(small, "") << "a name that does not fit is no name";
-  Test_WriteArchive("bgm.arc", {{"bgm05.sub", Ramp(1)}});
+  Test_WriteArchive("bgm.arc", {{"bgm05.sub", Tone(1)}});
   EXPECT_TRUE(Bgm_Play(1, "bgm05.ogg", 1000, 0, 0, 0, 0));
   EXPECT_NE(Slot(23), nullptr);
   EXPECT_FALSE(Bgm_Play(0, "bgm05.ogg", 1000, 0, 0, 0, 0));
 }
 
 TEST_F(Device, EffectSlotsAndTheActiveWindow) {
-  Test_WriteArchive("se.arc", {{"s.ogg", Ramp(1)}});
-  Test_WriteArchive("voice.arc", {{"s.ogg", Ramp(1)}});
+  Test_WriteArchive("se.arc", {{"s.ogg", Tone(1)}});
+  Test_WriteArchive("voice.arc", {{"s.ogg", Tone(1)}});
   EXPECT_TRUE(Snd_PlaySeOrVoice(5, "s.ogg", 0, 1000, 0, 0, 0, 0, 0, 0));
   EXPECT_TRUE(Snd_PlaySeOrVoice(3, "s.ogg", 1, 1000, 0, 0, 0, 0, 0, 0));
   EXPECT_NE(Slot(13), nullptr);
@@ -117,7 +117,7 @@ TEST_F(Device, EffectSlotsAndTheActiveWindow) {
   EXPECT_FALSE(Snd_PlaySeOrVoice(-1, "s.ogg", 0, 1000, 0, 0, 0, 0, 0, 0));
 
   // A new move sound cuts the one still on its slot.
-  Test_WriteArchive("se.arc", {{"sysse01.ogg", Ramp(1)}, {"sysse02.ogg", Ramp(1)}});
+  Test_WriteArchive("se.arc", {{"sysse01.ogg", Tone(1)}, {"sysse02.ogg", Tone(1)}});
   Ui_PlaySystemSound(UI_SOUND_MOVE);
   SoundStream* move = Slot(6);
   ASSERT_NE(move, nullptr);
@@ -133,7 +133,7 @@ TEST_F(Device, EffectSlotsAndTheActiveWindow) {
 
 // A waited-for effect holds the script until it has been heard; a stopped one lets go.
 TEST_F(Device, WaitedForEffectReleasesTheScript) {
-  Test_WriteArchive("se.arc", {{"short.ogg", Ramp(0.3)}, {"loop.ogg", Ramp(0.2)}});
+  Test_WriteArchive("se.arc", {{"short.ogg", Tone(0.3)}, {"loop.ogg", Tone(0.2)}});
   Bytes b;
   SePlay(b, 1, 1, 1, "short").Var(1, 50, 1);
   Wait(b);
@@ -162,7 +162,7 @@ TEST_F(Device, WaitedForEffectReleasesTheScript) {
 }
 
 TEST_F(Device, EffectCommandRulesAndBadChannels) {
-  Test_WriteArchive("se.arc", {{"s.ogg", Ramp(3)}});
+  Test_WriteArchive("se.arc", {{"s.ogg", Tone(3)}});
   Bytes b;
   SePlay(b, 0, 3, 0, "s");
   SePlay(b, 9, 0, 0, "s");     // no such channel: nothing
@@ -189,7 +189,7 @@ TEST_F(Device, EffectCommandRulesAndBadChannels) {
 }
 
 TEST_F(Device, MusicCommandKeepsThePieceAndHonoursTheMute) {
-  Test_WriteArchive("bgm.arc", {{"m.ogg", Ramp(200)}, {"m.sub", Ramp(200)}});
+  Test_WriteArchive("bgm.arc", {{"m.ogg", Tone(200)}, {"m.sub", Tone(200)}});
   Bytes b;
   BgmPlay(b, 0, 0, 7, -1, "m");
   Wait(b);
@@ -233,9 +233,9 @@ TEST_F(Device, MusicCommandKeepsThePieceAndHonoursTheMute) {
 
 // The music, effect and voice commands that stop, ramp, fade and wait.
 TEST_F(Device, StopRampFadeAndWaitCommands) {
-  Test_WriteArchive("bgm.arc", {{"m.ogg", Ramp(30)}, {"m.sub", Ramp(30)}});
-  Test_WriteArchive("se.arc", {{"s.ogg", Ramp(0.5)}});
-  Test_WriteArchive("voice.arc", {{"abc001.ogg", Ramp(2)}});
+  Test_WriteArchive("bgm.arc", {{"m.ogg", Tone(30)}, {"m.sub", Tone(30)}});
+  Test_WriteArchive("se.arc", {{"s.ogg", Tone(0.5)}});
+  Test_WriteArchive("voice.arc", {{"abc001.ogg", Tone(2)}});
   auto bgmStop = [](Bytes& b, u8 fade, u16 ms) -> Bytes& { return b.u8_(OP_BGM_STOP).u8_(fade).u16_(ms).u8_(0); };
   auto bgmVolume = [](Bytes& b, i8 balance, u16 ms) -> Bytes& {
     return b.u8_(OP_BGM_VOLUME).u8_((u8)balance).u16_(ms).u8_(0);
@@ -346,8 +346,9 @@ TEST_F(Device, StopRampFadeAndWaitCommands) {
 }
 
 TEST_F(Device, VoiceBanksSlotsAndTheOtherLine) {
-  Test_WriteArchive("voice.arc", {{"abc001.ogg", Ramp(5)}, {"abc002.ogg", Ramp(5)}, {"zzz001.ogg", Ramp(0.2)},
-                                  {"k001.ogg", Ramp(1)}});
+  Test_WriteArchive(
+      "voice.arc",
+      {{"abc001.ogg", Tone(5)}, {"abc002.ogg", Tone(5)}, {"zzz001.ogg", Tone(0.2)}, {"k001.ogg", Tone(1)}});
   g_Settings.Volume[18] = 700;
   Bytes b;
   Voice(b, 0, 0, 0, 0, "abc001");
@@ -399,7 +400,7 @@ TEST_F(Device, VoiceBanksSlotsAndTheOtherLine) {
 }
 
 TEST_F(Device, VoiceOperandsNamesAndSwitches) {
-  Test_WriteArchive("voice.arc", {{"abc001.ogg", Ramp(1)}});
+  Test_WriteArchive("voice.arc", {{"abc001.ogg", Tone(1)}});
   Voice_ParsePrefixLists("# character codes\n3=xyz,ABC\n");
   EXPECT_EQ(Voice_CharacterOfFile("abc001"), 3);
   EXPECT_EQ(Voice_CharacterOfFile("ab"), 0);
@@ -490,7 +491,7 @@ TEST_F(Device, PanFollowsThePicture) {
   EXPECT_EQ(layer, 3) << "layer 1's picture matches but not its voice prefix";
   EXPECT_EQ(Voice_PanFromPictures("qqq001", views, &faceX, &layer), VOICE_PAN_NONE);
 
-  Test_WriteArchive("voice.arc", {{"abc001.ogg", Ramp(5)}});
+  Test_WriteArchive("voice.arc", {{"abc001.ogg", Tone(5)}});
   Bytes b;
   Voice(b, 0, 1, 101, 0, "abc001");
   Wait(b);
@@ -534,7 +535,7 @@ TEST_F(Device, ReplayChoosesThePairAndPlaysIt) {
   Msg_ChooseVoicePair(e, -1, 0, &a, &b);
   EXPECT_STREQ(a.name, "own.ogg");
 
-  Test_WriteArchive("voice.arc", {{"own.ogg", Ramp(2)}, {"two.ogg", Ramp(2)}});
+  Test_WriteArchive("voice.arc", {{"own.ogg", Tone(2)}, {"two.ogg", Tone(2)}});
   // The first missing from every archive: the second is not tried.
   Msg_PlayVoicePair(voice("gone.ogg", 0, 0), voice("two.ogg", 0, 0));
   for (int s = 10; s < 18; ++s) EXPECT_EQ(Slot(s), nullptr);
@@ -553,7 +554,7 @@ TEST_F(Device, ReplayChoosesThePairAndPlaysIt) {
 TEST_F(Device, VoiceArchivesFollowTheInstallType) {
   Plat_MakeDirectory("src");
   std::string here = Plat_GetWorkingDirectory();
-  Test_WriteArchive("src/voice.arc", {{"v.ogg", Ramp(1)}});
+  Test_WriteArchive("src/voice.arc", {{"v.ogg", Tone(1)}});
   std::snprintf(g_Settings.InstallDir, sizeof g_Settings.InstallDir, "%s", here.c_str());
   std::snprintf(g_Settings.InstallSrc, sizeof g_Settings.InstallSrc, "%s/src", here.c_str());
   g_Settings.InstallType = 2;

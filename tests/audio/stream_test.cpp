@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <vector>
@@ -20,19 +21,20 @@ struct Segment {
 
 std::ostream& operator<<(std::ostream& os, const Segment& s) { return os << "[" << s.first << "," << s.end << ")"; }
 
-// Runs of consecutive ramp frames in what was heard, and where silence came between them.
+// Runs of consecutive stream frames in what was heard, and where silence came between them.
 struct Heard {
   std::vector<Segment> segments;
   int gaps = 0;        // silences between two runs
   size_t firstFrame = 0, lastFrame = 0;
 };
 
-Heard Analyse(const std::vector<i16>& cap) {
+Heard Analyse(const TracedSound& sound, const std::vector<i16>& cap) {
   Heard h;
   bool in = false, started = false, silenceSinceRun = false;
   i64 prev = -2;
   for (size_t f = 0; f < cap.size() / 2; ++f) {
-    i64 idx = Test_RampIndex(cap[2 * f], cap[2 * f + 1]);
+    const bool next = in && sound.Is(cap, f, prev + 1);
+    i64 idx = next ? prev + 1 : sound.Locate(cap, f);
     if (idx < 0) {
       if (in) silenceSinceRun = true;
       in = false;
@@ -40,7 +42,7 @@ Heard Analyse(const std::vector<i16>& cap) {
     }
     if (!started) h.firstFrame = f, started = true;
     h.lastFrame = f;
-    if (in && idx == prev + 1) {
+    if (next) {
       h.segments.back().end = idx + 1;
     } else {
       if (silenceSinceRun) ++h.gaps;
@@ -53,9 +55,14 @@ Heard Analyse(const std::vector<i16>& cap) {
   return h;
 }
 
+bool Silent(const std::vector<i16>& cap) {
+  for (i16 v : cap)
+    if (v != 0) return false;
+  return true;
+}
+
 class StreamTest : public ::testing::Test {
  protected:
-  void SetUp() override { SndStream_SetDecoderForTests(Test_RampDecoder()); }
   SoundStream* Play(const std::vector<u8>& member, i32 loops, int slot = 30) {
     Test_WriteArchive("snd.arc", {{"ramp.ogg", member}});
     EXPECT_TRUE(Snd_PlayOnSlot(Snd_Device(), slot, "snd.arc", "ramp.ogg", 1000, loops, 0, 0, "", 0, 0, 0));
@@ -93,11 +100,12 @@ TEST_F(StreamTest, LoopsAreSampleExact) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.comments) + " loops " + std::to_string(c.loops));
+    const TracedSound sound((u32)N, c.comments);
     PlatHeadless_StartAudioCapture();
-    SoundStream* s = Play(Test_RampMember((u32)N, 2, 44100, c.comments), c.loops);
+    SoundStream* s = Play(sound.Member(), c.loops);
     ASSERT_NE(s, nullptr);
     fx.Advance(c.endless ? 4500 : (u32)(c.expect.size() * N / 44 + 1500));
-    Heard h = Analyse(fx.Captured());
+    Heard h = Analyse(sound, fx.Captured());
     EXPECT_EQ(h.gaps, 0);
     ASSERT_GE(h.segments.size(), c.expect.size());
     for (size_t i = 0; i < c.expect.size(); ++i) EXPECT_EQ(h.segments[i], c.expect[i]) << "segment " << i;
@@ -138,8 +146,9 @@ TEST_F(StreamTest, PositionAfterLoopsIsThePlaceHeard) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.comments) + " loops " + std::to_string(c.loops));
+    const TracedSound sound((u32)N, c.comments);
     PlatHeadless_StartAudioCapture();
-    SoundStream* s = Play(Test_RampMember((u32)N, 2, 44100, c.comments), c.loops);
+    SoundStream* s = Play(sound.Member(), c.loops);
     ASSERT_NE(s, nullptr);
     int compared = 0;
     for (u32 t = 0; t < c.ms; t += 37) {
@@ -151,10 +160,10 @@ TEST_F(StreamTest, PositionAfterLoopsIsThePlaceHeard) {
       const std::vector<i16>& cap = fx.Captured();
       const size_t frames = cap.size() / 2;
       if (frames < 1000) continue;
-      i64 heard = Test_RampIndex(cap[2 * (frames - 1)], cap[2 * (frames - 1) + 1]);
-      bool steady = heard >= 1000;
-      for (size_t f = frames - 1000; steady && f < frames - 1; ++f)
-        steady = Test_RampIndex(cap[2 * f], cap[2 * f + 1]) + 1 == Test_RampIndex(cap[2 * f + 2], cap[2 * f + 3]);
+      const i64 first = sound.Locate(cap, frames - 1000);
+      const i64 heard = first + 999;
+      bool steady = first >= 0 && heard >= 1000;
+      for (size_t k = 1; steady && k < 1000; ++k) steady = sound.Is(cap, frames - 1000 + k, first + (i64)k);
       if (!steady) continue;
       EXPECT_NEAR(pos, (double)heard, 1000) << "at " << t << " ms";
       ++compared;
@@ -171,12 +180,13 @@ TEST_F(StreamTest, PositionAfterLoopsIsThePlaceHeard) {
 TEST_F(StreamTest, DrainEndsOnceEverythingWasHeard) {
   for (u32 frames : {44100u, 220500u, 300000u, 1u}) {
     SCOPED_TRACE(frames);
+    const TracedSound sound(frames);
     PlatHeadless_StartAudioCapture();
-    SoundStream* s = Play(Test_RampMember(frames, 2, 44100), 0);
+    SoundStream* s = Play(sound.Member(), 0);
     ASSERT_NE(s, nullptr);
     u32 lengthMs = frames * 1000 / 44100;
     fx.Advance(lengthMs + 600);
-    Heard h = Analyse(fx.Captured());
+    Heard h = Analyse(sound, fx.Captured());
     ASSERT_EQ(h.segments.size(), 1u);
     EXPECT_EQ(h.segments[0], (Segment{0, frames}));
     EXPECT_EQ(s->state.load(), SND_STATE_STOPPED);
@@ -188,7 +198,7 @@ TEST_F(StreamTest, DrainEndsOnceEverythingWasHeard) {
 
 TEST_F(StreamTest, MonoAtAnotherRateAdvancesAtItsOwnPace) {
   PlatHeadless_StartAudioCapture();
-  SoundStream* s = Play(Test_RampMember(22050, 1, 22050), 0);
+  SoundStream* s = Play(Test_OggMember(22050, 1, 22050), 0);
   ASSERT_NE(s, nullptr);
   fx.Advance(500);
   EXPECT_NEAR(SndStream_GetPositionSeconds(s), 0.5, 0.02);
@@ -197,18 +207,28 @@ TEST_F(StreamTest, MonoAtAnotherRateAdvancesAtItsOwnPace) {
   EXPECT_EQ(s->state.load(), SND_STATE_STOPPED);
 }
 
+// The archive cut short under a looping sound, once its data has all been decoded: the
+// jump back cannot be made, so the sound ends where its data ended. The sound fills one
+// decoded block exactly, so the end of its data (and the jump) comes one cycle later.
 TEST_F(StreamTest, AFailedLoopSeekEndsTheSound) {
+  const u32 frames = (SND_BLOCK_MIN + 3) / 4;
+  const TracedSound sound(frames);
   PlatHeadless_StartAudioCapture();
-  SoundStream* s = Play(Test_RampMember(20000, 2, 44100, "failseek=1"), -1);
+  SoundStream* s = Play(sound.Member(), -1);
+  ASSERT_NE(s, nullptr);
+  fx.Advance(1);
+  ASSERT_EQ(s->decodedBytes, frames * 4) << "all decoded in the first cycle";
+  ASSERT_EQ(s->reachedEnd, 0u);
+  ASSERT_EQ(truncate((fx.dir.path() + "/snd.arc").c_str(), 0), 0);
   fx.Advance(2000);
-  Heard h = Analyse(fx.Captured());
+  Heard h = Analyse(sound, fx.Captured());
   ASSERT_EQ(h.segments.size(), 1u);
-  EXPECT_EQ(h.segments[0], (Segment{0, 20000}));
+  EXPECT_EQ(h.segments[0], (Segment{0, frames}));
   EXPECT_EQ(s->state.load(), SND_STATE_STOPPED);
 }
 
 TEST_F(StreamTest, PausingHoldsTheSoundAndShiftsTheFade) {
-  Test_WriteArchive("snd.arc", {{"ramp.ogg", Test_RampMember(44100 * 20, 2, 44100)}});
+  Test_WriteArchive("snd.arc", {{"ramp.ogg", Test_OggMember(44100 * 20, 2, 44100)}});
   ASSERT_TRUE(Snd_PlayOnSlot(Snd_Device(), 30, "snd.arc", "ramp.ogg", 1000, 0, 1, 2000, "", 0, 0, 0));
   SoundStream* s = Snd_SlotStream(Snd_Device(), 30);
   fx.Advance(1000);
@@ -238,7 +258,7 @@ TEST_F(StreamTest, PausingHoldsTheSoundAndShiftsTheFade) {
 }
 
 TEST_F(StreamTest, FadesOfNoLengthAreNoFades) {
-  Test_WriteArchive("snd.arc", {{"ramp.ogg", Test_RampMember(44100 * 3, 2, 44100)}});
+  Test_WriteArchive("snd.arc", {{"ramp.ogg", Test_OggMember(44100 * 3, 2, 44100)}});
   ASSERT_TRUE(Snd_PlayOnSlot(Snd_Device(), 30, "snd.arc", "ramp.ogg", 1000, 0, 1, 0, "", 0, 0, 0));
   SoundStream* s = Snd_SlotStream(Snd_Device(), 30);
   fx.Advance(50);
@@ -254,7 +274,8 @@ TEST_F(StreamTest, FadesOfNoLengthAreNoFades) {
 }
 
 TEST_F(StreamTest, StartDelayAndStopBeforeTheStart) {
-  Test_WriteArchive("snd.arc", {{"ramp.ogg", Test_RampMember(44100, 2, 44100)}});
+  const TracedSound sound(44100);
+  Test_WriteArchive("snd.arc", {{"ramp.ogg", sound.Member()}});
   ASSERT_TRUE(Snd_PlayOnSlot(Snd_Device(), 30, "snd.arc", "ramp.ogg", 1000, 0, 0, 0, "", 500, 0, 0));
   SoundStream* s = Snd_SlotStream(Snd_Device(), 30);
   fx.Advance(400);
@@ -263,7 +284,7 @@ TEST_F(StreamTest, StartDelayAndStopBeforeTheStart) {
   fx.Advance(200);
   EXPECT_NE(s->state.load(), SND_STATE_STARTING);
   EXPECT_TRUE(SndStream_IsPlaying(s));
-  Heard h = Analyse(fx.Captured());
+  Heard h = Analyse(sound, fx.Captured());
   ASSERT_FALSE(h.segments.empty());
   EXPECT_NEAR((double)h.firstFrame, 500 * 44.1, 20 * 44.1) << "heard after the delay";
   ASSERT_TRUE(Snd_PlayOnSlot(Snd_Device(), 31, "snd.arc", "ramp.ogg", 1000, 0, 0, 0, "", 5000, 0, 0));
@@ -274,7 +295,8 @@ TEST_F(StreamTest, StartDelayAndStopBeforeTheStart) {
 // Out of focus only a stream made for background play is heard: one still in its start
 // delay, or opened while the window is inactive, stays silent until the focus returns.
 TEST_F(StreamTest, OutOfFocusOnlyBackgroundStreamsAreHeard) {
-  Test_WriteArchive("snd.arc", {{"ramp.ogg", Test_RampMember(441000, 2, 44100)}});
+  const TracedSound sound(441000);
+  Test_WriteArchive("snd.arc", {{"ramp.ogg", sound.Member()}});
   SoundDevice* dev = Snd_Device();
   const u32 keep = dev->globalFocus;
   dev->globalFocus = 0;
@@ -282,17 +304,18 @@ TEST_F(StreamTest, OutOfFocusOnlyBackgroundStreamsAreHeard) {
   Wnd_Proc(Plat_MakeMsg(PMSG_ACTIVATE, PLAT_WA_INACTIVE, 0));
   ASSERT_TRUE(Snd_PlayOnSlot(dev, 31, "snd.arc", "ramp.ogg", 1000, 0, 0, 0, "", 0, 0, 0));
   fx.Advance(1000);
-  EXPECT_TRUE(Analyse(fx.Captured()).segments.empty()) << "heard while out of focus";
+  EXPECT_TRUE(Silent(fx.Captured())) << "heard while out of focus";
   dev->globalFocus = 1;
   ASSERT_TRUE(Snd_PlayOnSlot(dev, 32, "snd.arc", "ramp.ogg", 1000, 0, 0, 0, "", 0, 0, 0));
   fx.Advance(200);
-  EXPECT_FALSE(Analyse(fx.Captured()).segments.empty()) << "a background stream is heard";
+  EXPECT_FALSE(Analyse(sound, fx.Captured()).segments.empty()) << "a background stream is heard";
   Snd_StopSlot(dev, 32);
   const size_t before = fx.Captured().size();
   Wnd_Proc(Plat_MakeMsg(PMSG_ACTIVATE, PLAT_WA_ACTIVE, 0));
   fx.Advance(200);
   const std::vector<i16> after(fx.Captured().begin() + (long)before, fx.Captured().end());
-  EXPECT_FALSE(Analyse(after).segments.empty()) << "the focus brings the others back";
+  // Two streams at once: their sum is no frame of the sound, but it is heard.
+  EXPECT_FALSE(Silent(after)) << "the focus brings the others back";
   Snd_StopSlot(dev, 30);
   Snd_StopSlot(dev, 31);
   dev->globalFocus = keep;
@@ -321,7 +344,6 @@ TEST_F(StreamTest, CallbacksStayInsideTheMember) {
   EXPECT_EQ(SndStream_OggSeek(&src, 0, 7), -1);
   Arc_CloseEntryStream(&m);
 
-  SndStream_SetDecoderForTests(nullptr);
   ASSERT_TRUE(Snd_PlayOnSlot(Snd_Device(), 30, "two.arc", "a.ogg", 1000, 0, 0, 0, "", 0, 0, 0));
   SoundStream* s = Snd_SlotStream(Snd_Device(), 30);
   fx.Advance(100);

@@ -26,11 +26,9 @@ TEST(SoundThreads, StreamsRunOnTheirThreadsUnderSdl) {
   TempGameDir dir;
   g_Settings = GameSettings{};
   g_Settings.InstallType = 2;
-  SndStream_SetDecoderForTests(Test_RampDecoder());
-  Test_WriteArchive("se.arc", {{"a.ogg", Test_RampMember(44100 / 4, 2, 44100)},
-                               {"b.ogg", Test_RampMember(44100 * 30, 2, 44100)}});
+  Test_WriteArchive("se.arc",
+                    {{"a.ogg", Test_OggMember(44100 / 4, 2, 44100)}, {"b.ogg", Test_OggMember(44100 * 30, 2, 44100)}});
   if (!Snd_StartUp(1, 0)) {
-    SndStream_SetDecoderForTests(nullptr);
     Plat_Shutdown();
     GTEST_SKIP() << "no SDL audio output";
   }
@@ -51,7 +49,6 @@ TEST(SoundThreads, StreamsRunOnTheirThreadsUnderSdl) {
   ASSERT_TRUE(Snd_PlaySeOrVoice(1, "b.ogg", 0, 1000, -1, 0, 0, 0, 0, 0));
   Snd_ShutDown();
   EXPECT_EQ(SndMix_BufferCount(), 0);
-  SndStream_SetDecoderForTests(nullptr);
   Plat_Shutdown();
   unsetenv("SDL_VIDEODRIVER");
   unsetenv("SDL_AUDIODRIVER");

@@ -21,7 +21,6 @@ namespace {
 TEST(SkipSubScript, ReturnsToTheCallerAndReleasesWhatTheScriptHeld) {
   Test_ResetEngine();
   SoundFixture fx;
-  SndStream_SetDecoderForTests(Test_RampDecoder());
   Bytes main;
   main.Var(1, 1, 1).u8_(OP_CALL_SCRIPT).str("logo");
   const u32 afterCall = (u32)main.b.size();
@@ -39,7 +38,7 @@ TEST(SkipSubScript, ReturnsToTheCallerAndReleasesWhatTheScriptHeld) {
   ASSERT_EQ(g_ScriptTimer.waiting, 1u);
   g_SceneNumber = 5;
 
-  Test_WriteArchive("snd.arc", {{"ramp.ogg", Test_RampMember(441000, 2, 44100)}});
+  Test_WriteArchive("snd.arc", {{"ramp.ogg", Test_OggMember(441000, 2, 44100)}});
   for (int slot : {0, 4, SND_SLOT_VOICE_FIRST, SND_SLOT_VOICE_FIRST + 3})
     ASSERT_TRUE(Snd_PlayOnSlot(Snd_Device(), slot, "snd.arc", "ramp.ogg", 1000, 0, 0, 0, "", 0, 0, 0)) << slot;
   ASSERT_TRUE(Snd_PlayOnSlot(Snd_Device(), 20, "snd.arc", "ramp.ogg", 1000, 0, 0, 0, "", 0, 0, 0));

@@ -455,7 +455,7 @@ TEST_F(Backlog, ThumbDragFollowsThePointerAndEndsOnReleaseOrDeactivation) {
 TEST_F(Backlog, AClickOrTheKeysReplayTheVoiceOfALine) {
   WritePictures();
   Test_WriteArchive("voice.arc",
-                    {{"v01.ogg", Test_RampMember(4000, 2, 44100)}, {"v02.ogg", Test_RampMember(6000, 2, 44100)}});
+                    {{"v01.ogg", Test_OggMember(4000, 2, 44100)}, {"v02.ogg", Test_OggMember(6000, 2, 44100)}});
   AddMessage("AKI", "SPOKEN", "v01.ogg");
   AddMessage("MIO", "SILENT");
   MessageHistoryEntry& spoken = g_MessageHistory.entries[0];

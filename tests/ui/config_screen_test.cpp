@@ -305,9 +305,9 @@ TEST_F(ConfigScreen, AFailedOpenGivesEverythingBack) {
 TEST_F(ConfigScreen, EveryOptionByClick) {
   WritePictures();
   g_VoicePrefixLists[2] = {"ABC"};
-  Test_WriteArchive("voice.arc", {{"ABC_Off.ogg", Test_RampMember(4000, 2, 44100)},
-                                  {"ABC_On.ogg", Test_RampMember(4000, 2, 44100)},
-                                  {"OTHER_Off.ogg", Test_RampMember(4000, 2, 44100)}});
+  Test_WriteArchive("voice.arc", {{"ABC_Off.ogg", Test_OggMember(4000, 2, 44100)},
+                                  {"ABC_On.ogg", Test_OggMember(4000, 2, 44100)},
+                                  {"OTHER_Off.ogg", Test_OggMember(4000, 2, 44100)}});
   const GameSettings& s = g_Settings;
   struct Case {
     int page, id;

@@ -428,7 +428,7 @@ TEST_F(KeyDispatch, DecideStopsWaitedEffectsAndTheAutoWait) {
   g_AutoWait.active = 1;
   g_SeChannels[2].waitEnd = 1;
   g_SeChannels[3].waitFade = 1;
-  Test_WriteArchive("se.arc", {{"long.ogg", Test_RampMember(44100 * 5, 2, 44100)}});
+  Test_WriteArchive("se.arc", {{"long.ogg", Test_OggMember(44100 * 5, 2, 44100)}});
   ASSERT_TRUE(Snd_PlaySeOrVoice(2, "long.ogg", 0, 1000, 0, 0, 0, 0, 0, 0));
   SndStream_RunDue(Plat_TimeMs());
   ASSERT_TRUE(Se_IsWaitBusy());

@@ -83,11 +83,10 @@ std::string UiSoundName(int sound) {
 }
 
 void UiDispatchTest::SetUp() {
-  SndStream_SetDecoderForTests(Test_RampDecoder());
   sound_ = std::make_unique<SoundFixture>();
   std::vector<std::pair<std::string, std::vector<u8>>> members;
   for (int i = 0; i < 5; ++i)
-    members.push_back({"sysse0" + std::to_string(i + 1) + ".ogg", Test_RampMember(kFramesPerSound * (i + 1), 2, 44100)});
+    members.push_back({"sysse0" + std::to_string(i + 1) + ".ogg", Test_OggMember(kFramesPerSound * (i + 1), 2, 44100)});
   Test_WriteArchive("se.arc", members);
   Test_RecordStandIns();
   Choice_ResetState();
