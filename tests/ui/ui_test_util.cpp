@@ -21,7 +21,7 @@
 
 namespace {
 
-// Each interface sound is a ramp member of its own length, so the stream on a slot tells
+// Each interface sound is an Ogg Vorbis member of its own length, so the stream on a slot tells
 // which sound it is.
 constexpr u32 kFramesPerSound = 1000;
 
