@@ -54,6 +54,17 @@ def pixel(rows, x, y):
     return tuple(rows[y][x * 3:x * 3 + 3])
 
 
+def grid(path, step=1):
+    """The frame as rows of (R, G, B), of every step-th pixel of every step-th row."""
+    w, _, rows = read_png(path)
+    return [[tuple(r[3 * x:3 * x + 3]) for x in range(0, w, step)] for r in rows[::step]]
+
+
+def frames(folder, *names, step=1):
+    """grid() of folder/NAME.png for each name."""
+    return [grid(f'{folder}/{name}.png', step) for name in names]
+
+
 if __name__ == '__main__':
     _, _, rows = read_png(sys.argv[1])
     for point in sys.argv[2:]:
