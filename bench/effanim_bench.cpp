@@ -144,17 +144,11 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  const double copy = reporter.rate["page_copy"];
-  if (copy > 0) {
-    std::printf("\n%-36s %12s %14s\n", "", "us/frame", "page copies");
-    auto row = [&](const char* what, const std::string& name) {
-      const double r = reporter.rate[name];
-      if (r > 0) std::printf("%-36s %12.1f %14.2f\n", what, 1e6 / r, copy / r);
-    };
-    row("16 effect animations, opaque", "effanim/16_full");
-    row("16 effect animations, fading", "effanim/16_fading");
-    row("page copy", "page_copy");
-  }
+  Bench_PrintPageCopyTable(reporter, "page_copy",
+                           {{"16 effect animations, opaque", "effanim/16_full"},
+                            {"16 effect animations, fading", "effanim/16_fading"},
+                            {"page copy", "page_copy"}},
+                           {.labelWidth = 36});
   benchmark::Shutdown();
   EffAnim_DestroyManager();
   Gfx_Shutdown();

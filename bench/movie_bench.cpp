@@ -88,16 +88,10 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  const double copy = reporter.rate["page_copy"];
-  if (copy > 0) {
-    std::printf("\n%-36s %12s %14s %12s\n", "", "us/frame", "page copies", "margin");
-    auto row = [&](const char* what, const std::string& name) {
-      const double r = reporter.rate[name];
-      if (r > 0) std::printf("%-36s %12.1f %14.2f %11.1fx\n", what, 1e6 / r, copy / r, r * kFrameMs / 1000.0);
-    };
-    row("movie frame decoded and copied", "movie/decode");
-    row("full-screen movie frame (scaled)", "movie/full_screen");
-  }
+  Bench_PrintPageCopyTable(
+      reporter, "page_copy",
+      {{"movie frame decoded and copied", "movie/decode"}, {"full-screen movie frame (scaled)", "movie/full_screen"}},
+      {.labelWidth = 36, .marginFrameMs = kFrameMs});
   benchmark::Shutdown();
   Movie_Reset();
   Gfx_Shutdown();

@@ -115,17 +115,11 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  const double copy = reporter.rate["page_copy"];
-  if (copy > 0) {
-    std::printf("\n%-28s %12s %14s\n", "", "us/frame", "page copies");
-    auto row = [&](const char* what, const std::string& name) {
-      const double r = reporter.rate[name];
-      if (r > 0) std::printf("%-28s %12.1f %14.2f\n", what, 1e6 / r, copy / r);
-    };
-    for (const Case& c : cases) row(c.what, c.name);
-    row("pulse alone", "effect/pulse");
-    row("page copy", "page_copy");
-  }
+  std::vector<BenchRow> rows;
+  for (const Case& c : cases) rows.push_back({c.what, c.name});
+  rows.push_back({"pulse alone", "effect/pulse"});
+  rows.push_back({"page copy", "page_copy"});
+  Bench_PrintPageCopyTable(reporter, "page_copy", rows);
   benchmark::Shutdown();
   Fx_FreeScreenEffectResources();
   Gfx_Shutdown();

@@ -161,17 +161,11 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  const double copy = reporter.rate["page_copy"];
-  if (copy > 0) {
-    std::printf("\n%-28s %12s %14s\n", "", "us/frame", "page copies");
-    auto row = [&](const char* what, const std::string& name) {
-      const double r = reporter.rate[name];
-      if (r > 0) std::printf("%-28s %12.1f %14.2f\n", what, 1e6 / r, copy / r);
-    };
-    for (const Case& c : cases) row(c.what, c.name);
-    row("fog over the page", "fog/frame");
-    row("page copy", "page_copy");
-  }
+  std::vector<BenchRow> rows;
+  for (const Case& c : cases) rows.push_back({c.what, c.name});
+  rows.push_back({"fog over the page", "fog/frame"});
+  rows.push_back({"page copy", "page_copy"});
+  Bench_PrintPageCopyTable(reporter, "page_copy", rows);
   benchmark::Shutdown();
   Fog_Destroy();
   Weather_Reset();

@@ -1,10 +1,8 @@
 #include "gfx/screen_effects.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "app/settings.h"
 #include "app/sys.h"
@@ -12,8 +10,8 @@
 #include "data/img.h"
 #include "gfx/blit.h"
 #include "gfx/effects.h"
-#include "gfx/pixel_format.h"
 #include "gfx/surface.h"
+#include "gfx/transition_effects.h"
 #include "gfx/weather.h"
 #include "text/message_state.h"
 #include "text/msg_draw.h"
@@ -25,7 +23,6 @@ namespace {
 
 constexpr i32 W = 1280;
 constexpr i32 H = 720;
-constexpr double kPi = 3.14159265358979323846;
 
 // The quake's path over its twelve steps.
 constexpr i32 QUAKE_X[12] = {-2, -4, -1, 2, 4, 1, 2, 4, 1, -2, -4, -1};
@@ -110,12 +107,12 @@ void FlashingInversion(ScreenEffectState& e, int steps) {
 
 void RowJitter(ScreenEffectState& e, int steps) {
   if (e.repeats == -2) {
-    Fx_JitterDissolve(SLOT_SCREEN, 128, SLOT_SCREEN, SLOT_SCREEN);
+    Trans_JitterDissolve(128, SLOT_SCREEN, SLOT_SCREEN, SLOT_SCREEN);
     e.kind = 0;
     return;
   }
   if (e.position >= 0 && e.position < 256 && e.alphaTable[e.position])
-    Fx_JitterDissolve(SLOT_SCREEN, (i32)std::min<u32>(e.alphaTable[e.position], 255), SLOT_SCREEN, SLOT_SCREEN);
+    Trans_JitterDissolve((i32)std::min<u32>(e.alphaTable[e.position], 255), SLOT_SCREEN, SLOT_SCREEN, SLOT_SCREEN);
   Advance(e.position, steps);
   if (e.position >= 255) {
     e.position = 0;
@@ -192,8 +189,8 @@ void TintedRipple(ScreenEffectState& e, int steps) {
     if (amp > (1 << 30)) amp -= kTurn * ((amp - 65536) / kTurn);
     e.amplitude = (i32)amp;
   }
-  Fx_SineRipple(SLOT_SCREEN_FX_B, SLOT_SCREEN_FX, 1, std::min(e.amplitude, e.b), e.position);
-  Fx_SineRipple(SLOT_SCREEN, SLOT_SCREEN_FX_B, 0, std::min(e.amplitude, e.a), e.position);
+  Trans_SineRipple(SLOT_SCREEN_FX_B, SLOT_SCREEN_FX, 1, std::min(e.amplitude, e.b), e.position);
+  Trans_SineRipple(SLOT_SCREEN, SLOT_SCREEN_FX_B, 0, std::min(e.amplitude, e.a), e.position);
   Advance(e.position, 4 * steps);
   if (e.repeats > 0 && (i64)e.position >= (i64)H * e.repeats) e.repeats = 0;
 }
@@ -207,7 +204,7 @@ void RunKind(ScreenEffectState& e, int steps) {
     case 3: {
       const int kind = e.kind;
       RampRippleAmplitude(e, steps);
-      Fx_SineRipple(SLOT_SCREEN, SLOT_SCREEN_FX, kind == 3, e.amplitude, e.position);
+      Trans_SineRipple(SLOT_SCREEN, SLOT_SCREEN_FX, kind == 3, e.amplitude, e.position);
       Advance(e.position, 4 * steps);
       const i64 n = kind == 2 ? H : W;
       if (e.repeats > 0 && (i64)e.position >= n * e.repeats) e.repeats = 0;
@@ -320,69 +317,4 @@ void Fx_FreeScreenEffectResources() {
   std::free(g_EffectFogMaskRaw);
   g_EffectFogMaskRaw = g_EffectFogMask = nullptr;
   g_EffectFogMaskTried = false;
-}
-
-void Fx_SineRipple(int dst, int src, int vertical, i32 amplitude, i32 phase) {
-  GfxSurface* d = Gfx_SlotSurface(dst);
-  GfxSurface* s = Gfx_SlotSurface(src);
-  if (!d || !s || d == s || d->bpp != s->bpp) return;
-  const i32 w = std::min(d->width, s->width), h = std::min(d->height, s->height);
-  const int bpp = Gfx_BytesPerPixel(d->bpp);
-  if (w <= 0 || h <= 0 || bpp == 0) return;
-  const double k = 4.0 * kPi / (vertical ? w : h);
-  auto shift = [&](i32 i, i32 n) {
-    const i64 off = (i64)std::trunc(std::sin(((double)phase + i) * k) * amplitude) % n;
-    return (i32)(off < 0 ? off + n : off);
-  };
-  if (!vertical) {
-    for (i32 y = 0; y < h; ++y) {
-      const i32 off = shift(y, w);
-      const u8* from = s->pixels + (size_t)y * s->pitch;
-      u8* to = d->pixels + (size_t)y * d->pitch;
-      std::memcpy(to + (size_t)off * bpp, from, (size_t)(w - off) * bpp);
-      std::memcpy(to, from + (size_t)(w - off) * bpp, (size_t)off * bpp);
-    }
-    return;
-  }
-  std::vector<i32> off(w);
-  for (i32 x = 0; x < w; ++x) off[x] = shift(x, h);
-  for (i32 y = 0; y < h; ++y) {
-    u8* to = d->pixels + (size_t)y * d->pitch;
-    if (bpp == 4) {
-      for (i32 x = 0; x < w; ++x) {
-        i32 sy = y - off[x];
-        if (sy < 0) sy += h;
-        std::memcpy(to + (size_t)x * 4, s->pixels + (size_t)sy * s->pitch + (size_t)x * 4, 4);
-      }
-      continue;
-    }
-    for (i32 x = 0; x < w; ++x) {
-      i32 sy = y - off[x];
-      if (sy < 0) sy += h;
-      std::memcpy(to + (size_t)x * bpp, s->pixels + (size_t)sy * s->pitch + (size_t)x * bpp, bpp);
-    }
-  }
-}
-
-void Fx_JitterDissolve(int dst, i32 alpha, int newSlot, int oldSlot) {
-  if (alpha <= 0) return;
-  if (alpha >= 256) alpha = 255;
-  GfxSurface* d = Gfx_SlotSurface(dst);
-  if (!d) return;
-  // The mix of a picture with itself is the picture.
-  if (!(dst == newSlot && dst == oldSlot))
-    Blt_Blend(GfxSize{d->width, d->height}, GfxPoint{0, 0}, dst, oldSlot, newSlot, GfxPoint{0, 0}, GfxPoint{0, 0},
-              alpha, nullptr, 0);
-  const i32 j = alpha < 128 ? alpha : 256 - alpha;
-  const int bpp = Gfx_BytesPerPixel(d->bpp);
-  const i32 w = d->width;
-  for (i32 y = 0; y < d->height; ++y) {
-    const i32 s = Rand(j) - (j >> 1);
-    if (s == 0 || s >= w || -s >= w) continue;
-    u8* row = d->pixels + (size_t)y * d->pitch;
-    if (s > 0)
-      std::memmove(row + (size_t)s * bpp, row, (size_t)(w - s) * bpp);
-    else
-      std::memmove(row, row + (size_t)(-s) * bpp, (size_t)(w + s) * bpp);
-  }
 }

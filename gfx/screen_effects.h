@@ -31,11 +31,3 @@ void Fx_ArmPulseCounter(u32 periodTenths);
 void Fx_StopPulseCounter();
 // Kind 8's work picture and tint mask released (the mask is read again when next needed).
 void Fx_FreeScreenEffectResources();
-
-// The two ripples and the row jitter the effects share with the transitions.
-// Every column (vertical) or row of src into dst displaced by
-// trunc(sin((phase + i) x 4 pi / (width or height)) x amplitude), wrapping round.
-void Fx_SineRipple(int dst, int src, int vertical, i32 amplitude, i32 phase);
-// dst = blend(old, new, alpha), then each row shifted sideways onto itself by
-// rand() % j - j / 2 with j = alpha < 128 ? alpha : 256 - alpha. alpha 0 draws nothing.
-void Fx_JitterDissolve(int dst, i32 alpha, int newSlot, int oldSlot);

@@ -47,6 +47,16 @@ bool Open3(int dst, int a, int b, View* d, View* va, View* vb) {
   return Open(dst, d) && Open(a, va) && Open(b, vb) && d->bpp == va->bpp && d->bpp == vb->bpp;
 }
 
+// The slot as a view of any size, its surface in *surface; false without pixels.
+bool OpenAnySize(int slot, View* v, const GfxSurface** surface) {
+  const GfxSurface* s = Gfx_SlotSurface(slot);
+  const int b = s ? Gfx_BytesPerPixel(s->bpp) : 0;
+  if (b == 0 || s->width <= 0 || s->height <= 0) return false;
+  *v = View{s->pixels, s->pitch, b, s->bpp};
+  *surface = s;
+  return true;
+}
+
 i32 Clamp(i32 v, i32 lo, i32 hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // Pixels [x0, x1) of row y from src to dst; they may be the same surface.
@@ -467,20 +477,27 @@ int Trans_ZoomDoubleBlend(int a, int b, i32 step, const u8* mask, int direction)
 
 int Trans_JitterDissolve(i32 alpha, int newPage, int oldPage, int dst) {
   View d, n, o;
-  if (!Open3(dst, newPage, oldPage, &d, &n, &o)) return 0;
+  const GfxSurface *ds, *ns, *os;
+  if (!OpenAnySize(dst, &d, &ds) || !OpenAnySize(newPage, &n, &ns) || !OpenAnySize(oldPage, &o, &os) ||
+      n.bpp != d.bpp || o.bpp != d.bpp)
+    return 0;
   // Clamped before the jitter width is taken from it, so that the width is never 0.
   if (alpha <= 0) return 1;
   if (alpha > 255) alpha = 255;
-  Blt_Blend(GfxSize{W, H}, GfxPoint{0, 0}, dst, oldPage, newPage, GfxPoint{0, 0}, GfxPoint{0, 0}, alpha, nullptr, 0);
+  const i32 w = ds->width, h = ds->height;
+  // The mix of a picture with itself is the picture (the screen effects jitter in place).
+  if (!(dst == newPage && dst == oldPage))
+    Blt_Blend(GfxSize{w, h}, GfxPoint{0, 0}, dst, oldPage, newPage, GfxPoint{0, 0}, GfxPoint{0, 0}, alpha, nullptr, 0);
   const i32 j = alpha < 128 ? alpha : 256 - alpha;
-  for (i32 y = 0; y < H; ++y) {
+  for (i32 y = 0; y < h; ++y) {
     const i32 shift = Sys_Rand() % j - (j >> 1);
+    if (shift >= w || -shift >= w) continue;
     // The row onto itself, moved; the part it uncovers keeps what it showed.
     u8* row = d.Row(y);
     if (shift > 0)
-      std::memmove(row + (size_t)shift * d.bytes, row, (size_t)(W - shift) * d.bytes);
+      std::memmove(row + (size_t)shift * d.bytes, row, (size_t)(w - shift) * d.bytes);
     else if (shift < 0)
-      std::memmove(row, row - (ptrdiff_t)shift * d.bytes, (size_t)(W + shift) * d.bytes);
+      std::memmove(row, row - (ptrdiff_t)shift * d.bytes, (size_t)(w + shift) * d.bytes);
   }
   return 1;
 }
@@ -651,24 +668,27 @@ int Trans_PushVertical(i32 offset, int incoming, int outgoing) {
 }
 
 namespace {
-// The displacement of line i of a ripple, 0 .. along - 1.
+// The displacement of line i of a ripple, 0 .. along - 1. The phase and the line are added
+// as doubles: a screen effect's phase grows without bound.
 i32 RippleShift(i32 i, i32 lines, i32 along, i32 amplitude, i32 phase) {
   const double k = 4.0 * 3.14159265358979323846 / lines;
-  const i32 v = (i32)(std::sin((double)(phase + i) * k) * amplitude) % along;
-  return v < 0 ? v + along : v;
+  const i64 v = (i64)std::trunc(std::sin(((double)phase + i) * k) * amplitude) % along;
+  return (i32)(v < 0 ? v + along : v);
 }
 }  // namespace
 
 int Trans_SineRipple(int dst, int src, int vertical, i32 amplitude, i32 phase) {
-  View d, s, unused;
-  if (!Open3(dst, src, src, &d, &s, &unused) || dst == src) return 0;
-  const i32 lines = vertical ? W : H, along = vertical ? H : W;
+  View d, s;
+  const GfxSurface *ds, *ss;
+  if (!OpenAnySize(dst, &d, &ds) || !OpenAnySize(src, &s, &ss) || ds == ss || d.bpp != s.bpp) return 0;
+  const i32 w = std::min(ds->width, ss->width), h = std::min(ds->height, ss->height);
+  const i32 lines = vertical ? w : h, along = vertical ? h : w;
   auto shiftOf = [&](i32 i) { return RippleShift(i, lines, along, amplitude, phase); };
   if (!vertical) {
-    for (i32 y = 0; y < H; ++y) {
+    for (i32 y = 0; y < h; ++y) {
       const i32 m = shiftOf(y);
-      std::memmove(d.At(m, y), s.Row(y), (size_t)(W - m) * d.bytes);
-      std::memmove(d.Row(y), s.At(W - m, y), (size_t)m * d.bytes);
+      std::memmove(d.At(m, y), s.Row(y), (size_t)(w - m) * d.bytes);
+      std::memmove(d.Row(y), s.At(w - m, y), (size_t)m * d.bytes);
     }
     return 1;
   }
@@ -677,30 +697,30 @@ int Trans_SineRipple(int dst, int src, int vertical, i32 amplitude, i32 phase) {
   // what the column runs touch in the first-level cache.
   constexpr i32 kStrip = 16, kBand = 96;
   const i32 pitch = d.pitch, B = d.bytes;
-  std::vector<i32> shifts(W);
-  for (i32 x = 0; x < W; ++x) shifts[x] = shiftOf(x) % H;
+  std::vector<i32> shifts(w);
+  for (i32 x = 0; x < w; ++x) shifts[x] = shiftOf(x);
   // Rows y0..y1 - 1 of column x, from source row y0 - m (wrapped) on.
   auto run = [&](auto bytes, i32 x, i32 y0, i32 y1, i32 m) {
     constexpr int N = decltype(bytes)::value;
     i32 from = y0 - m;
-    if (from < 0) from += H;
+    if (from < 0) from += h;
     u8* to = d.At(x, y0);
     const u8* src = s.At(x, from);
     for (i32 y = y0; y < y1; ++y, to += pitch) {
       std::memcpy(to, src, N);
-      if (++from == H) {
+      if (++from == h) {
         from = 0;
         src = s.At(x, 0);
       } else {
-        src += pitch;
+        src += s.pitch;
       }
     }
   };
-  ForEach(W / kStrip, [&](i32 s0, i32 s1) {
+  ForEach((w + kStrip - 1) / kStrip, [&](i32 s0, i32 s1) {
     for (i32 strip = s0; strip < s1; ++strip)
-      for (i32 y0 = 0; y0 < H; y0 += kBand)
-        for (i32 x = strip * kStrip; x < (strip + 1) * kStrip; ++x) {
-          const i32 y1 = std::min(y0 + kBand, H);
+      for (i32 y0 = 0; y0 < h; y0 += kBand)
+        for (i32 x = strip * kStrip; x < std::min((strip + 1) * kStrip, w); ++x) {
+          const i32 y1 = std::min(y0 + kBand, h);
           if (B == 4)
             run(std::integral_constant<int, 4>{}, x, y0, y1, shifts[x]);
           else if (B == 3)

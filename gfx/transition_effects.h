@@ -1,7 +1,8 @@
 // The drawing functions of the page transitions: the twenty wipes and dissolves of the
 // effect table and the pieces the other types are made of (mosaic, zooms, rule cuts,
 // rotations, pushes, ripples, the jitter dissolve). Each draws one step from two pages of
-// 1280 x 720 into a destination slot; a missing or smaller surface draws nothing (0).
+// 1280 x 720 into a destination slot; a missing or smaller surface draws nothing (0). The
+// ripple and the jitter dissolve, which the screen effects draw too, take any size.
 // Main thread only.
 #pragma once
 #include "types.h"
@@ -50,8 +51,10 @@ int Trans_RuleCut(int dst, const u8* mask, int newPage, int oldPage, i32 thresho
 // A zoom of page a cross-faded with page b in SLOT_TRANS_TEMP_B, then mixed with a through
 // the rule mask into SLOT_SCREEN. Nothing without a mask.
 int Trans_ZoomDoubleBlend(int a, int b, i32 step, const u8* mask, int direction);
-// dst = old mixed with new at alpha, every row then shifted sideways by a random amount
-// that is largest at half alpha. Alpha 0 draws nothing; above 255 counts as 255.
+// dst = old mixed with new at alpha over dst's size, every row then shifted sideways onto
+// itself by Sys_Rand() % j - j / 2 (one draw a row, top down), j = alpha < 128 ? alpha :
+// 256 - alpha. Alpha 0 draws nothing; above 255 counts as 255. The three slots may be one
+// (the row jitter alone). 0 when one is missing or they differ in depth.
 int Trans_JitterDissolve(i32 alpha, int newPage, int oldPage, int dst);
 // dst = src rotated by angle degrees about its centre (1/1024 fixed point, nearest pixel).
 // With wrap the source repeats; without it pixels from outside are black.
@@ -65,7 +68,8 @@ int Trans_RotateBlendSeries(int dst, int src, const i32* angles, int count, int 
 int Trans_PushHorizontal(i32 offset, int incoming, int outgoing);
 int Trans_PushVertical(i32 offset, int incoming, int outgoing);
 // Every row (or, vertical, column) i of src to dst displaced along it by
-// trunc(sin((phase + i) x 4 pi / length) x amplitude), wrapping around.
+// trunc(sin((phase + i) x 4 pi / the number of lines) x amplitude), wrapping around, over
+// the width and height the two share. 0 when one is missing, in place, or the depths differ.
 int Trans_SineRipple(int dst, int src, int vertical, i32 amplitude, i32 phase);
 // dst = mix(a turned by angleA, b turned by angleB, alpha): the bytes of
 // Trans_RotateSurface followed by Trans_RotateBlend, in one pass.

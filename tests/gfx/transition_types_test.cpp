@@ -1,10 +1,13 @@
 // The drawing of the transition types at every depth: the twenty effects of the table by
 // probe points, the mosaic, the rule cuts, the pushes, the ripples, the rotations and the
-// jitter dissolve against their formulas, computed here from two flat or patterned pages.
+// jitter dissolve against their formulas, computed here from two flat or patterned pages;
+// the ripple and the jitter dissolve also at other sizes, as the screen effects draw them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -340,6 +343,153 @@ TEST_P(TransKernels, JitterDissolveShiftsRowsByTheSeededDraws) {
   const u32 before = Px(SLOT_SCREEN, 3, 3);
   ASSERT_EQ(Trans_JitterDissolve(0, NEW, OLD, SLOT_SCREEN), 1);
   EXPECT_EQ(Px(SLOT_SCREEN, 3, 3), before) << "alpha 0 draws nothing";
+}
+
+// The ripple and the jitter dissolve are drawn by the screen effects too, at any size. The
+// references below are the loops the screen effects used to run on their own; the kernels
+// give their bytes at every size and take the same draws from Sys_Rand.
+constexpr int RSRC = 61, ROUT = 62, RREF = 63;
+
+void RefSineRipple(int dst, int src, int vertical, i32 amplitude, i32 phase) {
+  GfxSurface* d = Gfx_SlotSurface(dst);
+  GfxSurface* s = Gfx_SlotSurface(src);
+  if (!d || !s || d == s || d->bpp != s->bpp) return;
+  const i32 w = std::min(d->width, s->width), h = std::min(d->height, s->height);
+  const int bpp = Gfx_BytesPerPixel(d->bpp);
+  if (w <= 0 || h <= 0 || bpp == 0) return;
+  const double k = 4.0 * 3.14159265358979323846 / (vertical ? w : h);
+  auto shift = [&](i32 i, i32 n) {
+    const i64 off = (i64)std::trunc(std::sin(((double)phase + i) * k) * amplitude) % n;
+    return (i32)(off < 0 ? off + n : off);
+  };
+  if (!vertical) {
+    for (i32 y = 0; y < h; ++y) {
+      const i32 off = shift(y, w);
+      const u8* from = s->pixels + (size_t)y * s->pitch;
+      u8* to = d->pixels + (size_t)y * d->pitch;
+      std::memcpy(to + (size_t)off * bpp, from, (size_t)(w - off) * bpp);
+      std::memcpy(to, from + (size_t)(w - off) * bpp, (size_t)off * bpp);
+    }
+    return;
+  }
+  std::vector<i32> off(w);
+  for (i32 x = 0; x < w; ++x) off[x] = shift(x, h);
+  for (i32 y = 0; y < h; ++y) {
+    u8* to = d->pixels + (size_t)y * d->pitch;
+    for (i32 x = 0; x < w; ++x) {
+      i32 sy = y - off[x];
+      if (sy < 0) sy += h;
+      std::memcpy(to + (size_t)x * bpp, s->pixels + (size_t)sy * s->pitch + (size_t)x * bpp, bpp);
+    }
+  }
+}
+
+void RefJitterDissolve(int dst, i32 alpha, int newSlot, int oldSlot) {
+  if (alpha <= 0) return;
+  if (alpha >= 256) alpha = 255;
+  GfxSurface* d = Gfx_SlotSurface(dst);
+  if (!d) return;
+  if (!(dst == newSlot && dst == oldSlot))
+    Blt_Blend(GfxSize{d->width, d->height}, GfxPoint{0, 0}, dst, oldSlot, newSlot, GfxPoint{0, 0}, GfxPoint{0, 0},
+              alpha, nullptr, 0);
+  const i32 j = alpha < 128 ? alpha : 256 - alpha;
+  const int bpp = Gfx_BytesPerPixel(d->bpp);
+  const i32 w = d->width;
+  for (i32 y = 0; y < d->height; ++y) {
+    const i32 s = Sys_Rand() % j - (j >> 1);
+    if (s == 0 || s >= w || -s >= w) continue;
+    u8* row = d->pixels + (size_t)y * d->pitch;
+    if (s > 0)
+      std::memmove(row + (size_t)s * bpp, row, (size_t)(w - s) * bpp);
+    else
+      std::memmove(row, row + (size_t)(-s) * bpp, (size_t)(w + s) * bpp);
+  }
+}
+
+// ROUT and RREF alike, of w x h.
+void RippleOutputs(int w, int h) {
+  for (int slot : {ROUT, RREF}) {
+    ASSERT_TRUE(Gfx_CreateSurface(slot, w, h));
+    TestFillRgb(slot, OtherRgb);
+  }
+}
+
+TEST_P(TransKernels, SineRippleMatchesTheScreenEffectsLoop) {
+  struct Case {
+    int sw, sh, dw, dh;  // source and destination sizes: the ripple covers what they share
+    i32 amplitude, phase;
+  };
+  const Case cases[] = {
+      {1280, 720, 1280, 720, 200, 33},
+      {1280, 720, 1280, 720, 16, 4},
+      {1280, 720, 1280, 720, 0, 0},
+      {1280, 720, 1280, 720, -57, 719},
+      {1280, 720, 1280, 720, 32767, INT32_MAX - 2},  // far along: the phase passes 32 bits
+      {1280, 720, 1280, 720, INT32_MAX, 1279},
+      {1, 1, 1, 1, 5, 0},
+      {2, 3, 2, 3, 1, 1},
+      {17, 5, 17, 5, 3, -9},
+      {63, 129, 63, 129, 40, 12},
+      {50, 20, 40, 30, 7, 100},        // the common 40 x 20
+      {1300, 740, 1296, 736, 300, 8},  // larger than the page
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Gfx_CreateSurface(RSRC, c.sw, c.sh));
+    TestFillRgb(RSRC, CoordRgb);
+    for (int vertical : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " into " << c.dw << "x" << c.dh << " amplitude "
+                                      << c.amplitude << " phase " << c.phase << " vertical " << vertical);
+      RippleOutputs(c.dw, c.dh);
+      EXPECT_EQ(Trans_SineRipple(ROUT, RSRC, vertical, c.amplitude, c.phase), 1);
+      RefSineRipple(RREF, RSRC, vertical, c.amplitude, c.phase);
+      ASSERT_EQ(TestSlotBytes(ROUT), TestSlotBytes(RREF));
+    }
+  }
+  // Refused without a source, nothing drawn.
+  RippleOutputs(8, 8);
+  Gfx_ReleaseSurface(RSRC);
+  EXPECT_EQ(Trans_SineRipple(ROUT, RSRC, 1, 3, 0), 0);
+  EXPECT_EQ(TestSlotBytes(ROUT), TestSlotBytes(RREF));
+}
+
+TEST_P(TransKernels, JitterDissolveMatchesTheScreenEffectsLoop) {
+  struct Case {
+    int w, h;
+    i32 alpha;
+    u32 seed;
+    bool inPlace;  // the screen effects' form: the screen mixed with itself, then jittered
+  };
+  const Case cases[] = {
+      {1280, 720, 40, 77, false}, {1280, 720, 128, 1, false}, {1280, 720, 255, 9, false},
+      {1280, 720, 300, 4, false}, {1280, 720, 128, 5, true},  {1280, 720, 200, 123456, true},
+      {1, 1, 128, 3, false},      {3, 2, 127, 8, true},       {33, 17, 1, 2, false},
+      {64, 80, 129, 31, false},   {100, 37, 90, 6, true},     {1296, 736, 60, 11, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " alpha " << c.alpha << " seed " << c.seed
+                                    << (c.inPlace ? " in place" : ""));
+    for (int slot : {NEW, OLD}) ASSERT_TRUE(Gfx_CreateSurface(slot, c.w, c.h));
+    TestFillRgb(NEW, CoordRgb);
+    TestFillRgb(OLD, OtherRgb);
+    RippleOutputs(c.w, c.h);
+    Sys_Srand(c.seed);
+    EXPECT_EQ(
+        c.inPlace ? Trans_JitterDissolve(c.alpha, ROUT, ROUT, ROUT) : Trans_JitterDissolve(c.alpha, NEW, OLD, ROUT), 1);
+    const int nextDraw = Sys_Rand();
+    Sys_Srand(c.seed);
+    if (c.inPlace)
+      RefJitterDissolve(RREF, c.alpha, RREF, RREF);
+    else
+      RefJitterDissolve(RREF, c.alpha, NEW, OLD);
+    EXPECT_EQ(Sys_Rand(), nextDraw) << "the same number of draws";
+    ASSERT_EQ(TestSlotBytes(ROUT), TestSlotBytes(RREF));
+  }
+  // Alpha 0 takes no draw.
+  Sys_Srand(5);
+  const int first = Sys_Rand();
+  Sys_Srand(5);
+  EXPECT_EQ(Trans_JitterDissolve(0, NEW, OLD, ROUT), 1);
+  EXPECT_EQ(Sys_Rand(), first);
 }
 
 }  // namespace

@@ -7,22 +7,10 @@ build=$1
 src=$2
 here=$(cd "$(dirname "$0")" && pwd)
 export PYTHONPATH=$here
-tmp=${KEEP_TMP:-$(mktemp -d)}
-[ -n "${KEEP_TMP:-}" ] || trap 'rm -rf "$tmp"' EXIT
-export XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data
-unset ENGINE_REGISTRY_FILE
 fail() { echo "$1"; exit 1; }
-cp -r "$build/demo/game" "$tmp/game"
-cat > "$tmp/start.txt" <<'S'
-    CALL_SCRIPT "clickmap"
-idle:
-    TIMER_START 10
-    TIMER_WAIT 0
-    JUMP @idle
-S
-"$build/kes-asm" "$tmp/start.txt" "$tmp/start.kes"
-"$build/arc-pack" "$tmp/game/TAM+.ARC" "$tmp/start.kes" >/dev/null
-"$build/install-game" "$tmp/game" >/dev/null
+. "$here/demo_scene.inc"
+scratch_dir
+demo_scene_game clickmap
 cd "$tmp/game"
 
 # The pointer: clicks end the first line (one over no place is no pick), then the park.

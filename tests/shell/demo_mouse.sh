@@ -5,8 +5,6 @@
 set -euo pipefail
 build=$1
 src=$2
-tmp=${KEEP_TMP:-$(mktemp -d)}
-[ -n "${KEEP_TMP:-}" ] || trap 'rm -rf "$tmp"' EXIT
 . "$(dirname "$0")/story_game.inc"
 fail() { echo "$1"; exit 1; }
 

@@ -6,10 +6,7 @@
 set -euo pipefail
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
-tmp=${KEEP_TMP:-$(mktemp -d)}
-[ -n "${KEEP_TMP:-}" ] || trap 'rm -rf "$tmp"' EXIT
 . "$here/story_game.inc"
-saves="$tmp/data/tamberly/$(printf '\xe3\x81\xbb\xe3\x82\x8d\xe3\x82\x82\xe3\x81\xab\xe3\x81\x8b\xe3\x81\xac\xe3\x81\xa6')"
 
 # The window's buttons (its default place, 232,554, plus the button table's), SAVE and LOAD;
 # slot 1 of the screen's sheet (320,224, 174 x 128); the question's yes (its box at 325,177).
@@ -55,17 +52,11 @@ load_text=$(sed -n '450p' "$tmp/load.trace" | sed 's/.* text=//')
 
 # The picture after the load matches the one at the save (the click-wait icon and any
 # blinking cell may be in another phase: at most a small part of the screen differs).
-python3 - "$here" "$tmp/at-save.png" "$tmp/loaded.png" <<'P'
+PYTHONPATH=$here python3 - "$tmp/at-save.png" "$tmp/loaded.png" <<'P'
 import sys
-sys.path.insert(0, sys.argv[1])
-from png_pixels import read_png
-w1, h1, a = read_png(sys.argv[2])
-w2, h2, b = read_png(sys.argv[3])
-assert (w1, h1) == (w2, h2)
-differ = sum(1 for y in range(h1) for x in range(w1) if a[y][3 * x:3 * x + 3] != b[y][3 * x:3 * x + 3])
-share = differ / (w1 * h1)
-if share > 0.01:
-    print("the loaded picture differs from the saved one in %.2f %% of the pixels" % (share * 100))
-    sys.exit(1)
+from png_pixels import share
+differ = share(sys.argv[1], sys.argv[2], step=1)
+if differ > 0.01:
+    sys.exit("the loaded picture differs from the saved one in %.2f %% of the pixels" % (differ * 100))
 P
 echo ok

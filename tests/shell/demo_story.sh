@@ -4,8 +4,6 @@
 # click on the answer; each run must take its own branch and reach the end of the story.
 set -euo pipefail
 build=$1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
 . "$(dirname "$0")/story_game.inc"
 
 # A decide every 60 frames: one ends a message, or first completes a message still being

@@ -8,25 +8,12 @@ build=$1
 src=$2
 here=$(cd "$(dirname "$0")" && pwd)
 export PYTHONPATH=$here
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-export XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data
-unset ENGINE_REGISTRY_FILE
-cp -r "$build/demo/game" "$tmp/game"
+. "$here/demo_scene.inc"
+scratch_dir
 sed -E -e 's/, (600|900), ([0-9]+)$/, 300, \2/' -e 's/, 1200, 0$/, 400, 0/' -e 's/, 3000, 0$/, 900, 0/' -e 's/, 2400, 0$/, 800, 0/' \
   -e 's/TIMER_START 4$/TIMER_START 1/' "$src/demo/scripts/transitions.txt" > "$tmp/transitions.txt"
-cat > "$tmp/start.txt" <<'S'
-    CALL_SCRIPT "transitions"
-    VAR 1, 114, 0, 1
-idle:
-    TIMER_START 10
-    TIMER_WAIT 0
-    JUMP @idle
-S
-"$build/kes-asm" "$tmp/start.txt" "$tmp/start.kes"
 "$build/kes-asm" "$tmp/transitions.txt" "$tmp/transitions.kes"
-"$build/arc-pack" "$tmp/game/TAM+.ARC" "$tmp/start.kes" "$tmp/transitions.kes" >/dev/null
-"$build/install-game" "$tmp/game" >/dev/null
+demo_scene_game --with "$tmp/transitions.kes" transitions 'VAR 1, 114, 0, 1'
 cd "$tmp/game"
 
 # The pattern dissolve is the eighth type after the first fade: it starts at frame 219

@@ -4,8 +4,6 @@
 # and the voice that skipping kept silent is played again from the history entry.
 set -euo pipefail
 build=$1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
 . "$(dirname "$0")/story_game.inc"
 
 # The first run reads the first line only; the system save keeps it read.

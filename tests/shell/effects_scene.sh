@@ -5,35 +5,18 @@
 set -euo pipefail
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-export XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data
-unset ENGINE_REGISTRY_FILE
-cp -r "$build/demo/game" "$tmp/game"
-cat > "$tmp/start.txt" <<'S'
-    CALL_SCRIPT "effects"
-idle:
-    TIMER_START 10
-    TIMER_WAIT 0
-    JUMP @idle
-S
-"$build/kes-asm" "$tmp/start.txt" "$tmp/start.kes"
-"$build/arc-pack" "$tmp/game/TAM+.ARC" "$tmp/start.kes" >/dev/null
-"$build/install-game" "$tmp/game" >/dev/null
+. "$here/demo_scene.inc"
+scratch_dir
+demo_scene_game effects
 # Frames of 15 ms: the quake from about frame 22 to 70, the ripple to 255, the pulse
 # alone to 390, the framed sky from 430 to 525; the sky is clear again by 600.
-"$build/headless-run" --frames 700 --vars "$tmp/vars.txt" --png "40:$tmp/quake.png" --png "150:$tmp/ripple.png" \
-  --png "480:$tmp/framed.png" --png "700:$tmp/clear.png" > "$tmp/out.txt"
-[ ! -s "$tmp/out.txt" ] || { echo "unexpected boxes"; cat "$tmp/out.txt"; exit 1; }
-grep -qx '131=1' "$tmp/vars.txt" || { echo "the effects scene did not end"; cat "$tmp/vars.txt"; exit 1; }
+play_scene 131 --frames 700 --png "40:$tmp/quake.png" --png "150:$tmp/ripple.png" \
+  --png "480:$tmp/framed.png" --png "700:$tmp/clear.png"
 PYTHONPATH=$here python3 - "$tmp" <<'PY'
 import sys
-from png_pixels import read_png
+from png_pixels import frames
 tmp = sys.argv[1]
-def pixels(name):
-    w, h, rows = read_png(f'{tmp}/{name}.png')
-    return [[tuple(r[3 * x:3 * x + 3]) for x in range(w)] for r in rows]
-clear, quake, ripple, framed = (pixels(n) for n in ('clear', 'quake', 'ripple', 'framed'))
+clear, quake, ripple, framed = frames(tmp, 'clear', 'quake', 'ripple', 'framed')
 def moved(img):
     return sum(1 for y in range(0, 720, 4) for x in range(0, 1280, 4) if img[y][x] != clear[y][x])
 corner = framed[4][4]

@@ -8,22 +8,9 @@ build=$1
 src=$2
 here=$(cd "$(dirname "$0")" && pwd)
 export PYTHONPATH=$here
-tmp=${KEEP_TMP:-$(mktemp -d)}
-[ -n "${KEEP_TMP:-}" ] || trap 'rm -rf "$tmp"' EXIT
-export XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data
-unset ENGINE_REGISTRY_FILE
-cp -r "$build/demo/game" "$tmp/game"
-cat > "$tmp/start.txt" <<'S'
-    CALL_SCRIPT "novel"
-    VAR 1, 131, 0, 1
-idle:
-    TIMER_START 10
-    TIMER_WAIT 0
-    JUMP @idle
-S
-"$build/kes-asm" "$tmp/start.txt" "$tmp/start.kes"
-"$build/arc-pack" "$tmp/game/TAM+.ARC" "$tmp/start.kes" >/dev/null
-"$build/install-game" "$tmp/game" >/dev/null
+. "$here/demo_scene.inc"
+scratch_dir
+demo_scene_game novel 'VAR 1, 131, 0, 1'
 cd "$tmp/game"
 fail() { echo "$1"; exit 1; }
 

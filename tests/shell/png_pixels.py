@@ -42,16 +42,29 @@ def read_png(path):
     return w, h, rows
 
 
-def share(a, b):
-    """The part of the points on a 4-pixel grid where two frames differ."""
+def share(a, b, step=4):
+    """The part of the points on a grid of step pixels where two frames of one size differ."""
     w, h, p = read_png(a)
-    _, _, q = read_png(b)
-    return sum(1 for y in range(0, h, 4) for x in range(0, w, 4)
-               if p[y][3 * x:3 * x + 3] != q[y][3 * x:3 * x + 3]) / ((w // 4) * (h // 4))
+    size = read_png(b)
+    assert size[:2] == (w, h), (a, b)
+    q = size[2]
+    return sum(1 for y in range(0, h, step) for x in range(0, w, step)
+               if p[y][3 * x:3 * x + 3] != q[y][3 * x:3 * x + 3]) / ((w // step) * (h // step))
 
 
 def pixel(rows, x, y):
     return tuple(rows[y][x * 3:x * 3 + 3])
+
+
+def grid(path, step=1):
+    """The frame as rows of (R, G, B), of every step-th pixel of every step-th row."""
+    w, _, rows = read_png(path)
+    return [[tuple(r[3 * x:3 * x + 3]) for x in range(0, w, step)] for r in rows[::step]]
+
+
+def frames(folder, *names, step=1):
+    """grid() of folder/NAME.png for each name."""
+    return [grid(f'{folder}/{name}.png', step) for name in names]
 
 
 if __name__ == '__main__':

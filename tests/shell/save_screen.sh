@@ -6,10 +6,7 @@
 set -euo pipefail
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
 . "$here/story_game.inc"
-saves="$tmp/data/tamberly/$(printf '\xe3\x81\xbb\xe3\x82\x8d\xe3\x82\x82\xe3\x81\xab\xe3\x81\x8b\xe3\x81\xac\xe3\x81\xa6')"
 
 {
   echo "120 key Return tap"

@@ -7,8 +7,6 @@
 set -euo pipefail
 build=$1
 command -v sox >/dev/null && command -v oggenc >/dev/null || { echo "sox and oggenc are needed; skipped"; exit 0; }
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
 # The demo installed in $tmp/game; its patch START is replaced below.
 . "$(dirname "$0")/story_game.inc"
 mkdir "$tmp/src"
