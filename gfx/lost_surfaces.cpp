@@ -12,7 +12,6 @@
 #include "gfx/transition.h"
 #include "script/vars.h"
 #include "text/caption.h"
-#include "text/choice.h"
 #include "text/message_history.h"
 #include "text/msg_draw.h"
 #include "text/msg_window.h"
@@ -68,7 +67,6 @@ void Gfx_RebuildAfterReset() {
   Caption_MarkNeedsRender(&g_TimeCaption);
   Caption_MarkNeedsRender(&g_ChapterCaption);
   for (CaptionSprite& c : g_SpareCaptions) Caption_MarkNeedsRender(&c);
-  if (g_ChoiceBlock.active) g_ChoiceBlock.redraw = g_ChoiceBlock.questionRedraw = 1;
   if (g_Fog) g_Fog->colourChanged = 1;
   Gfx_FillSlot(SLOT_TINT_FILL, kTintFill);
   for (int L = 0; L < LAYER_COUNT; ++L) {

@@ -137,6 +137,7 @@ class ScreenRestore : public UiDispatchTest {
     Img_InstallReloadHooks();
     g_MainWindow = WINDOW_HANDLE;
     g_WindowCreated = 1;
+    g_FullScreenMode = 0;
     UiTestRunScript();
 
     Files files;
