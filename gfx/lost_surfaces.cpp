@@ -55,10 +55,7 @@ int Gfx_RecreateAllSurfaces() {
 
 void Gfx_RebuildAfterReset() {
   g_Transition.active = 0;
-  // The dialog's backdrop is taken again when it is next needed; the pages that pointed
-  // at it go back to the scene's pair first.
-  if (g_BackdropFrozen) Ui_RestoreFrozenPages();
-  g_BackdropFrozen = 0;
+  g_BackdropFrozen = 0;  // the dialog's backdrop is taken again when it is next needed
 
   // What keeps rendered text or pictures in a slot that came back empty draws it again;
   // each mark is a no-op for an object that holds nothing.

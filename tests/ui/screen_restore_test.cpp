@@ -165,6 +165,9 @@ class ScreenRestore : public UiDispatchTest {
     AddScreen(&files, "key_w", RowOfFrames(5, 900, 600));
     files.push_back({"key_wi.msk", UiTestKel(8, {IdMap(kListIds)})});
     UiTestAddDialogPictures(&files);
+    const KelWriterFrame filter = UiTestRgb(SCREEN_WIDTH, SCREEN_HEIGHT, 30);
+    files.push_back({"tdfilt.kel", UiTestKel(24, {filter})});
+    files.push_back({"tdfilt.msk", UiTestKel(8, {UiTestMask(filter, 128)})});
     Test_WriteArchive("CHIP+.ARC", files);
     ASSERT_EQ(SaveUi_LoadNewMark(), 1);
 
@@ -308,6 +311,54 @@ TEST_F(ScreenRestore, EachOpenScreenComesBackAsItWasAfterAScreenModeChange) {
     Kw_ResetState();
     Ui_ResumeGameClock(0);
     Settle();
+  }
+}
+
+TEST_F(ScreenRestore, TheQuestionComesBackOverTheSceneAndOverTheShortcutBar) {
+  struct Case {
+    const char* name;
+    bool overBar;
+  };
+  // The filter laid over the scene behind the dialog, as start-up loads it.
+  ASSERT_TRUE(Img_LoadToSurface(SLOT_DIALOG_FILTER, 1, Arc_SelectImageArchive("tdfilt.kel"), "tdfilt.kel", 0));
+  ASSERT_EQ(Ui_LoadDialogFilterMask(), 1);
+  for (const Case& c : {Case{"over the scene", false}, Case{"over the shortcut bar", true}}) {
+    SCOPED_TRACE(c.name);
+    if (c.overBar) {
+      ASSERT_EQ(Shortcut_Open(), 1);
+      Settle();
+      ASSERT_EQ(Ui_AskQuestion(&g_PendingTitle, 0, YESNO_TITLE), 1);
+    } else {
+      // As the quit key asks over the scene: the backdrop frozen under the filter.
+      ASSERT_EQ(Ui_AskQuestion(&g_PendingQuit, -1, YESNO_QUIT), 1);
+      Ui_PauseGameClock();
+      g_BackdropFrozen = 0;
+      ASSERT_EQ(Ui_FreezeScreen(), SLOT_MENU_SNAPSHOT);
+      Trans_Start(25, 200);
+    }
+    for (int i = 0; i < 60 && (g_Transition.active || g_YesNo.fading); ++i) Frames(1);
+    ASSERT_EQ(g_YesNo.fading, 0u);
+    const std::vector<u8> shown = Shown();
+    const auto slots = ScreenSlots(true);
+
+    for (int toggle = 0; toggle < 2; ++toggle) {
+      Disp_ToggleScreenMode(g_MainWindow);
+      ASSERT_EQ(g_DisplayReady, 1u);
+      EXPECT_EQ(g_UiRedraw, 1u);
+      EXPECT_EQ(g_BackdropFrozen, 0u) << "taken again by the next frame";
+    }
+    Frames(1);
+    EXPECT_EQ(TestSlotBytes(SLOT_SCREEN), shown) << "the first frame after shows the question as before";
+    EXPECT_EQ(ScreenSlots(true), slots);
+    EXPECT_EQ(Shown(), shown);
+    EXPECT_EQ(g_YesNo.open, 1u);
+
+    // A no: the bar stays, the scene comes back with its clock.
+    YesNo_ResetState();
+    Shortcut_ResetState();
+    g_BackdropFrozen = 0;
+    Ui_RestoreFrozenPages();
+    Ui_ResumeGameClock(0);
   }
 }
 
