@@ -19,6 +19,7 @@
 #include "data/arc.h"
 #include "data/img.h"
 #include "data/kel_writer.h"
+#include "data/tips.h"
 #include "gfx/device.h"
 #include "gfx/gfx_test_display.h"
 #include "gfx/layers.h"
@@ -31,6 +32,7 @@
 #include "script/loader.h"
 #include "script/save_blocks.h"
 #include "script/save_thumbnail.h"
+#include "script/system_save.h"
 #include "standin_doubles.h"
 #include "text/message_history.h"
 #include "ui/backlog.h"
@@ -113,6 +115,7 @@ const std::vector<Box> kBarIds = {{40, 600, 40, 24, 1}, {216, 600, 40, 24, 4}, {
 const std::vector<Box> kConfigIds = {{100, 100, 60, 24, 101}, {300, 400, 60, 24, 108}};
 const std::vector<Box> kBacklogIds = {{1200, 80, 40, 24, 1}, {34, 120, 900, 30, 9}};
 const std::vector<Box> kListIds = {{60, 48, 300, 40, 6}, {1000, 600, 60, 24, 1}};
+const std::vector<Box> kPageIds = {{60, 48, 300, 40, 3}, {1000, 600, 60, 24, 1}};
 
 // Points over and between the boxes.
 std::vector<std::pair<i32, i32>> Probes(const std::vector<Box>& boxes) {
@@ -164,12 +167,26 @@ class ScreenRestore : public UiDispatchTest {
     files.push_back({"NmBase.msk", UiTestKel(8, {UiTestMask(parts, 200)})});
     AddScreen(&files, "key_w", RowOfFrames(5, 900, 600));
     files.push_back({"key_wi.msk", UiTestKel(8, {IdMap(kListIds)})});
+    AddScreen(&files, "key_d", RowOfFrames(5, 900, 600));
+    files.push_back({"key_di.msk", UiTestKel(8, {IdMap(kPageIds)})});
     UiTestAddDialogPictures(&files);
     const KelWriterFrame filter = UiTestRgb(SCREEN_WIDTH, SCREEN_HEIGHT, 30);
     files.push_back({"tdfilt.kel", UiTestKel(24, {filter})});
     files.push_back({"tdfilt.msk", UiTestKel(8, {UiTestMask(filter, 128)})});
     Test_WriteArchive("CHIP+.ARC", files);
     ASSERT_EQ(SaveUi_LoadNewMark(), 1);
+
+    // The glossary: two entries, one read and one new.
+    savedTips_ = g_Tips;
+    g_Tips = new TipsData{};
+    std::vector<u8> tips;
+    std::string error;
+    ASSERT_TRUE(
+        Tips_BuildBytes({{5, "ALPHA", {"THE FIRST PAGE"}}, {7, "BETA", {"BETA TEXT"}}}, {{5, 7}}, &tips, &error))
+        << error;
+    ASSERT_EQ(Tips_LoadBytes(g_Tips, tips.data(), tips.size()), 1);
+    g_UnlockFlags[5] = 2;
+    g_UnlockFlags[7] = 1;
 
     // The scene: the background from its file, shown whole.
     ASSERT_TRUE(Img_LoadToSurface(SLOT_PLANE_FIRST, 1, Arc_SelectImageArchive("bg.kel"), "bg.kel", 0));
@@ -186,6 +203,9 @@ class ScreenRestore : public UiDispatchTest {
     ConfigUi_ResetState();
     if (g_MessageHistory.backlogOpen) Backlog_Close();
     Kw_ResetState();
+    Tips_Destroy(g_Tips);
+    g_Tips = savedTips_;
+    std::memset(g_UnlockFlags, 0, sizeof g_UnlockFlags);
     Scene_ResetLayers();
     Gfx_DestroyViewport();
     g_WindowCreated = 0;
@@ -253,6 +273,7 @@ class ScreenRestore : public UiDispatchTest {
   }
 
   GameSettings settings_;
+  TipsData* savedTips_ = nullptr;
   std::unique_ptr<GfxTestDisplay> display_;
 };
 
@@ -273,6 +294,7 @@ TEST_F(ScreenRestore, EachOpenScreenComesBackAsItWasAfterAScreenModeChange) {
       {"config", [](ScreenRestore*) { return ConfigUi_Open(1, 0) == 1; }, kConfigIds, ConfigUi_HitTest},
       {"backlog", [](ScreenRestore*) { return Backlog_Open(0) == 1; }, kBacklogIds, Backlog_HitTest},
       {"glossary list", [](ScreenRestore*) { return Kw_OpenList(0, 0) == 1; }, kListIds, Kw_ListHitTest},
+      {"glossary page", [](ScreenRestore*) { return Kw_OpenPage(5, 0) == 1; }, kPageIds, Kw_PageHitTest},
   };
   for (const ScreenCase& c : cases) {
     SCOPED_TRACE(c.name);
