@@ -9,6 +9,7 @@
 // 1 when everything lost is back (or the display is not ready); 0 when a texture could not
 // be rebuilt. Run by the window procedure on activation and when presenting failed.
 int Gfx_RestoreLostSurfaces();
-// Marks every picture-holding object for redraw and recomposes the open screen or the
-// scene, after a re-creation.
+// After a re-creation: marks every picture-holding object for redraw; with no screen open
+// recomposes the scene, else each open screen redraws the scene behind it and blends its
+// frames over it again; then flips the pages.
 void Gfx_RebuildAfterReset();

@@ -48,6 +48,9 @@ extern void (*Backlog_OpenIfAny)();
 // Frees everything, fades a replayed voice out, rebuilds the message text and returns to
 // the scene.
 void Backlog_Close();
+// After the display was made again while it is open: the scene redrawn behind it, the
+// frames blended again through "blog.msk" and the text and screen drawn anew on request.
+void Backlog_RestoreAfterDeviceLoss();
 // The slots 923..1023, the masks, the text buffer and the display lines released.
 void Backlog_FreeResources();
 // Draws the screen into the transition's target page; the text again when g_UiRecompose.

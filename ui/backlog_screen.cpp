@@ -78,12 +78,18 @@ void CopyRect(int dst, int src, const GfxRect& srcRect, const GfxRect& dstRect, 
   Gfx_BltFastList(list);
 }
 
+// The frames over the scene behind them, at the message window's opacity.
+bool BlendFrames() {
+  const BacklogBuffers& b = g_BacklogBuffers;
+  const i32 alpha = (i32)((g_Settings.MsgAlpha - 1) * 25.5);
+  return Ui_LoadScreenMasks(b.frames, b.frameCount, "blog.msk", 0, alpha) != 0;
+}
+
 bool LoadPictures() {
   BacklogBuffers& b = g_BacklogBuffers;
   // A nineteenth frame would land on the name plates' slot.
   if (!Ui_LoadScreenFrames("blog.kel", kFramesUsed, BACKLOG_FRAME_MAX, b.frames, &b.frameCount)) return false;
-  const i32 alpha = (i32)((g_Settings.MsgAlpha - 1) * 25.5);
-  if (!Ui_LoadScreenMasks(b.frames, b.frameCount, "blog.msk", 0, alpha)) return false;
+  if (!BlendFrames()) return false;
   const char* ids = "blogip.msk";
   if (!Img_LoadMask(Arc_SelectImageArchive(ids), ids, 1, &b.idMaskRaw, &b.idMask, &b.idMaskWidth, &b.idMaskHeight))
     return false;
@@ -270,6 +276,15 @@ void (*Backlog_HandleInput)(int x, int y, int byMouse, int silent) = HandleInput
 void (*Backlog_OpenIfAny)() = OpenIfAny;
 
 // ---- opening and closing ----------------------------------------------------------------
+
+void Backlog_RestoreAfterDeviceLoss() {
+  if (!g_MessageHistory.backlogOpen) return;
+  // The frames came back as loaded and the text layer empty: blended again, and the
+  // lines drawn anew by the next drawing.
+  Ui_RedrawScene(0, 0);
+  BlendFrames();
+  g_UiRecompose = g_UiRedraw = 1;
+}
 
 int Backlog_Open(int flag) {
   g_BacklogCursor = 0;

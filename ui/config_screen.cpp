@@ -127,10 +127,12 @@ bool LoadIdMask(int page) {
   return false;
 }
 
+constexpr const char* kBackdropMask = "cfgbg.msk";
+
 bool LoadPictures() {
   ConfigScreenBuffers& b = g_ConfigBuffers;
   const char* image = "cfgbg.kel";
-  const char* mask = "cfgbg.msk";
+  const char* mask = kBackdropMask;
   // The drawing reads records 0..68; more frames than the table would run past slot 1023.
   if (!Ui_LoadScreenFrames(image, CONFIG_FRAME_MIN, CONFIG_FRAME_MAX, b.frames, &b.frameCount)) return false;
   if (!Ui_LoadScreenMasks(b.frames, b.frameCount, mask, 0, 255)) return false;
@@ -205,6 +207,17 @@ void ConfigUi_Close(u32 returning) {
   if (returning == 0) Ui_ResumeGameClock(0);
   // The window's opacity or text speed may have changed under it.
   Msg_RebuildTextImage(0);
+}
+
+void ConfigUi_RestoreAfterDeviceLoss() {
+  const ConfigScreenBuffers& b = g_ConfigBuffers;
+  if (!g_ConfigScreen.open) return;
+  // The frames came back as loaded, before their blend over the scene; the knobs' and
+  // the page's masks are plain memory and stayed.
+  Ui_RedrawScene(0, 0);
+  Ui_LoadScreenMasks(b.frames, b.frameCount, kBackdropMask, 0, 255);
+  g_ConfigScreen.redraw = 1;
+  g_UiRedraw = 1;
 }
 
 int ConfigUi_LoadPage(int page) {

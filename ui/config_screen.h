@@ -41,6 +41,9 @@ extern int (*ConfigUi_Open)(int page, int limited);
 // (another screen opens next), callers going back to the game pass 300 and call
 // Ui_ReturnToScene. Rebuilds the message text image.
 void ConfigUi_Close(u32 returning);
+// After the display was made again while the screen is open: the scene redrawn behind it,
+// the frames blended again through "cfgbg.msk" and a drawing asked for.
+void ConfigUi_RestoreAfterDeviceLoss();
 // Switches to page 1..3 (others give 3): the decide sound, the page's id mask, no focus,
 // drawn with a 300 ms wipe. A missing id mask closes the screen: 0.
 int ConfigUi_LoadPage(int page);

@@ -76,6 +76,11 @@ void Kw_DrawPage();
 // The button under a game point; 5 on the first and 6 on the last page count as none.
 int Kw_PageHitTest(i32 x, i32 y);
 
+// After the display was made again while a window is open: the scene redrawn behind it,
+// its frames blended again through "key_w.msk" or "key_d.msk" and its text and drawing
+// asked for.
+void Kw_RestoreAfterDeviceLoss();
+
 // Focus over the windows' grids; each returns the focused id and moves gridColumn/gridRow.
 int Kw_ListNavFirst();
 int Kw_ListNavUp();

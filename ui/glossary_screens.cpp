@@ -33,6 +33,8 @@ namespace {
 
 constexpr GfxRect kScreenRect = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
 constexpr size_t kScreenPixels = (size_t)SCREEN_WIDTH * SCREEN_HEIGHT;
+constexpr const char* kListMask = "key_w.msk";
+constexpr const char* kPageMask = "key_d.msk";
 constexpr int kCellWidth = 11, kCellHeight = 22, kTextColour = 15;
 static_assert(SLOT_SCREEN_IMAGE_FIRST + KW_LIST_FRAMES <= SLOT_KW_LIST_TEXT);
 static_assert(SLOT_SCREEN_IMAGE_FIRST + KW_PAGE_FRAMES <= SLOT_KW_PAGE_TEXT);
@@ -303,6 +305,21 @@ void DrawPageLines() {
 
 }  // namespace
 
+void Kw_RestoreAfterDeviceLoss() {
+  const KwBuffers& b = g_KwBuffers;
+  const char* mask = nullptr;
+  if (g_KwPage.open && b.owner == SLOT_KW_PAGE_TEXT)
+    mask = kPageMask;
+  else if (g_KwList.open && b.owner == SLOT_KW_LIST_TEXT)
+    mask = kListMask;
+  if (!mask) return;
+  // The frames came back as loaded and the text layer empty: blended again over the scene,
+  // and the text drawn anew by the next drawing.
+  Ui_RedrawScene(0, 0);
+  Ui_LoadScreenMasks(b.frames, b.frameCount, mask, 0, 255);
+  g_UiRecompose = g_UiRedraw = 1;
+}
+
 // ---- the list ---------------------------------------------------------------------------
 
 int Kw_OpenList(u32 category, u32 firstRow) {
@@ -313,9 +330,8 @@ int Kw_OpenList(u32 category, u32 firstRow) {
   l.category = category < (u32)TIPS_CATEGORY_COUNT ? category : 0;
   l.firstRow = firstRow;
   l.cursor = 0;
-  return OpenWindow("key_w.kel", "key_w.msk", "key_wi.msk", KW_LIST_FRAMES, SLOT_KW_LIST_TEXT, &l.open, Kw_DrawList)
-             ? 1
-             : 0;
+  return OpenWindow("key_w.kel", kListMask, "key_wi.msk", KW_LIST_FRAMES, SLOT_KW_LIST_TEXT, &l.open, Kw_DrawList) ? 1
+                                                                                                                   : 0;
 }
 
 void Kw_CloseList() {
@@ -397,7 +413,7 @@ int Kw_OpenPage(u32 entryId, u32 returnTarget) {
   p.returnTarget = returnTarget;
   ChooseEntry(entryId, 0);
   const bool ok =
-      OpenWindow("key_d.kel", "key_d.msk", "key_di.msk", KW_PAGE_FRAMES, SLOT_KW_PAGE_TEXT, &p.open, Kw_DrawPage);
+      OpenWindow("key_d.kel", kPageMask, "key_di.msk", KW_PAGE_FRAMES, SLOT_KW_PAGE_TEXT, &p.open, Kw_DrawPage);
   return ok ? 1 : 0;
 }
 

@@ -115,10 +115,12 @@ int SlotAt(int i) {
   return s.quickList[i];
 }
 
+const char* MaskName(int mode) { return mode ? "load.msk" : "save.msk"; }
+
 bool LoadPictures(int mode) {
   SaveScreenBuffers& b = g_SaveBuffers;
   const char* image = mode ? "load.kel" : "save.kel";
-  const char* mask = mode ? "load.msk" : "save.msk";
+  const char* mask = MaskName(mode);
   const char* ids = mode ? "loadip.msk" : "saveip.msk";
   // The composition reads records 0..20; more than 32 frames would run into the thumbnails.
   if (!Ui_LoadScreenFrames(image, kFramesUsed, kMaxFrames, b.frames, &b.frameCount)) return false;
@@ -255,6 +257,19 @@ void SaveUi_FreeTextures() {
   std::free(b.textAlphaRaw);
   b = SaveScreenBuffers{};
   g_SaveScreen.open = 0;
+}
+
+void SaveUi_RestoreAfterDeviceLoss() {
+  const SaveScreenBuffers& b = g_SaveBuffers;
+  if (!g_SaveScreen.open) return;
+  // The frames came back as loaded, before their blend over the scene behind them.
+  Ui_RedrawScene(0, 0);
+  Ui_LoadScreenMasks(b.frames, b.frameCount, MaskName(g_SaveScreen.mode), 0, 255);
+  // The thumbnails came from the save files, which no slot reloads from: read them again.
+  LoadPageThumbnails();
+  g_UiRecompose = 1;
+  g_UiRedraw = 1;
+  SaveUi_Compose();
 }
 
 void SaveUi_Close(u32 returning) {

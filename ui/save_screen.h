@@ -39,6 +39,10 @@ extern u32 g_UiLimitedMode;
 // or unusable leaves it closed: everything it took is released, the game clock resumes
 // and the picture returns to the scene; 0.
 int SaveUi_Open(int mode, int resetCursor);
+// After the display was made again while the screen is open: the scene redrawn behind it,
+// its frames blended again through the mode's mask, the page's thumbnails read again and
+// the screen composed (dates drawn anew) into the target page.
+void SaveUi_RestoreAfterDeviceLoss();
 // Releases everything and drops the thumbnail capture. returning 0 resumes the game clock
 // at once (another screen opens next); callers going back to the game pass 300 and call
 // Ui_ReturnToScene.

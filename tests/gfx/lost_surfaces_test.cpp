@@ -17,6 +17,9 @@
 #include "gfx/effect_layer.h"
 #include "gfx/present.h"
 #include "gfx/scene_fixture.h"
+#include "text/caption.h"
+#include "text/choice.h"
+#include "text/text_object.h"
 
 namespace {
 
@@ -143,6 +146,55 @@ TEST_F(LostSurfaces, AScreenModeChangeRemakesEverySlotFromItsRecord) {
   EXPECT_EQ(g_FullScreenMode, 0u);
   EXPECT_EQ(TestSlotBytes(600), slots.at(600)) << "toned as before";
   EXPECT_EQ(TestSlotBytes(601), slots.at(601)) << "with its added frame";
+}
+
+TEST_F(LostSurfaces, AScreenModeChangeRendersTextsAgainAndRedrawsPlanesAndChoices) {
+  TextObj_CreateObject();
+  g_TextObject->x = 100;
+  g_TextObject->y = 500;
+  ASSERT_EQ(TextObj_Create("ABCD", 10, 20, 15, 0, 4, 0, 200), 1);
+  Caption_Create(&g_TimeCaption, SLOT_TIME_CAPTION, 40, 40, "TIME");
+  const GfxRect none{0, 0, 0, 0};
+  TextObj_Draw(&none, &none, &none);
+  Caption_Draw(&g_TimeCaption, 0);
+  // What each shows: its slot's pixels and its glyphs' coverage.
+  auto ticker = [] {
+    const TextObject& t = *g_TextObject;
+    std::vector<u8> out = TestSlotBytes(SLOT_TEXT_OBJECT);
+    out.insert(out.end(), t.alpha, t.alpha + (size_t)t.surfaceWidth * t.surfaceHeight);
+    return out;
+  };
+  auto caption = [] {
+    i32 w = 0, h = 0;
+    Gfx_GetSurfaceSize(SLOT_TIME_CAPTION, &w, &h);
+    std::vector<u8> out = TestSlotBytes(SLOT_TIME_CAPTION);
+    out.insert(out.end(), g_TimeCaption.alpha, g_TimeCaption.alpha + (size_t)w * h);
+    return out;
+  };
+  const std::vector<u8> tickerBefore = ticker(), captionBefore = caption();
+  ASSERT_NE(tickerBefore, std::vector<u8>(tickerBefore.size(), 0));
+  ASSERT_NE(captionBefore, std::vector<u8>(captionBefore.size(), 0));
+  ASSERT_EQ(g_TextObject->needsRender + g_TimeCaption.needsRender, 0u);
+  g_AnimPlaneFramesLoaded[2] = 3;  // plane 2 holds frames, plane 3 none
+  g_ChoiceBlock.active = 1;
+
+  Disp_ToggleScreenMode(g_MainWindow);
+  ASSERT_TRUE(g_DisplayReady);
+  EXPECT_EQ(g_TextObject->needsRender, 1u) << "the text object renders its text again";
+  EXPECT_EQ(g_TimeCaption.needsRender, 1u);
+  EXPECT_EQ(g_AnimPlanes[2].redraw, 1u);
+  EXPECT_EQ(g_AnimPlanes[3].redraw, 0u);
+  EXPECT_EQ(g_ChoiceBlock.redraw, 1u);
+  EXPECT_EQ(g_ChoiceBlock.questionRedraw, 1u);
+  TextObj_Draw(&none, &none, &none);
+  Caption_Draw(&g_TimeCaption, 0);
+  EXPECT_EQ(ticker(), tickerBefore) << "the text rendered again";
+  EXPECT_EQ(caption(), captionBefore);
+
+  Choice_ResetState();
+  Anim_ResetPlanes();
+  Caption_ResetAll();
+  TextObj_DestroyObject();
 }
 
 TEST_F(LostSurfaces, RestoreWithoutADisplayIsDone) {

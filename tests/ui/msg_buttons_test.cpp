@@ -67,12 +67,7 @@ class MsgButtons : public UiDispatchTest {
     ASSERT_EQ(Msg_LoadWindowStyle(0), 1);
     std::snprintf(g_SaveFolder, sizeof g_SaveFolder, "%s", sound_->dir.path().c_str());
     std::snprintf(g_SaveTag, sizeof g_SaveTag, "sav");
-    Scr_UnloadScript();
-    g_Script = {};
-    std::snprintf(g_Script.name, sizeof g_Script.name, "story");
-    g_Script.body = (u8*)std::calloc(1, 1);
-    g_Script.bodySize = 1;
-    g_Script.readPtr = g_Script.body;
+    UiTestRunScript();
     g_SaveScreen = {};
     g_QuickSaveLit = 0;
     g_SaveForbidden = 0;

@@ -83,7 +83,7 @@ class SaveScreen : public UiDispatchTest {
     g_SaveScreen = {};
     dialogSetting_ = g_Settings.Dialog;
     g_Settings.Dialog = 1;  // questions are asked, not answered yes at once
-    RunScript();
+    UiTestRunScript();
   }
   void TearDown() override {
     g_Settings.Dialog = dialogSetting_;
@@ -93,15 +93,6 @@ class SaveScreen : public UiDispatchTest {
     g_SaveFolder[0] = 0;
     display_.reset();
     UiDispatchTest::TearDown();
-  }
-
-  static void RunScript() {
-    Scr_UnloadScript();
-    g_Script = {};
-    std::snprintf(g_Script.name, sizeof g_Script.name, "story");
-    g_Script.body = (u8*)std::calloc(1, 1);
-    g_Script.bodySize = 1;
-    g_Script.readPtr = g_Script.body;
   }
 
   void WritePictures(int frameCount = 21, bool withIdMask = true) {

@@ -1,16 +1,19 @@
 #include "ui/ui_test_util.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/settings.h"
 #include "app/window.h"
 #include "audio/sound_device.h"
 #include "audio/sound_stream.h"
+#include "data/kel.h"
 #include "gfx/surface.h"
 #include "gfx/transition.h"
-#include "data/kel.h"
 #include "gfx/viewport.h"
 #include "platform/plat.h"
+#include "script/loader.h"
 #include "script/timers.h"
 #include "standin_doubles.h"
 #include "text/choice.h"
@@ -75,6 +78,15 @@ void UiTestAddDialogPictures(std::vector<std::pair<std::string, std::vector<u8>>
     files->push_back({"yesno" + std::to_string(kind) + ".msk", UiTestKel(8, masks)});
   }
   files->push_back({"yesnoip.msk", UiTestKel(8, {UiTestMask(dialog[0], 0)})});
+}
+
+void UiTestRunScript() {
+  Scr_UnloadScript();
+  g_Script = {};
+  std::snprintf(g_Script.name, sizeof g_Script.name, "story");
+  g_Script.body = (u8*)std::calloc(1, 1);
+  g_Script.bodySize = 1;
+  g_Script.readPtr = g_Script.body;
 }
 
 std::string UiSoundName(int sound) {

@@ -28,6 +28,10 @@ std::vector<u8> UiTestKel(u16 depth, const std::vector<KelWriterFrame>& frames);
 // empty id mask), added to an archive's members.
 void UiTestAddDialogPictures(std::vector<std::pair<std::string, std::vector<u8>>>* files);
 
+// A script of one byte running under the name "story", as a game save needs one; the
+// test unloads it (Scr_UnloadScript).
+void UiTestRunScript();
+
 // Sounds by name, for readable expectations.
 std::string UiSoundName(int sound);
 
