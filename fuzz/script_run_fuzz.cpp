@@ -59,11 +59,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Frames per input, and how often the picture is composed: composing moves several whole
-// pictures and would cost more than everything else of a frame together. Waits, timers and
-// transitions are measured on the clock, so they end all the same on the frames between.
+// Frames per input. The picture is composed once, on the last of them: composing moves
+// several whole pictures and costs more than the rest of an input together, and a second
+// composition of the same scene a few frames earlier reaches no other code. Waits, timers
+// and transitions are measured on the clock, so they end all the same on the frames
+// before.
 constexpr u32 kFrames = 12;
-constexpr u32 kRenderEvery = 6;
 constexpr u32 kDecideEvery = 2;  // frames between two presses of the decide key
 
 struct StartSlot {
@@ -172,6 +173,17 @@ void ResetGame() {
   StopSounds();
   Game_ResetState();
   Save_ClearSystemData();
+  // The pictures the input loaded into slots of its own are freed with it: a new game
+  // would load its own over them, and an input whose allocations outlive it is run
+  // again for the leak check (a picture-loading script would run twice).
+  for (int slot = 0, next = 0; slot < SURFACE_SLOT_COUNT; ++slot) {
+    const bool startSlot = next < (int)g_StartSlots.size() && g_StartSlots[next].slot == slot;
+    if (startSlot) {
+      ++next;
+      continue;
+    }
+    if (Gfx_SlotSurface(slot)) Gfx_ReleaseSurface(slot);
+  }
   // The pictures the start-up loaded live as long as the process: only when the input
   // freed or remade one of their slots are they loaded again (the message window's
   // pictures and style); a style the input switched to is switched back from its cache.
@@ -218,7 +230,7 @@ void PlayFrames() {
     Game_TickTimers(now - last, now);
     Scr_Run(now, skipHeld);
     const bool lastFrame = frame + 1 == kFrames;
-    if (!g_StopFrames && (frame % kRenderEvery == kRenderEvery - 1 || lastFrame)) Scene_RenderFrame(now - last, now);
+    if (!g_StopFrames && lastFrame) Scene_RenderFrame(now - last, now);
     Inp_UpdateCursorVisibility(now - last, mouseActive);
     if (lastFrame) Gfx_Present(g_MainWindow);
     last = now;
