@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
   }
 
   // The loader reads the file from the disk, which costs more than the parse and the play
-  // together: one input in four (by its time step) goes through it.
-  if ((step & 3) == 0) {
+  // together: one input in eight (by its time step) goes through it.
+  if ((step & 7) == 0) {
     FuzzInWorkDir here;
     Fuzz_WriteFile("f.anm", file, fileSize);
     // Only the planes this target uses are cleared: all seven are nearly a megabyte.

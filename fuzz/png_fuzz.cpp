@@ -22,6 +22,21 @@ constexpr u64 kMaxPixels = 1u << 12;
 
 u32 ReadBe32(const u8* p) { return ((u32)p[0] << 24) | ((u32)p[1] << 16) | ((u32)p[2] << 8) | (u32)p[3]; }
 
+// The size in the first IHDR chunk, found the way libpng reads: chunk after chunk from
+// the signature on (it passes over ancillary chunks before the header).
+bool FindHeader(const u8* data, size_t size, u32* width, u32* height) {
+  for (size_t at = 8; at + 16 <= size;) {
+    if (std::memcmp(data + at + 4, "IHDR", 4) == 0) {
+      if (at + 16 > size) return false;
+      *width = ReadBe32(data + at + 8);
+      *height = ReadBe32(data + at + 12);
+      return true;
+    }
+    at += 12 + (size_t)ReadBe32(data + at);
+  }
+  return false;
+}
+
 void CheckDecoded(const PngDecoder& d, bool headerOnly) {
   if (d.status != PNG_DECODED) return;
   FUZZ_CHECK(d.width > 0 && d.height > 0);
@@ -44,11 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
   m.data.assign(data, data + size);
   Fuzz_WriteArchive("P.ARC", {m});
 
-  // The size is read from the input's own header (libpng takes no other chunk first), so
-  // that only half the inputs need the header-only decode as well; every opening costs
-  // more than a small decode.
-  const bool ihdr = size >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0;
-  const u32 headerWidth = ihdr ? ReadBe32(data + 16) : 0, headerHeight = ihdr ? ReadBe32(data + 20) : 0;
+  // The size is read from the input's own header chunk, so that only half the inputs need
+  // the header-only decode as well: every opening costs more than a small decode.
+  u32 headerWidth = 0, headerHeight = 0;
+  const bool ihdr = FindHeader(data, size, &headerWidth, &headerHeight);
   if ((u64)headerWidth * headerHeight > kMaxPixels) return 0;
 
   PngDecoder d;

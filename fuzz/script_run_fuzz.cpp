@@ -60,10 +60,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // Frames per input. The picture is composed once, on the last of them: composing moves
-// several whole pictures and costs more than the rest of an input together, and a second
-// composition of the same scene a few frames earlier reaches no other code. Waits, timers
-// and transitions are measured on the clock, so they end all the same on the frames
-// before.
+// several whole pictures and costs more than the rest of a frame together, and a second
+// composition of the same scene a few frames earlier reaches little that the last does
+// not. Waits, timers and transitions are measured on the clock, so they end all the same
+// on the frames before.
 constexpr u32 kFrames = 12;
 constexpr u32 kDecideEvery = 2;  // frames between two presses of the decide key
 
@@ -103,6 +103,35 @@ void WriteStart(const u8* body, size_t size) {
   Plat_InvalidateFileCache();
 }
 
+// The save folder and the files the start-up left in it. The saves an input writes are
+// removed before the reset reads the folder again: every input starts from the same saves,
+// and the folder does not fill up with slots that each reset would look at.
+std::string g_SaveDir;
+std::vector<std::string> g_StartSaves;
+fs::file_time_type g_SaveDirTime;
+
+void RecordSaveFolder() {
+  g_SaveDir = Plat_FindPathUtf8(g_SaveFolder);
+  if (g_SaveDir.empty()) Die("no save folder");
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(g_SaveDir, ec)) g_StartSaves.push_back(e.path().filename().string());
+  g_SaveDirTime = fs::last_write_time(g_SaveDir, ec);
+}
+
+void RemoveNewSaves() {
+  std::error_code ec;
+  if (fs::last_write_time(g_SaveDir, ec) == g_SaveDirTime) return;
+  std::vector<fs::path> added;
+  for (const auto& e : fs::directory_iterator(g_SaveDir, ec)) {
+    const std::string name = e.path().filename().string();
+    bool start = false;
+    for (const std::string& s : g_StartSaves) start = start || s == name;
+    if (!start) added.push_back(e.path());
+  }
+  for (const fs::path& p : added) fs::remove_all(p, ec);
+  g_SaveDirTime = fs::last_write_time(g_SaveDir, ec);
+}
+
 void RecordStartSlots() {
   g_StartSlots.clear();
   for (int slot = 0; slot < SURFACE_SLOT_COUNT; ++slot)
@@ -136,6 +165,7 @@ void StartEngine() {
   if (!Snd_StartUp(g_MainWindow, 0)) Die("Snd_StartUp");
   if (!App_InitEngine(g_MainWindow, "START", 0)) Die("App_InitEngine");
   RecordStartSlots();
+  RecordSaveFolder();
   g_DecideKey = Plat_ScancodeFromName("Return");
   if (g_DecideKey < 0) Die("no Return key");
   // The loop's own start.
@@ -171,6 +201,7 @@ void ResetGame() {
   Pump();
   PlatHeadless_ClearBoxes();
   StopSounds();
+  RemoveNewSaves();
   Game_ResetState();
   Save_ClearSystemData();
   // The pictures the input loaded into slots of its own are freed with it: a new game

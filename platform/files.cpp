@@ -246,7 +246,8 @@ bool IsFolder(const std::string& utf8) {
 }
 
 // Resolves every component; when lastMayBeNew, the final one is kept as given if absent.
-std::string Resolve(const char* pathSjis, bool lastMayBeNew) {
+// exactMissing: the caller has just found nothing at the path as it is spelt.
+std::string Resolve(const char* pathSjis, bool lastMayBeNew, bool exactMissing = false) {
   if (!pathSjis || !*pathSjis) return "";
   std::string cur;
   std::vector<std::string> names;
@@ -256,10 +257,11 @@ std::string Resolve(const char* pathSjis, bool lastMayBeNew) {
     // The usual case, a path spelt as it is on the disk, costs one stat instead of one for
     // every folder on the way.
     std::string exact = JoinUtf8(folder, leaf);
-    if (Exists(exact)) return exact;
+    if (!exactMissing && Exists(exact)) return exact;
     // So does the usual miss, a name that is not in a folder spelt as it is (a save slot
-    // never written): only that folder's listing is looked at.
-    if (!folder.empty() && IsFolder(folder)) {
+    // never written): only that folder's listing is looked at. A name without a folder is
+    // in the working directory, which is always there.
+    if (folder.empty() || IsFolder(folder)) {
       cur = std::move(folder);
       names.push_back(std::move(leaf));
       firstMissing = true;
@@ -327,6 +329,34 @@ std::string Plat_JoinPath(const std::string& a, const std::string& b) {
 std::string Plat_FindPathUtf8(const char* pathSjis) { return Resolve(pathSjis, false); }
 
 std::string Plat_NewPathUtf8(const char* pathSjis) { return Resolve(pathSjis, true); }
+
+std::vector<std::string> Plat_FindPathsInFolderUtf8(const char* folderSjis, const std::vector<std::string>& namesSjis) {
+  std::vector<std::string> found(namesSjis.size());
+  // No folder is the working directory, as for a name without one.
+  const bool here = !folderSjis || !*folderSjis;
+  const std::string folder = here ? "" : Resolve(folderSjis, false);
+  if (!here && folder.empty()) return found;
+  std::lock_guard<std::mutex> lock(g_CacheLock);
+  // Checked against the folder's time once, for all the names: from here on the listing
+  // says what is there.
+  const FolderListing* list = Listing(folder, true);
+  if (!list) return found;
+  for (size_t i = 0; i < namesSjis.size(); ++i) {
+    const std::string name = Plat_SjisToNative(namesSjis[i]);
+    if (name.empty() || name == "." || name == "..") continue;
+    auto it = list->names.find(FoldName(name));
+    if (it == list->names.end()) continue;
+    // The name as it is spelt wins over another spelling, as in a lookup of its own.
+    const std::string exact = JoinUtf8(folder, name);
+    if (it->second != name && Exists(exact)) {
+      found[i] = exact;
+      continue;
+    }
+    const std::string real = JoinUtf8(folder, it->second);
+    if (Exists(real)) found[i] = real;
+  }
+  return found;
+}
 
 int Plat_FileExists(const char* pathSjis) {
   std::string p = Resolve(pathSjis, false);
@@ -399,14 +429,16 @@ FILE* Plat_OpenFile(const char* pathSjis, const char* mode, int* whyNot) {
     // A path spelt as it is on the disk opens at once; only a name that is not there is
     // looked up in the folders' listings.
     std::string p;
-    if (ExactPath(pathSjis, &p)) {
+    const bool exact = ExactPath(pathSjis, &p);
+    if (exact) {
       const int fd = OpenNonBlocking(p, whyNot);
       if (fd >= 0) return AsRegularFile(fd, mode, whyNot);
       if (*whyNot != PLAT_FILE_MISSING) return nullptr;
     }
-    p = Resolve(pathSjis, false);
+    p = Resolve(pathSjis, false, exact);
     if (p.empty()) {
-      *whyNot = MissingOrUnreadable(pathSjis);
+      // The open of the path as it is spelt has told already why it is not there.
+      if (!exact) *whyNot = MissingOrUnreadable(pathSjis);
       return nullptr;
     }
     const int fd = OpenNonBlocking(p, whyNot);
