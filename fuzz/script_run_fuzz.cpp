@@ -59,12 +59,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Frames per input. The picture is composed once, on the last of them: composing moves
-// several whole pictures and costs more than the rest of a frame together, and a second
-// composition of the same scene a few frames earlier reaches little that the last does
-// not. Waits, timers and transitions are measured on the clock, so they end all the same
-// on the frames before.
+// Frames per input, and how often the picture is composed: composing moves several whole
+// pictures and would cost more than everything else of a frame together. Waits, timers and
+// transitions are measured on the clock, so they end all the same on the frames between.
+// (Composing on the last frame alone loses what is drawn in the frames of an input that
+// quits before it: weather, text layout, effect animations.)
 constexpr u32 kFrames = 12;
+constexpr u32 kRenderEvery = 6;
 constexpr u32 kDecideEvery = 2;  // frames between two presses of the decide key
 
 struct StartSlot {
@@ -261,7 +262,7 @@ void PlayFrames() {
     Game_TickTimers(now - last, now);
     Scr_Run(now, skipHeld);
     const bool lastFrame = frame + 1 == kFrames;
-    if (!g_StopFrames && lastFrame) Scene_RenderFrame(now - last, now);
+    if (!g_StopFrames && (frame % kRenderEvery == kRenderEvery - 1 || lastFrame)) Scene_RenderFrame(now - last, now);
     Inp_UpdateCursorVisibility(now - last, mouseActive);
     if (lastFrame) Gfx_Present(g_MainWindow);
     last = now;
