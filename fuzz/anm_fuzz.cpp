@@ -1,7 +1,6 @@
-// .anm timetables: the parser on the input as it stands (a longer file is refused and
-// leaves the plane untouched), the loader on it as a loose file, then the
-// input zero-filled to a whole file, parsed and played: every object started, stepped
-// at times taken from the input, and its cells asked for.
+// .anm timetables: the parser on a longer file (refused, the plane untouched), the loader
+// on the input as a loose file, then the input parsed over a cleared plane and played:
+// every object started, stepped at times taken from the input, and its cells asked for.
 //
 // Input: u32 start time, u16 time step, u8 steps, then the file's bytes.
 #include <cstring>
@@ -9,6 +8,20 @@
 
 #include "fuzz_support.h"
 #include "gfx/anim_plane.h"
+
+namespace {
+
+// A zeroed plane whose animations all end at their first cell. Parsed over it, a file
+// gives what the whole file would with every field past its end 0 but the cells, which
+// end: the hundred timetables a short file does not reach are not each walked cell by
+// cell to find no end (a file's own zero cells still are).
+void ClearPlane(AnimPlane* plane) {
+  std::memset(plane, 0, sizeof *plane);
+  for (AnmAnimation& an : plane->anim) std::memset(an.cell, 0xFF, sizeof an.cell);
+  static_assert(ANM_CELL_END == 0xFFFFFFFFu);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
   FuzzBytes in{data, size};
@@ -18,31 +31,31 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
   const u8* file = in.Rest();
   const size_t fileSize = in.RestSize();
 
-  // Parsed over what the inputs before left (filled with 0x5A at first); a refused file
-  // must leave it as it was.
-  static AnimPlane plane, copy;
-  static bool filled = false;
-  if (!filled) std::memset(&plane, 0x5A, sizeof plane), filled = true;
+  // A longer file is refused and leaves the plane as it was (filled with 0x5A); a file
+  // that fits is parsed below.
   const bool tooLong = fileSize > ANM_FILE_SIZE;
-  if (tooLong) copy = plane;
-  const int ok = Anim_ParseAnm(file, fileSize, &plane);
-  FUZZ_CHECK(ok == !tooLong);
-  if (!ok) FUZZ_CHECK(std::memcmp(&plane, &copy, sizeof plane) == 0);
+  if (tooLong) {
+    static AnimPlane plane, copy;
+    static bool filled = false;
+    if (!filled) std::memset(&plane, 0x5A, sizeof plane), std::memset(&copy, 0x5A, sizeof copy), filled = true;
+    FUZZ_CHECK(Anim_ParseAnm(file, fileSize, &plane) == 0);
+    FUZZ_CHECK(std::memcmp(&plane, &copy, sizeof plane) == 0);
+  }
 
   // The loader reads the file from the disk, which costs more than the parse and the play
-  // together: one input in four (by its time step) goes through it.
-  if ((step & 3) == 0) {
+  // together: one input in eight (by its time step) goes through it.
+  if ((step & 7) == 0) {
     FuzzInWorkDir here;
     Fuzz_WriteFile("f.anm", file, fileSize);
     // Only the planes this target uses are cleared: all seven are nearly a megabyte.
-    std::memset(&g_AnimPlanes[1], 0, sizeof g_AnimPlanes[1]);
+    ClearPlane(&g_AnimPlanes[1]);
     // No plane image exists here, so even a whole file ends in a failed image load.
     FUZZ_CHECK(Anim_LoadAnmFile("f.anm", nullptr, 1) == 0);
     if (fileSize > ANM_FILE_SIZE) FUZZ_CHECK(g_AnimPlanes[1].name[0] == 0);
   }
 
-  // What the file holds over a zeroed plane, as a whole file of it zero-filled would give.
-  std::memset(&g_AnimPlanes[0], 0, sizeof g_AnimPlanes[0]);
+  // What the file holds, over a cleared plane.
+  ClearPlane(&g_AnimPlanes[0]);
   g_AnimPlaneFramesLoaded[0] = 0;
   FUZZ_CHECK(Anim_ParseAnm(file, fileSize < ANM_FILE_SIZE ? fileSize : ANM_FILE_SIZE, &g_AnimPlanes[0]) == 1);
   AnimPlane& pl = g_AnimPlanes[0];

@@ -18,25 +18,27 @@ constexpr size_t kMaxOut = 1u << 18;
 constexpr u64 kMaxPixels = 1u << 12;
 constexpr int kMaxFrames = 4;
 
+u32 ReadU32(const u8* p) { return (u32)p[0] | ((u32)p[1] << 8) | ((u32)p[2] << 16) | ((u32)p[3] << 24); }
+
 // One frame by name, chosen by the input among the frames before, in and after the file,
-// read by one of the three by-name decoders (every by-name call opens the file again, which
-// costs far more than the decoding; the file object below decodes every frame from one
-// opening).
-void ByName(const char* archive, const char* name, int loadOption, size_t pick) {
-  const int reader = (int)(pick % 3);
-  pick /= 3;
-  const u32 count = Kel_GetFrameCount(archive, name);
+// read by one of the by-name readers. Every by-name call opens the file again, which costs
+// far more than the decoding, so the frame and its size are taken from the input's own
+// header and records (where the readers find them), and the readers that only report the
+// count and the record take a turn of their own; the file object below decodes every
+// frame from one opening.
+void ByName(const char* archive, const char* name, const u8* data, size_t size, int loadOption, size_t pick) {
+  const int reader = (int)(pick % 4);
+  pick /= 4;
+  const u32 count = size >= KEL_HEADER_SIZE ? (u32)(data[4] | (data[5] << 8)) : 0;
   const u32 shown = count < (u32)kMaxFrames ? count : (u32)kMaxFrames;
   const int frame = (int)(pick % (shown + 2));
-  KelFrameRecord rec{};
-  u32 depth = 0;
-  const int infoOk = Kel_ReadFrameInfo(archive, name, &rec, &depth, frame, 0);
-  if (infoOk) FUZZ_CHECK(Kel_FrameSizeOk(rec.width, rec.height));
-  if (infoOk && (u64)rec.width * rec.height > kMaxPixels) return;
-  const size_t pixels = infoOk ? (size_t)rec.width * rec.height : 0;
+  const size_t recordAt = KEL_HEADER_SIZE + (size_t)KEL_FRAME_RECORD_SIZE * (frame > 0 ? frame - 1 : 0);
+  const bool recorded = frame >= 1 && (u32)frame <= count && recordAt + KEL_FRAME_RECORD_SIZE <= size;
+  const u64 pixels = recorded ? (u64)ReadU32(data + recordAt) * ReadU32(data + recordAt + 4) : 0;
+  if (pixels > kMaxPixels) return;
 
   KelFrameRecord got{};
-  const size_t rgb = pixels * 3 <= kMaxOut ? pixels * 3 : kMaxOut;
+  const size_t rgb = pixels * 3 <= kMaxOut ? (size_t)pixels * 3 : kMaxOut;
   if (reader == 0) {
     // Planes of exactly the frame's size.
     std::vector<u8> planes(rgb);
@@ -48,10 +50,20 @@ void ByName(const char* archive, const char* name, int loadOption, size_t pick) 
       std::vector<u8> shortPlanes(rgb - 1);
       FUZZ_CHECK(!Kel_DecodeFrameRgb(archive, name, &got, shortPlanes.data(), shortPlanes.size(), frame, loadOption));
     }
-  } else {
-    std::vector<u8> mask(pixels <= kMaxOut ? pixels : 0);
+  } else if (reader == 2) {
+    std::vector<u8> mask(pixels <= kMaxOut ? (size_t)pixels : 0);
     if (Kel_DecodeFrameToBuffer(archive, name, &got, mask.data(), mask.size(), frame, loadOption))
       FUZZ_CHECK((size_t)got.width * got.height == mask.size());
+  } else {
+    // The count is the header's, or 0 for a file that cannot hold its table; the record is
+    // the one the input holds for the frame.
+    const u32 counted = Kel_GetFrameCount(archive, name);
+    FUZZ_CHECK(counted == 0 || counted == count);
+    u32 depth = 0;
+    if (Kel_ReadFrameInfo(archive, name, &got, &depth, frame, 0)) {
+      FUZZ_CHECK(Kel_FrameSizeOk(got.width, got.height));
+      FUZZ_CHECK(recorded && (u64)got.width * got.height == pixels);
+    }
   }
 }
 
@@ -112,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     Fuzz_WriteArchive("K.ARC", {m});
   }
   const char* archive = loose ? nullptr : "K.ARC";
-  ByName(archive, "f.kel", loadOption, pick / 2);
+  ByName(archive, "f.kel", data, size, loadOption, pick / 2);
   FileObject(archive, "f.kel", data, size);
   return 0;
 }

@@ -62,6 +62,8 @@ namespace fs = std::filesystem;
 // Frames per input, and how often the picture is composed: composing moves several whole
 // pictures and would cost more than everything else of a frame together. Waits, timers and
 // transitions are measured on the clock, so they end all the same on the frames between.
+// (Composing on the last frame alone loses what is drawn in the frames of an input that
+// quits before it: weather, text layout, effect animations.)
 constexpr u32 kFrames = 12;
 constexpr u32 kRenderEvery = 6;
 constexpr u32 kDecideEvery = 2;  // frames between two presses of the decide key
@@ -102,6 +104,35 @@ void WriteStart(const u8* body, size_t size) {
   Plat_InvalidateFileCache();
 }
 
+// The save folder and the files the start-up left in it. The saves an input writes are
+// removed before the reset reads the folder again: every input starts from the same saves,
+// and the folder does not fill up with slots that each reset would look at.
+std::string g_SaveDir;
+std::vector<std::string> g_StartSaves;
+fs::file_time_type g_SaveDirTime;
+
+void RecordSaveFolder() {
+  g_SaveDir = Plat_FindPathUtf8(g_SaveFolder);
+  if (g_SaveDir.empty()) Die("no save folder");
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(g_SaveDir, ec)) g_StartSaves.push_back(e.path().filename().string());
+  g_SaveDirTime = fs::last_write_time(g_SaveDir, ec);
+}
+
+void RemoveNewSaves() {
+  std::error_code ec;
+  if (fs::last_write_time(g_SaveDir, ec) == g_SaveDirTime) return;
+  std::vector<fs::path> added;
+  for (const auto& e : fs::directory_iterator(g_SaveDir, ec)) {
+    const std::string name = e.path().filename().string();
+    bool start = false;
+    for (const std::string& s : g_StartSaves) start = start || s == name;
+    if (!start) added.push_back(e.path());
+  }
+  for (const fs::path& p : added) fs::remove_all(p, ec);
+  g_SaveDirTime = fs::last_write_time(g_SaveDir, ec);
+}
+
 void RecordStartSlots() {
   g_StartSlots.clear();
   for (int slot = 0; slot < SURFACE_SLOT_COUNT; ++slot)
@@ -135,6 +166,7 @@ void StartEngine() {
   if (!Snd_StartUp(g_MainWindow, 0)) Die("Snd_StartUp");
   if (!App_InitEngine(g_MainWindow, "START", 0)) Die("App_InitEngine");
   RecordStartSlots();
+  RecordSaveFolder();
   g_DecideKey = Plat_ScancodeFromName("Return");
   if (g_DecideKey < 0) Die("no Return key");
   // The loop's own start.
@@ -170,8 +202,20 @@ void ResetGame() {
   Pump();
   PlatHeadless_ClearBoxes();
   StopSounds();
+  RemoveNewSaves();
   Game_ResetState();
   Save_ClearSystemData();
+  // The pictures the input loaded into slots of its own are freed with it: a new game
+  // would load its own over them, and an input whose allocations outlive it is run
+  // again for the leak check (a picture-loading script would run twice).
+  for (int slot = 0, next = 0; slot < SURFACE_SLOT_COUNT; ++slot) {
+    const bool startSlot = next < (int)g_StartSlots.size() && g_StartSlots[next].slot == slot;
+    if (startSlot) {
+      ++next;
+      continue;
+    }
+    if (Gfx_SlotSurface(slot)) Gfx_ReleaseSurface(slot);
+  }
   // The pictures the start-up loaded live as long as the process: only when the input
   // freed or remade one of their slots are they loaded again (the message window's
   // pictures and style); a style the input switched to is switched back from its cache.

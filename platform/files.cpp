@@ -115,6 +115,70 @@ std::vector<std::string> SplitSjisPath(const std::string& p, bool* absolute) {
   return parts;
 }
 
+// The components of an engine path as native names; false when one of them is "." or
+// "..", which only the walk through the folders can follow.
+bool NativeComponents(const std::string& pathSjis, bool* absolute, std::vector<std::string>* names) {
+  std::vector<std::string> parts = SplitSjisPath(pathSjis, absolute);
+  names->clear();
+  names->reserve(parts.size());
+  bool plain = true;
+  for (const std::string& part : parts) {
+    names->push_back(Plat_SjisToNative(part));
+    if (names->back() == "." || names->back() == "..") plain = false;
+  }
+  return plain;
+}
+
+std::string JoinUtf8(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir == "/") return "/" + name;
+  return dir + "/" + name;
+}
+
+// The first count names joined as they are spelt.
+std::string JoinNames(bool absolute, const std::vector<std::string>& names, size_t count) {
+  std::string out = absolute ? "/" : "";
+  for (size_t i = 0; i < count; ++i) out = JoinUtf8(out, names[i]);
+  return out;
+}
+
+// A path as it is spelt, split into its folder and its last name, both native; false
+// when it has no name or a component is "." or "..". Lookups come in runs within one
+// folder (the save slots, the archives beside each other), and converting the folder's
+// name costs more than the lookup: the last folder's conversion is kept.
+bool ExactParts(const char* pathSjis, std::string* folder, std::string* leaf) {
+  const std::string p = pathSjis ? pathSjis : "";
+  size_t sep = std::string::npos;
+  for (size_t i = 0; i < p.size(); ++i) {
+    if (SjisPairAt(p, i)) {
+      ++i;
+      continue;
+    }
+    if (p[i] == '/' || p[i] == '\\') sep = i;
+  }
+  const size_t leafStart = sep == std::string::npos ? 0 : sep + 1;
+  if (leafStart == p.size()) return false;
+  *leaf = Plat_SjisToNative(p.substr(leafStart));
+  if (*leaf == "." || *leaf == "..") return false;
+  struct FolderMemo {
+    bool valid = false;
+    std::string sjis;
+    std::string native;
+    bool plain = false;
+  };
+  thread_local FolderMemo memo;
+  if (!memo.valid || memo.sjis.compare(0, std::string::npos, p, 0, leafStart) != 0) {
+    bool absolute = false;
+    std::vector<std::string> names;
+    memo.sjis.assign(p, 0, leafStart);
+    memo.plain = NativeComponents(memo.sjis, &absolute, &names);
+    memo.native = JoinNames(absolute, names, names.size());
+    memo.valid = true;
+  }
+  *folder = memo.native;
+  return memo.plain;
+}
+
 bool FolderTime(const std::string& dir, timespec* out) {
   struct stat st;
   if (stat(dir.empty() ? "." : dir.c_str(), &st) != 0) return false;
@@ -166,12 +230,6 @@ bool Exists(const std::string& utf8) {
   return stat(utf8.c_str(), &st) == 0;
 }
 
-std::string JoinUtf8(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  if (dir == "/") return "/" + name;
-  return dir + "/" + name;
-}
-
 const std::string* FindInFolder(const std::string& dir, const std::string& folded) {
   for (int pass = 0; pass < 2; ++pass) {
     const FolderListing* list = Listing(dir, pass == 1);
@@ -182,39 +240,50 @@ const std::string* FindInFolder(const std::string& dir, const std::string& folde
   return nullptr;
 }
 
+bool IsFolder(const std::string& utf8) {
+  struct stat st;
+  return stat(utf8.empty() ? "." : utf8.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // Resolves every component; when lastMayBeNew, the final one is kept as given if absent.
-std::string Resolve(const char* pathSjis, bool lastMayBeNew) {
+// exactMissing: the caller has just found nothing at the path as it is spelt.
+std::string Resolve(const char* pathSjis, bool lastMayBeNew, bool exactMissing = false) {
   if (!pathSjis || !*pathSjis) return "";
-  bool absolute = false;
-  std::vector<std::string> parts = SplitSjisPath(pathSjis, &absolute);
-  if (parts.empty()) return absolute ? "/" : "";
-  // The usual case, a path spelt as it is on the disk, costs one stat instead of one for
-  // every folder on the way.
-  {
-    std::string exact = absolute ? "/" : "";
-    bool plain = true;
-    for (const std::string& part : parts) {
-      const std::string name = Plat_SjisToNative(part);
-      if (name == "." || name == "..") {
-        plain = false;
-        break;
-      }
-      exact = JoinUtf8(exact, name);
+  std::string cur;
+  std::vector<std::string> names;
+  bool firstMissing = false;  // names[0] is known not to be in cur as it is spelt
+  std::string folder, leaf;
+  if (ExactParts(pathSjis, &folder, &leaf)) {
+    // The usual case, a path spelt as it is on the disk, costs one stat instead of one for
+    // every folder on the way.
+    std::string exact = JoinUtf8(folder, leaf);
+    if (!exactMissing && Exists(exact)) return exact;
+    // So does the usual miss, a name that is not in a folder spelt as it is (a save slot
+    // never written): only that folder's listing is looked at. A name without a folder is
+    // in the working directory, which is always there.
+    if (folder.empty() || IsFolder(folder)) {
+      cur = std::move(folder);
+      names.push_back(std::move(leaf));
+      firstMissing = true;
     }
-    if (plain && Exists(exact)) return exact;
+  }
+  if (!firstMissing) {
+    bool absolute = false;
+    NativeComponents(pathSjis, &absolute, &names);
+    if (names.empty()) return absolute ? "/" : "";
+    cur = absolute ? "/" : "";
   }
   std::lock_guard<std::mutex> lock(g_CacheLock);
-  std::string cur = absolute ? "/" : "";
-  for (size_t i = 0; i < parts.size(); ++i) {
-    std::string name = Plat_SjisToNative(parts[i]);
-    bool last = i + 1 == parts.size();
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    bool last = i + 1 == names.size();
     if (name == ".") continue;
     if (name == "..") {
       cur = cur.empty() ? ".." : JoinUtf8(cur, "..");
       continue;
     }
     std::string exact = JoinUtf8(cur, name);
-    if (Exists(exact)) {
+    if (!(i == 0 && firstMissing) && Exists(exact)) {
       cur = exact;
       continue;
     }
@@ -261,6 +330,34 @@ std::string Plat_FindPathUtf8(const char* pathSjis) { return Resolve(pathSjis, f
 
 std::string Plat_NewPathUtf8(const char* pathSjis) { return Resolve(pathSjis, true); }
 
+std::vector<std::string> Plat_FindPathsInFolderUtf8(const char* folderSjis, const std::vector<std::string>& namesSjis) {
+  std::vector<std::string> found(namesSjis.size());
+  // No folder is the working directory, as for a name without one.
+  const bool here = !folderSjis || !*folderSjis;
+  const std::string folder = here ? "" : Resolve(folderSjis, false);
+  if (!here && folder.empty()) return found;
+  std::lock_guard<std::mutex> lock(g_CacheLock);
+  // Checked against the folder's time once, for all the names: from here on the listing
+  // says what is there.
+  const FolderListing* list = Listing(folder, true);
+  if (!list) return found;
+  for (size_t i = 0; i < namesSjis.size(); ++i) {
+    const std::string name = Plat_SjisToNative(namesSjis[i]);
+    if (name.empty() || name == "." || name == "..") continue;
+    auto it = list->names.find(FoldName(name));
+    if (it == list->names.end()) continue;
+    // The name as it is spelt wins over another spelling, as in a lookup of its own.
+    const std::string exact = JoinUtf8(folder, name);
+    if (it->second != name && Exists(exact)) {
+      found[i] = exact;
+      continue;
+    }
+    const std::string real = JoinUtf8(folder, it->second);
+    if (Exists(real)) found[i] = real;
+  }
+  return found;
+}
+
 int Plat_FileExists(const char* pathSjis) {
   std::string p = Resolve(pathSjis, false);
   struct stat st;
@@ -279,9 +376,9 @@ namespace {
 // that we may not see (a folder without permission, an I/O error).
 int MissingOrUnreadable(const char* pathSjis) {
   bool absolute = false;
-  std::vector<std::string> parts = SplitSjisPath(pathSjis ? pathSjis : "", &absolute);
-  std::string native = absolute ? "/" : "";
-  for (const std::string& part : parts) native = JoinUtf8(native, Plat_SjisToNative(part));
+  std::vector<std::string> names;
+  NativeComponents(pathSjis ? pathSjis : "", &absolute, &names);
+  const std::string native = JoinNames(absolute, names, names.size());
   struct stat st;
   if (native.empty() || stat(native.c_str(), &st) == 0) return PLAT_FILE_MISSING;
   return errno == ENOENT || errno == ENOTDIR ? PLAT_FILE_MISSING : PLAT_FILE_UNREADABLE;
@@ -289,15 +386,17 @@ int MissingOrUnreadable(const char* pathSjis) {
 
 // Opens for reading without ever waiting: a FIFO or a device in place of a data file
 // would block in open() for ever. Anything but a regular file counts as unreadable.
-FILE* OpenRegularForReading(const std::string& p, const char* mode, int* whyNot) {
+int OpenNonBlocking(const std::string& p, int* whyNot) {
   int fd = open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    *whyNot = errno == ENOENT || errno == ENOTDIR ? PLAT_FILE_MISSING : PLAT_FILE_UNREADABLE;
-    return nullptr;
-  }
+  if (fd < 0) *whyNot = errno == ENOENT || errno == ENOTDIR ? PLAT_FILE_MISSING : PLAT_FILE_UNREADABLE;
+  return fd;
+}
+
+// Takes over fd, opened by OpenNonBlocking.
+FILE* AsRegularFile(int fd, const char* mode, int* whyNot) {
   struct stat st;
-  int flags = fcntl(fd, F_GETFL);
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  // O_NONBLOCK is the only status flag the open set.
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
     close(fd);
     *whyNot = PLAT_FILE_UNREADABLE;
     return nullptr;
@@ -310,6 +409,14 @@ FILE* OpenRegularForReading(const std::string& p, const char* mode, int* whyNot)
   return f;
 }
 
+// The path as the engine spells it, when it has a name and no component is "." or "..".
+bool ExactPath(const char* pathSjis, std::string* out) {
+  std::string folder, leaf;
+  if (!ExactParts(pathSjis, &folder, &leaf)) return false;
+  *out = JoinUtf8(folder, leaf);
+  return true;
+}
+
 }  // namespace
 
 FILE* Plat_OpenFile(const char* pathSjis, const char* mode, int* whyNot) {
@@ -319,12 +426,23 @@ FILE* Plat_OpenFile(const char* pathSjis, const char* mode, int* whyNot) {
   if (!mode) return nullptr;
   bool reading = mode[0] == 'r' && !std::strchr(mode, '+');
   if (reading) {
-    std::string p = Resolve(pathSjis, false);
+    // A path spelt as it is on the disk opens at once; only a name that is not there is
+    // looked up in the folders' listings.
+    std::string p;
+    const bool exact = ExactPath(pathSjis, &p);
+    if (exact) {
+      const int fd = OpenNonBlocking(p, whyNot);
+      if (fd >= 0) return AsRegularFile(fd, mode, whyNot);
+      if (*whyNot != PLAT_FILE_MISSING) return nullptr;
+    }
+    p = Resolve(pathSjis, false, exact);
     if (p.empty()) {
-      *whyNot = MissingOrUnreadable(pathSjis);
+      // The open of the path as it is spelt has told already why it is not there.
+      if (!exact) *whyNot = MissingOrUnreadable(pathSjis);
       return nullptr;
     }
-    return OpenRegularForReading(p, mode, whyNot);
+    const int fd = OpenNonBlocking(p, whyNot);
+    return fd >= 0 ? AsRegularFile(fd, mode, whyNot) : nullptr;
   }
   std::string p = Resolve(pathSjis, mode[0] != 'r');
   if (p.empty()) return nullptr;

@@ -330,6 +330,10 @@ int Plat_RunSetupDialog(PlatSetupDialog* d);
 std::string Plat_JoinPath(const std::string& a, const std::string& b);
 // The UTF-8 path of an existing file or folder, found case-insensitively; "" when absent.
 std::string Plat_FindPathUtf8(const char* pathSjis);
+// What Plat_FindPathUtf8 gives for each of several names (without separators) in one
+// folder, from a single look at its listing: a scan of many slots that are mostly not
+// there costs one lookup instead of one for each.
+std::vector<std::string> Plat_FindPathsInFolderUtf8(const char* folderSjis, const std::vector<std::string>& namesSjis);
 // For a file that may not exist yet: existing folders found case-insensitively, the last
 // component converted as given. "" when a folder on the way is missing.
 std::string Plat_NewPathUtf8(const char* pathSjis);

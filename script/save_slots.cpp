@@ -9,13 +9,41 @@
 #include "data/kel.h"
 #include "platform/plat.h"
 
-std::string Save_SlotPath(int number, int isAutoSave) {
+namespace {
+
+std::string SlotName(int number, int isAutoSave) {
   char name[300];
   if (isAutoSave)
     std::snprintf(name, sizeof name, "asave%1d.%s", number, g_SaveTag);
   else
     std::snprintf(name, sizeof name, "save%03d.%s", number, g_SaveTag);
-  return Plat_JoinPath(g_SaveFolder, name);
+  return name;
+}
+
+struct SlotTime {
+  bool exists = false;
+  i64 seconds = 0;  // last-write time
+};
+
+// The files of slots first..last, from one look at the save folder: most slots of a scan
+// are empty.
+std::vector<SlotTime> SlotTimes(int first, int last, int isAutoSave) {
+  std::vector<std::string> names;
+  for (int number = first; number <= last; ++number) names.push_back(SlotName(number, isAutoSave));
+  const std::vector<std::string> paths = Plat_FindPathsInFolderUtf8(g_SaveFolder, names);
+  std::vector<SlotTime> times(paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
+    struct stat st;
+    if (!paths[i].empty() && stat(paths[i].c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      times[i] = {true, (i64)st.st_mtime};
+  }
+  return times;
+}
+
+}  // namespace
+
+std::string Save_SlotPath(int number, int isAutoSave) {
+  return Plat_JoinPath(g_SaveFolder, SlotName(number, isAutoSave));
 }
 
 int Save_SlotExists(int number, int isAutoSave) {
@@ -31,8 +59,6 @@ int Save_SlotTime(int number, int isAutoSave, i64* seconds) {
 }
 
 namespace {
-
-bool FileTime(int number, int isAutoSave, i64* seconds) { return Save_SlotTime(number, isAutoSave, seconds) != 0; }
 
 constexpr size_t kThumbHeader = KEL_HEADER_SIZE + KEL_FRAME_RECORD_SIZE;
 
@@ -109,9 +135,11 @@ int Save_FindNewest(int quickOnly, int isAutoSave) {
   const int last = isAutoSave ? 1 : QUICK_SAVE_LAST_SLOT;
   int best = -1;
   i64 bestTime = 0;
+  const std::vector<SlotTime> times = SlotTimes(first, last, isAutoSave);
   for (int number = first; number <= last; ++number) {
-    i64 t = 0;
-    if (!FileTime(number, isAutoSave, &t)) continue;
+    const SlotTime& slot = times[(size_t)(number - first)];
+    if (!slot.exists) continue;
+    const i64 t = slot.seconds;
     if (best < 0 || t > bestTime) {
       best = number;
       bestTime = t;
@@ -134,10 +162,8 @@ int Save_NextQuickSlot() {
 }
 
 int Save_AnyExists() {
-  for (int s = QUICK_SAVE_FIRST_SLOT; s <= QUICK_SAVE_LAST_SLOT; ++s)
-    if (Save_SlotExists(s, 0)) return 1;
-  if (Save_SlotExists(1, 1)) return 1;
-  for (int s = SAVE_SLOT_FIRST; s <= SAVE_SLOT_LAST; ++s)
-    if (Save_SlotExists(s, 0)) return 1;
-  return 0;
+  static_assert(SAVE_SLOT_LAST + 1 == QUICK_SAVE_FIRST_SLOT);
+  for (const SlotTime& slot : SlotTimes(SAVE_SLOT_FIRST, QUICK_SAVE_LAST_SLOT, 0))
+    if (slot.exists) return 1;
+  return Save_SlotExists(1, 1);
 }

@@ -62,7 +62,10 @@ failed=0
 for t in "${targets[@]}"; do
   if wait "${pids[$t]}"; then
     runs=$(grep -ao 'stat::number_of_executed_units: *[0-9]*' "$out/logs/$t.log" | grep -o '[0-9]*$' || echo '?')
-    echo "fuzz: $t ok ($runs runs in ${secs}s, corpus $(ls "$out/corpus/$t" | wc -l))"
+    # libFuzzer's own rate: the seeds are all run before the time limit is first looked
+    # at, so a slow target may run longer than SECONDS.
+    rate=$(grep -ao 'stat::average_exec_per_sec: *[0-9]*' "$out/logs/$t.log" | grep -o '[0-9]*$' || echo '?')
+    echo "fuzz: $t ok ($runs runs, $rate a second, corpus $(ls "$out/corpus/$t" | wc -l))"
   else
     failed=1
     echo "fuzz: $t FAILED; log $out/logs/$t.log:" >&2

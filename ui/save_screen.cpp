@@ -289,7 +289,9 @@ void SaveUi_ResetState() {
   s.newestSlot = Save_FindNewest(0, 0);
   if (s.newestSlot > 0) s.page = (s.newestSlot - 1) / 12;
   s.quickSaveExists = Save_NewestQuickSlot() >= 0;
-  s.anySaveExists = Save_AnyExists();
+  // The newest was sought among every slot, quick ones included: only the auto-save is
+  // left to look for.
+  s.anySaveExists = s.newestSlot >= 0 || Save_SlotExists(1, 1);
   g_SaveScreenMode[0] = g_SaveScreenMode[1] = 0;
   g_UiLimitedMode = 0;
 }

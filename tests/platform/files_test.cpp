@@ -52,6 +52,30 @@ TEST_F(PlatFiles, FindsFilesAndFoldersWhateverTheCase) {
   Plat_InvalidateFileCache();
 }
 
+TEST_F(PlatFiles, ManyNamesInOneFolderAreFoundAsOneByOne) {
+  dir.Write("Data/save001.dat", "1");
+  dir.Write("Data/SAVE002.DAT", "2");
+  dir.Write("Data/save002.dat", "3");
+  const std::vector<std::string> names = {"save001.dat", "SAVE001.DAT", "save002.dat", "Save002.dat",
+                                          "save003.dat", "chip.arc",    "Sub",         ""};
+  auto expectSameAsEach = [&](const char* when) {
+    for (const char* folder : {"data", "Data", "DATA/sub", "nodir", "data/chip.arc"}) {
+      const std::vector<std::string> found = Plat_FindPathsInFolderUtf8(dir.Sjis(folder).c_str(), names);
+      ASSERT_EQ(found.size(), names.size());
+      for (size_t i = 0; i < names.size(); ++i) {
+        const std::string each =
+            names[i].empty() ? "" : Plat_FindPathUtf8(dir.Sjis(std::string(folder) + "/" + names[i]).c_str());
+        EXPECT_EQ(found[i], each) << when << ": " << folder << "/" << names[i];
+      }
+    }
+  };
+  expectSameAsEach("first look");
+  // A file made after the folder was listed is found all the same.
+  dir.Write("Data/Save003.dat", "4");
+  expectSameAsEach("after a new file");
+  EXPECT_EQ(Plat_FindPathsInFolderUtf8(dir.Sjis("data").c_str(), {"SAVE003.DAT"})[0], dir.Utf8("Data/Save003.dat"));
+}
+
 TEST_F(PlatFiles, FoldsFullWidthGreekAndCyrillicLetters) {
   dir.Write("Ёлка", "1");
   dir.Write("ＡＢＣ/Ωmega.txt", "2");
