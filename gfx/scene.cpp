@@ -362,21 +362,22 @@ void TileNoise(int W, const GfxRect& source) {
   }
 }
 
-// The layer's pictures composed into its work surface, with the noise over them.
-void ComposeLayerWork(int p) {
+// The layer's pictures composed into its work surface through list, with the noise over
+// them.
+void ComposeLayerWork(int p, BltList& list) {
   const int L = p + 1;
   const LayerRecord& r = g_Layers[L];
   const int W = SLOT_LAYER_WORK_FIRST + L;
-  g_List.Add(W, PLANE_SLOT_BASE[p], r.sourceRect, r.sourceRect, 0);
+  list.Add(W, PLANE_SLOT_BASE[p], r.sourceRect, r.sourceRect, 0);
   for (int o = 0; o < ANIM_OBJECT_COUNT; ++o) {
     int slot = 0;
     const KelFrameRecord* rec = nullptr;
     if (!Anim_ObjectCell(L, o, &slot, &rec)) continue;
     const i32 x = (i32)rec->x, y = (i32)rec->y;
-    g_List.Add(W, slot, GfxRect{0, 0, (i32)rec->width, (i32)rec->height},
-               GfxRect{x, y, x + (i32)rec->width, y + (i32)rec->height}, KeyFlag(rec));
+    list.Add(W, slot, GfxRect{0, 0, (i32)rec->width, (i32)rec->height},
+             GfxRect{x, y, x + (i32)rec->width, y + (i32)rec->height}, KeyFlag(rec));
   }
-  g_List.Run();
+  list.Run();
   if (r.effect == LAYER_EFFECT_NOISE) TileNoise(W, r.sourceRect);
 }
 
@@ -451,20 +452,42 @@ void BlendZoomRows(int page, const LayerRecord& r, int L, GfxSize size, u32 mode
 
 u32 LayerBlendMode(const LayerRecord& r) { return r.additive ? (BLEND_MASK_ALPHA | BLEND_ADD) : BLEND_MASK_ALPHA; }
 
-// Zoomed layers drawn side by side: each one's pictures are composed in turn, then the
-// turns of all of them and their blends run in one pass over the worker threads, split by
-// rows of the page. For each row the layers are blended in their order, so the page gets
-// the bytes of drawing them one after another (Scene_DrawLayer). A layer with noise, its
-// own fade or anything else is drawn on its own at its place, with what came before it
-// drawn first; so the random numbers are drawn in the same order too.
+// Zoomed layers drawn side by side over the worker threads, in two passes. First each
+// layer's pictures are composed into its work surface and its turn is prepared (or a
+// stretch drawn), a layer to a thread. Then the turns and the blends run split by rows of
+// the page, the layers blended in their order within each row, so the page gets the
+// bytes of drawing them one after another (Scene_DrawLayer). A layer with noise, its own
+// fade or anything else is drawn on its own at its place, after what came before it; so
+// the random numbers are drawn in the same order too. Library calls made inside the
+// passes run on their own thread: OpenCV does not split a loop within a split loop.
 struct SideBySideLayer {
   int L;
-  bool warp, blend;
+  bool rezoom, warp, blend;
   GfxSize size;
 };
 FxWarpPlan g_WarpPlans[CHARACTER_LAYER_COUNT];
 // A plan's copy of its source beyond this is given back after the frame.
 constexpr size_t KEEP_PLAN_BYTES = (size_t)16 << 20;
+
+void PrepareSideBySide(SideBySideLayer* parts, int n) {
+  Gfx_ForRows(n, n * ROW_SPLIT_PIXELS, [&](i64 a, i64 b) {
+    for (i64 i = a; i < b; ++i) {
+      SideBySideLayer& part = parts[i];
+      const LayerRecord& r = g_Layers[part.L];
+      BltList list;
+      ComposeLayerWork(part.L - 1, list);
+      if (!part.rezoom) continue;
+      const i32 w = Width(r.zoomDestRect), h = Height(r.zoomDestRect);
+      const LayerTurn t = TurnOf(r, w, h);
+      LayerBuffers& buf = g_LayerBuffers[part.L];
+      part.warp = r.rotation != 0.0 &&
+                  Fx_PrepareRotateZoom(&g_WarpPlans[i], t.out, SLOT_LAYER_ZOOM_FIRST + part.L,
+                                       SLOT_LAYER_WORK_FIRST + part.L, buf.zoomMask, buf.mask, r.zoomX, r.rotation,
+                                       t.dcx, t.dcy, r.pivotX, r.pivotY);
+      if (!part.warp) WarpLayer(part.L, w, h);
+    }
+  });
+}
 
 void DrawSideBySide(int page, const SideBySideLayer* parts, int n) {
   i64 top = 0, bottom = 0, pixels = 0;
@@ -494,42 +517,35 @@ void DrawSideBySide(int page, const SideBySideLayer* parts, int n) {
 void DrawLayersSideBySide(int page, u32 now) {
   SideBySideLayer parts[CHARACTER_LAYER_COUNT];
   int n = 0;
+  const auto flush = [&] {
+    PrepareSideBySide(parts, n);
+    DrawSideBySide(page, parts, n);
+    n = 0;
+  };
   for (int L : kOrder) {
     LayerRecord& r = g_Layers[L];
     const int p = L - 1;
     if (!r.shown) continue;
     if (!r.zoomed || !r.zoomValid || r.effect == LAYER_EFFECT_NOISE || r.effect == LAYER_EFFECT_FRAME_NOISE ||
         LayerFadeLevel(r, now) >= 0) {
-      DrawSideBySide(page, parts, n);
-      n = 0;
+      flush();
       Scene_DrawLayer(page, p, now, 0);
       continue;
     }
-    ComposeLayerWork(p);
-    SideBySideLayer& part = parts[n];
-    part = SideBySideLayer{L, false, false, GfxSize{0, 0}};
+    // The zoom surfaces are made here, on this thread; what goes into them is not.
+    SideBySideLayer& part = parts[n++];
+    part = SideBySideLayer{L, false, false, false, GfxSize{0, 0}};
     const i32 w = Width(r.zoomDestRect), h = Height(r.zoomDestRect);
     if (r.rezoom) {
       r.rezoom = 0;
-      if (MakeZoomSurface(L, w, h)) {
-        const LayerTurn t = TurnOf(r, w, h);
-        LayerBuffers& buf = g_LayerBuffers[L];
-        part.warp = r.rotation != 0.0 &&
-                    Fx_PrepareRotateZoom(&g_WarpPlans[n], t.out, SLOT_LAYER_ZOOM_FIRST + L, SLOT_LAYER_WORK_FIRST + L,
-                                         buf.zoomMask, buf.mask, r.zoomX, r.rotation, t.dcx, t.dcy, r.pivotX, r.pivotY);
-        if (!part.warp) WarpLayer(L, w, h);
-      }
+      part.rezoom = MakeZoomSurface(L, w, h);
     }
     part.blend = ZoomBlendSize(L, w, h, &part.size);
-    ++n;
     // The overlay drawn over this layer must come before the layers above it.
     const PlaneOverlay& o = g_PlaneOverlay;
-    if (o.shown && o.position == p) {
-      DrawSideBySide(page, parts, n);
-      n = 0;
-    }
+    if (o.shown && o.position == p) flush();
   }
-  DrawSideBySide(page, parts, n);
+  flush();
 }
 
 }  // namespace
@@ -598,7 +614,7 @@ void Scene_DrawLayer(int page, int p, u32 now, int inGroupFade) {
   LayerBuffers& buf = g_LayerBuffers[L];
   if (!r.shown) return;
   const int W = SLOT_LAYER_WORK_FIRST + L;
-  ComposeLayerWork(p);
+  ComposeLayerWork(p, g_List);
 
   const i32 fade = inGroupFade ? -1 : LayerFadeLevel(r, now);
   const u32 mode = LayerBlendMode(r);
