@@ -382,17 +382,20 @@ void ComposeLayerWork(int p, BltList& list) {
 }
 
 // The zoom surface (w x h) and its mask made again for a rezoom; true when both are there
-// to be drawn into.
-bool MakeZoomSurface(int L, i32 w, i32 h) {
+// to be drawn into. A mask of the same size is kept (zooms redraw every frame), to be
+// cleared as a new one would be: here, or by the caller when *clear is given.
+bool MakeZoomSurface(int L, i32 w, i32 h, bool* clear = nullptr) {
   LayerBuffers& buf = g_LayerBuffers[L];
-  // A mask of the same size is kept (zooms redraw every frame), cleared as a new one
-  // would be.
   const bool keep = buf.zoomMask && buf.zoomMaskWidth == (u32)w && buf.zoomMaskHeight == (u32)h;
-  if (keep)
+  if (clear) *clear = keep;
+  if (keep && !clear)
     std::memset(buf.zoomMask, 0, (size_t)w * h);
-  else
+  else if (!keep)
     Scene_FreeZoomMask(L);
-  if (w <= 0 || h <= 0 || !Gfx_CreateSurface(SLOT_LAYER_ZOOM_FIRST + L, w, h)) return false;
+  if (w <= 0 || h <= 0 || !Gfx_CreateSurface(SLOT_LAYER_ZOOM_FIRST + L, w, h)) {
+    if (keep && clear) std::memset(buf.zoomMask, 0, (size_t)w * h);  // nothing will be drawn into it
+    return false;
+  }
   if (!keep) buf.zoomMask = Img_AllocAligned((size_t)w * h, &buf.zoomMaskRaw);
   if (!buf.zoomMask) return false;
   buf.zoomMaskWidth = (u32)w;
@@ -462,7 +465,7 @@ u32 LayerBlendMode(const LayerRecord& r) { return r.additive ? (BLEND_MASK_ALPHA
 // passes run on their own thread: OpenCV does not split a loop within a split loop.
 struct SideBySideLayer {
   int L;
-  bool rezoom, warp, blend;
+  bool rezoom, clear, warp, blend;
   GfxSize size;
 };
 FxWarpPlan g_WarpPlans[CHARACTER_LAYER_COUNT];
@@ -480,6 +483,7 @@ void PrepareSideBySide(SideBySideLayer* parts, int n) {
       const i32 w = Width(r.zoomDestRect), h = Height(r.zoomDestRect);
       const LayerTurn t = TurnOf(r, w, h);
       LayerBuffers& buf = g_LayerBuffers[part.L];
+      if (part.clear) std::memset(buf.zoomMask, 0, (size_t)w * h);
       part.warp = r.rotation != 0.0 &&
                   Fx_PrepareRotateZoom(&g_WarpPlans[i], t.out, SLOT_LAYER_ZOOM_FIRST + part.L,
                                        SLOT_LAYER_WORK_FIRST + part.L, buf.zoomMask, buf.mask, r.zoomX, r.rotation,
@@ -534,11 +538,11 @@ void DrawLayersSideBySide(int page, u32 now) {
     }
     // The zoom surfaces are made here, on this thread; what goes into them is not.
     SideBySideLayer& part = parts[n++];
-    part = SideBySideLayer{L, false, false, false, GfxSize{0, 0}};
+    part = SideBySideLayer{L, false, false, false, false, GfxSize{0, 0}};
     const i32 w = Width(r.zoomDestRect), h = Height(r.zoomDestRect);
     if (r.rezoom) {
       r.rezoom = 0;
-      part.rezoom = MakeZoomSurface(L, w, h);
+      part.rezoom = MakeZoomSurface(L, w, h, &part.clear);
     }
     part.blend = ZoomBlendSize(L, w, h, &part.size);
     // The overlay drawn over this layer must come before the layers above it.
