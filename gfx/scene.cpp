@@ -470,7 +470,7 @@ struct SideBySideLayer {
 };
 FxWarpPlan g_WarpPlans[CHARACTER_LAYER_COUNT];
 // A plan's copy of its source beyond this is given back after the frame.
-constexpr size_t KEEP_PLAN_BYTES = (size_t)16 << 20;
+constexpr size_t KEEP_PLAN_BYTES = (size_t)8 << 20;
 
 void PrepareSideBySide(SideBySideLayer* parts, int n) {
   Gfx_ForRows(n, n * ROW_SPLIT_PIXELS, [&](i64 a, i64 b) {
