@@ -484,10 +484,9 @@ void PrepareSideBySide(SideBySideLayer* parts, int n) {
       const LayerTurn t = TurnOf(r, w, h);
       LayerBuffers& buf = g_LayerBuffers[part.L];
       if (part.clear) std::memset(buf.zoomMask, 0, (size_t)w * h);
-      part.warp = r.rotation != 0.0 &&
-                  Fx_PrepareRotateZoom(&g_WarpPlans[i], t.out, SLOT_LAYER_ZOOM_FIRST + part.L,
-                                       SLOT_LAYER_WORK_FIRST + part.L, buf.zoomMask, buf.mask, r.zoomX, r.rotation,
-                                       t.dcx, t.dcy, r.pivotX, r.pivotY);
+      part.warp = r.rotation != 0.0 && Fx_PrepareRotateZoom(&g_WarpPlans[i], t.out, SLOT_LAYER_ZOOM_FIRST + part.L,
+                                                            SLOT_LAYER_WORK_FIRST + part.L, buf.zoomMask, buf.mask,
+                                                            r.zoomX, r.rotation, t.dcx, t.dcy, r.pivotX, r.pivotY);
       if (!part.warp) WarpLayer(part.L, w, h);
     }
   });
