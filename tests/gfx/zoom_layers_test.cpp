@@ -93,7 +93,9 @@ class ZoomLayersSideBySide : public SceneFixture {
     Overlay_FreeImage();
     for (int L = 1; L <= CHARACTER_LAYER_COUNT; ++L) Gfx_ReleaseSurface(SLOT_LAYER_ZOOM_FIRST + L);
     TestFillRgb(SLOT_PAGE_B, [](int x, int y) { return (u32)((x ^ y) & 255) << 8 | (u32)(x & 255); });
-    if (c.overlayAt > -2) ASSERT_EQ(Overlay_LoadImage(c.overlayAt, "ovl"), 1);
+    if (c.overlayAt > -2) {
+      ASSERT_EQ(Overlay_LoadImage(c.overlayAt, "ovl"), 1);
+    }
     Sys_Srand(4321);
     for (int L = 1; L <= CHARACTER_LAYER_COUNT; ++L) {
       const LayerCase& k = c.layers[L - 1];
