@@ -327,6 +327,21 @@ int Fx_RotateZoom(const GfxRect& rect, int dstSlot, int srcSlot, u8* dstAlpha, c
                         scy, rw, rh);
 }
 
+int Fx_PrepareRotateZoom(FxWarpPlan* plan, const GfxRect& rect, int dstSlot, int srcSlot, u8* dstAlpha,
+                         const u8* srcAlpha, double zoom, double angle, double dcx, double dcy, double scx,
+                         double scy) {
+  GfxSurface* dst = Slot(dstSlot);
+  GfxSurface* src = Slot(srcSlot);
+  i64 rw, rh;
+  if (!plan || !dst || !src || dst == src || g_ScreenBpp != 32 || !RectSize(rect, &rw, &rh)) return 0;
+  if (!(zoom > 0.0) || !std::isfinite(zoom) || !std::isfinite(angle)) return 0;
+  // An alpha plane read and written at once is left to the plain call, which copies it.
+  if (srcAlpha && srcAlpha == dstAlpha) return 0;
+  return FxCv_PrepareRotateZoom(plan, rect, dst, src, dstAlpha, srcAlpha, zoom, angle, dcx, dcy, scx, scy);
+}
+
+void Fx_RunRotateZoomRows(const FxWarpPlan& plan, i64 first, i64 end) { FxCv_RunRotateZoomRows(plan, first, end); }
+
 // ---- 3x3 filters, blur, sharpen ---------------------------------------------------------
 
 int Fx_Filter3x3(const i32 weights[9], int slot, i32 divisor, u8* alpha) {

@@ -6,6 +6,9 @@
 // Alpha planes: optional 8-bit buffers beside a slot, one byte per pixel, rows of the
 // surface's width (width x height bytes). An absent source plane reads as alpha 0.
 #pragma once
+#include <cstddef>
+#include <vector>
+
 #include "gfx/gfx_types.h"
 #include "types.h"
 
@@ -25,6 +28,33 @@ int Fx_StretchSlot(int filter, const u8* srcAlpha, int dstSlot, int srcSlot, con
 int Fx_RotateZoom(const GfxRect& rect, int dst, int src, u8* dstAlpha, const u8* srcAlpha,
                   int filter, double zoom, double angle, double dcx, double dcy, double scx,
                   double scy);
+
+// A rotation with zoom of Fx_RotateZoom made ready to be drawn in parts of rows, so that
+// several can run side by side over the worker threads (each part writes only its own
+// rows of the destination and its alpha plane). Filled by Fx_PrepareRotateZoom; the
+// memory it holds is reused by the next preparation.
+struct FxWarpPlan {
+  double m[6];             // the inverse map
+  std::vector<int> delta;  // each visible column's steps along the map, in 1/1024 pixels
+  std::vector<u8> merged;  // the source with its alpha plane as the fourth byte
+  const u8* pixels;        // what the warp reads: four bytes a pixel, rows pitch apart
+  size_t pitch;
+  i32 width, height;
+  bool withAlpha;
+  GfxSurface* dst;
+  u8* dstAlpha;
+  i64 left, top;       // the rectangle's corner on dst
+  i64 x0, y0, x1, y1;  // its visible part, relative to the corner
+};
+// Prepares what Fx_RotateZoom would draw with the same arguments (the source is read
+// here, once). 1 when prepared; 0 when that call takes another route (not 32 bits, a
+// zoom below 1, dst and src the same slot, nothing visible, a missing slot or a bad
+// argument): Fx_RotateZoom itself then draws it.
+int Fx_PrepareRotateZoom(FxWarpPlan* plan, const GfxRect& rect, int dst, int src, u8* dstAlpha, const u8* srcAlpha,
+                         double zoom, double angle, double dcx, double dcy, double scx, double scy);
+// Draws rows [first, end) of the prepared rectangle (counted from its top); rows outside
+// its visible part are skipped. All rows drawn give the bytes Fx_RotateZoom gives.
+void Fx_RunRotateZoomRows(const FxWarpPlan& plan, i64 first, i64 end);
 // The bilinear mix of four samples (a, its horizontal, vertical and diagonal neighbours).
 i32 Fx_RotateZoomKernel(i32 a, i32 b, i32 c, i32 d, double fx, double fy);
 

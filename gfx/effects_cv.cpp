@@ -86,6 +86,9 @@ thread_local WorkBuffer t_In, t_Out;
 // should not hold its memory for the rest of the game.
 constexpr size_t KEEP_BYTES = (size_t)32 << 20;
 
+// The plan of this thread's own cubic rotations (FxCv_RotateZoom).
+thread_local FxWarpPlan t_Warp;
+
 struct TrimWorkBuffers {
   ~TrimWorkBuffers() {
     for (WorkBuffer* b : {&t_In, &t_Out})
@@ -93,6 +96,7 @@ struct TrimWorkBuffers {
         b->mem.reset();
         b->size = 0;
       }
+    if (t_Warp.merged.size() > KEEP_BYTES) std::vector<u8>().swap(t_Warp.merged);
   }
 };
 
@@ -577,7 +581,7 @@ constexpr int ENTRY = 16;
 const i16* CubicWeights() { return Cubic().w[0]; }
 #endif
 
-// The visible rows [r0, r1) of the warp (see CubicWarp).
+// The visible rows [r0, r1) of the warp (see CubicWarpRows).
 template <bool Alpha, bool Wide>
 [[gnu::always_inline]] inline void CubicRows(const double m[6], const int* adelta, const int* bdelta,
                                              const WarpSource& in, GfxSurface* dst, u8* dstAlpha, i64 left, i64 top,
@@ -662,26 +666,18 @@ FX_AVX2 void CubicRowsAvx2(FX_CUBIC_ROWS_ARGS) {
 #endif
 #undef FX_CUBIC_ROWS_ARGS
 
-// Draws the visible part [x0, x1) x [y0, y1) of a rectangle at (left, top) of dst: each
-// pixel the cubic sample of the source at the inverse map, colour with a zero fourth
-// byte, its fourth channel into the alpha plane (withAlpha) or 0 there.
-void CubicWarp(const double m[6], const WarpSource& in, bool withAlpha, GfxSurface* dst, u8* dstAlpha, i64 left,
-               i64 top, i64 x0, i64 y0, i64 x1, i64 y1) {
-  constexpr int AB_SCALE = 1 << 10;
-  const i64 n = x1 - x0;
-  std::vector<int> delta((size_t)(2 * n));
-  for (i64 x = x0; x < x1; ++x) {
-    delta[(size_t)(x - x0)] = RoundToInt(m[0] * (double)x * AB_SCALE);
-    delta[(size_t)(n + x - x0)] = RoundToInt(m[3] * (double)x * AB_SCALE);
-  }
+// Draws the rows [r0, r1) of the plan's visible part: each pixel the cubic sample of the
+// source at the inverse map, colour with a zero fourth byte, its fourth channel into the
+// alpha plane (withAlpha) or 0 there.
+void CubicWarpRows(const FxWarpPlan& p, i64 r0, i64 r1) {
+  const i64 n = p.x1 - p.x0;
+  const WarpSource in{p.pixels, p.pitch, p.width, p.height};
   // Instructions beyond SSE2 only where the processor has them; both give the same bytes.
-  auto rows = withAlpha ? CubicRowsSse2<true> : CubicRowsSse2<false>;
+  auto rows = p.withAlpha ? CubicRowsSse2<true> : CubicRowsSse2<false>;
 #if defined(__SSE2__)
-  if (g_CpuHasAvx2) rows = withAlpha ? CubicRowsAvx2<true> : CubicRowsAvx2<false>;
+  if (g_CpuHasAvx2) rows = p.withAlpha ? CubicRowsAvx2<true> : CubicRowsAvx2<false>;
 #endif
-  Gfx_ForRows(y1 - y0, n * (y1 - y0), [&](i64 r0, i64 r1) {
-    rows(m, delta.data(), delta.data() + n, in, dst, dstAlpha, left, top, x0, n, y0 + r0, y0 + r1);
-  });
+  rows(p.m, p.delta.data(), p.delta.data() + n, in, p.dst, p.dstAlpha, p.left, p.top, p.x0, n, r0, r1);
 }
 
 // Whether the inverse map keeps every source coordinate of an rw x rh rectangle well
@@ -738,23 +734,13 @@ int FxCv_RotateZoom(const GfxRect& rect, GfxSurface* dst, const GfxSurface* src,
     const i64 x0 = std::max<i64>(0, -(i64)rect.left), x1 = std::min<i64>(rw, (i64)dst->width - rect.left);
     const i64 y0 = std::max<i64>(0, -(i64)rect.top), y1 = std::min<i64>(rh, (i64)dst->height - rect.top);
     if (x0 >= x1 || y0 >= y1) return 1;
-    if (flags == cv::INTER_CUBIC) {
-      double m[6];
-      InvertMap(map, m);
-      if (WarpInRange(m, rw, rh)) {
-        WarpSource in{src->pixels, (size_t)src->pitch, src->width, src->height};
-        if (withAlpha) {
-          // The part of the source the visible pixels can read, with its alpha.
-          cv::Mat merged = t_In.Picture(src->width, src->height);
-          const Box b = SourceReach(map, rw, rh, x0, y0, x1, y1, src->width, src->height);
-          if (b.left < b.right)
-            CopyInto(src, srcAlpha, b.left, b.top, b.right - b.left, b.bottom - b.top, merged, b.left, b.top);
-          in.pixels = merged.data;
-          in.pitch = merged.step;
-        }
-        CubicWarp(m, in, withAlpha, dst, dstAlpha, rect.left, rect.top, x0, y0, x1, y1);
-        return 1;
-      }
+    // This thread's plan, named here: inside the worker threads the name is theirs.
+    FxWarpPlan& plan = t_Warp;
+    if (flags == cv::INTER_CUBIC &&
+        FxCv_PrepareRotateZoom(&plan, rect, dst, src, dstAlpha, srcAlpha, zoom, angle, dcx, dcy, scx, scy)) {
+      Gfx_ForRows(y1 - y0, (x1 - x0) * (y1 - y0),
+                  [&plan](i64 r0, i64 r1) { CubicWarpRows(plan, plan.y0 + r0, plan.y0 + r1); });
+      return 1;
     }
     cv::Mat in;
     if (withAlpha) {
@@ -782,6 +768,62 @@ int FxCv_RotateZoom(const GfxRect& rect, GfxSurface* dst, const GfxSurface* src,
   } catch (const cv::Exception&) {
     return 0;
   }
+}
+
+int FxCv_PrepareRotateZoom(FxWarpPlan* plan, const GfxRect& rect, GfxSurface* dst, const GfxSurface* src, u8* dstAlpha,
+                           const u8* srcAlpha, double zoom, double angle, double dcx, double dcy, double scx,
+                           double scy) {
+  if (!(zoom >= 1.0)) return 0;
+  try {
+    FxWarpPlan& p = *plan;
+    const i64 rw = (i64)rect.right - rect.left, rh = (i64)rect.bottom - rect.top;
+    const cv::Mat map = RotationMap(src, zoom, angle, dcx, dcy, scx, scy);
+    // The part of the rectangle on the destination surface, relative to the rectangle.
+    p.x0 = std::max<i64>(0, -(i64)rect.left);
+    p.x1 = std::min<i64>(rw, (i64)dst->width - rect.left);
+    p.y0 = std::max<i64>(0, -(i64)rect.top);
+    p.y1 = std::min<i64>(rh, (i64)dst->height - rect.top);
+    if (p.x0 >= p.x1 || p.y0 >= p.y1) return 0;
+    InvertMap(map, p.m);
+    if (!WarpInRange(p.m, rw, rh)) return 0;
+    p.withAlpha = srcAlpha != nullptr;
+    p.dst = dst;
+    p.dstAlpha = dstAlpha;
+    p.left = rect.left;
+    p.top = rect.top;
+    p.pixels = src->pixels;
+    p.pitch = (size_t)src->pitch;
+    p.width = src->width;
+    p.height = src->height;
+    if (p.withAlpha) {
+      // The part of the source the visible pixels can read, with its alpha.
+      p.merged.resize((size_t)src->width * (size_t)src->height * 4);
+      cv::Mat merged(src->height, src->width, CV_8UC4, p.merged.data());
+      const Box b = SourceReach(map, rw, rh, p.x0, p.y0, p.x1, p.y1, src->width, src->height);
+      if (b.left < b.right)
+        CopyInto(src, srcAlpha, b.left, b.top, b.right - b.left, b.bottom - b.top, merged, b.left, b.top);
+      p.pixels = merged.data;
+      p.pitch = merged.step;
+    }
+    constexpr int AB_SCALE = 1 << 10;
+    const i64 n = p.x1 - p.x0;
+    p.delta.resize((size_t)(2 * n));
+    for (i64 x = p.x0; x < p.x1; ++x) {
+      p.delta[(size_t)(x - p.x0)] = RoundToInt(p.m[0] * (double)x * AB_SCALE);
+      p.delta[(size_t)(n + x - p.x0)] = RoundToInt(p.m[3] * (double)x * AB_SCALE);
+    }
+    return 1;
+  } catch (const cv::Exception&) {
+    return 0;
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+}
+
+void FxCv_RunRotateZoomRows(const FxWarpPlan& plan, i64 first, i64 end) {
+  first = std::max(first, plan.y0);
+  end = std::min(end, plan.y1);
+  if (first < end) CubicWarpRows(plan, first, end);
 }
 
 int FxCv_StretchPlain(const GfxRect& sr, GfxSurface* dst, const GfxSurface* src, const GfxRect& dr, u8* dstAlpha,

@@ -19,7 +19,9 @@
 #include "gfx/fog.h"
 #include "gfx/motion.h"
 #include "gfx/overlays.h"
+#include "gfx/row_split.h"
 #include "gfx/scene_parts.h"
+#include "gfx/screen_effects_state.h"
 #include "gfx/surface.h"
 #include "gfx/transition.h"
 #include "platform/plat.h"
@@ -205,11 +207,13 @@ void DrawNameDisplay(int page) {
             BLEND_MASK_ALPHA);
 }
 
+void DrawLayersSideBySide(int page, u32 now);
+
 // Steps 10 and 11: the character layers, one by one or as one cross-fade.
 void DrawCharacterLayers(int page, u32 now) {
   int classes[CHARACTER_LAYER_COUNT];
   if (!Scene_CheckGroupFade(now, kOrder, classes)) {
-    for (int L : kOrder) Scene_DrawLayer(page, L - 1, now, 0);
+    DrawLayersSideBySide(page, now);
     return;
   }
   if (!Gfx_CreateSurface(SLOT_TRANS_TEMP_A, SCREEN_WIDTH, SCREEN_HEIGHT)) {
@@ -358,7 +362,198 @@ void TileNoise(int W, const GfxRect& source) {
   }
 }
 
+// The layer's pictures composed into its work surface through list, with the noise over
+// them.
+void ComposeLayerWork(int p, BltList& list) {
+  const int L = p + 1;
+  const LayerRecord& r = g_Layers[L];
+  const int W = SLOT_LAYER_WORK_FIRST + L;
+  list.Add(W, PLANE_SLOT_BASE[p], r.sourceRect, r.sourceRect, 0);
+  for (int o = 0; o < ANIM_OBJECT_COUNT; ++o) {
+    int slot = 0;
+    const KelFrameRecord* rec = nullptr;
+    if (!Anim_ObjectCell(L, o, &slot, &rec)) continue;
+    const i32 x = (i32)rec->x, y = (i32)rec->y;
+    list.Add(W, slot, GfxRect{0, 0, (i32)rec->width, (i32)rec->height},
+             GfxRect{x, y, x + (i32)rec->width, y + (i32)rec->height}, KeyFlag(rec));
+  }
+  list.Run();
+  if (r.effect == LAYER_EFFECT_NOISE) TileNoise(W, r.sourceRect);
+}
+
+// The zoom surface (w x h) and its mask made again for a rezoom; true when both are there
+// to be drawn into. A mask of the same size is kept (zooms redraw every frame), to be
+// cleared as a new one would be: here, or by the caller when *clear is given.
+bool MakeZoomSurface(int L, i32 w, i32 h, bool* clear = nullptr) {
+  LayerBuffers& buf = g_LayerBuffers[L];
+  const bool keep = buf.zoomMask && buf.zoomMaskWidth == (u32)w && buf.zoomMaskHeight == (u32)h;
+  if (clear) *clear = keep;
+  if (keep && !clear)
+    std::memset(buf.zoomMask, 0, (size_t)w * h);
+  else if (!keep)
+    Scene_FreeZoomMask(L);
+  if (w <= 0 || h <= 0 || !Gfx_CreateSurface(SLOT_LAYER_ZOOM_FIRST + L, w, h)) {
+    if (keep && clear) std::memset(buf.zoomMask, 0, (size_t)w * h);  // nothing will be drawn into it
+    return false;
+  }
+  if (!keep) buf.zoomMask = Img_AllocAligned((size_t)w * h, &buf.zoomMaskRaw);
+  if (!buf.zoomMask) return false;
+  buf.zoomMaskWidth = (u32)w;
+  buf.zoomMaskHeight = (u32)h;
+  return true;
+}
+
+// The arguments of a turned layer's rotation into its w x h zoom surface.
+struct LayerTurn {
+  GfxRect out;
+  double dcx, dcy;
+};
+LayerTurn TurnOf(const LayerRecord& r, i32 w, i32 h) {
+  // The rotated offsets place the scaled, unturned picture's corner in the zoom surface;
+  // the rotation maps the source centre onto the destination point it is given, so that
+  // point is the scaled picture's centre.
+  GfxRect scaled;
+  Scene_ScaleRect(r.destRect, &scaled, r.zoomX, r.zoomY);
+  return LayerTurn{GfxRect{0, 0, w, h}, r.rotatedOffsetX + Width(scaled) / 2.0,
+                   r.rotatedOffsetY + Height(scaled) / 2.0};
+}
+
+// The work surface drawn into the zoom surface, scaled or turned.
+void WarpLayer(int L, i32 w, i32 h) {
+  const LayerRecord& r = g_Layers[L];
+  LayerBuffers& buf = g_LayerBuffers[L];
+  const int Z = SLOT_LAYER_ZOOM_FIRST + L, W = SLOT_LAYER_WORK_FIRST + L;
+  const LayerTurn t = TurnOf(r, w, h);
+  if (r.rotation == 0.0)
+    Fx_StretchSlot(g_Settings.UseFilt, buf.mask, Z, W, t.out, r.zoomSourceRect, buf.zoomMask);
+  else
+    Fx_RotateZoom(t.out, Z, W, buf.zoomMask, buf.mask, g_Settings.UseFilt, r.zoomX, r.rotation, t.dcx, t.dcy, r.pivotX,
+                  r.pivotY);
+}
+
+// The part of the zoom surface to blend: false when it is missing or not the size it
+// was made for (it is used only at that size).
+bool ZoomBlendSize(int L, i32 w, i32 h, GfxSize* size) {
+  const LayerBuffers& buf = g_LayerBuffers[L];
+  i32 zw = 0, zh = 0;
+  if (!buf.zoomMask || !Gfx_GetSurfaceSize(SLOT_LAYER_ZOOM_FIRST + L, &zw, &zh) || (u32)zw != buf.zoomMaskWidth ||
+      (u32)zh != buf.zoomMaskHeight)
+    return false;
+  *size = GfxSize{std::min(w, zw), std::min(h, zh)};
+  return true;
+}
+
+// Rows [first, end) of the zoom surface's part of size blended onto the page.
+void BlendZoomRows(int page, const LayerRecord& r, int L, GfxSize size, u32 mode, i32 first, i32 end) {
+  first = std::max(first, 0);
+  end = std::min(end, size.h);
+  if (first >= end) return;
+  const GfxPoint at{r.zoomDestRect.left, r.zoomDestRect.top + first};
+  Blt_Blend(GfxSize{size.w, end - first}, GfxPoint{0, first}, page, page, SLOT_LAYER_ZOOM_FIRST + L, at, at, 0,
+            g_LayerBuffers[L].zoomMask, mode);
+}
+
+u32 LayerBlendMode(const LayerRecord& r) { return r.additive ? (BLEND_MASK_ALPHA | BLEND_ADD) : BLEND_MASK_ALPHA; }
+
+// Zoomed layers drawn side by side over the worker threads, in two passes. First each
+// layer's pictures are composed into its work surface and its turn is prepared (or a
+// stretch drawn), a layer to a thread. Then the turns and the blends run split by rows of
+// the page, the layers blended in their order within each row, so the page gets the
+// bytes of drawing them one after another (Scene_DrawLayer). A layer with noise, its own
+// fade or anything else is drawn on its own at its place, after what came before it; so
+// the random numbers are drawn in the same order too. Library calls made inside the
+// passes run on their own thread: OpenCV does not split a loop within a split loop.
+struct SideBySideLayer {
+  int L;
+  bool rezoom, clear, warp, blend;
+  GfxSize size;
+};
+FxWarpPlan g_WarpPlans[CHARACTER_LAYER_COUNT];
+// A plan's copy of its source beyond this is given back after the frame.
+constexpr size_t KEEP_PLAN_BYTES = (size_t)8 << 20;
+
+void PrepareSideBySide(SideBySideLayer* parts, int n) {
+  Gfx_ForRows(n, n * ROW_SPLIT_PIXELS, [&](i64 a, i64 b) {
+    for (i64 i = a; i < b; ++i) {
+      SideBySideLayer& part = parts[i];
+      const LayerRecord& r = g_Layers[part.L];
+      BltList list;
+      ComposeLayerWork(part.L - 1, list);
+      if (!part.rezoom) continue;
+      const i32 w = Width(r.zoomDestRect), h = Height(r.zoomDestRect);
+      const LayerTurn t = TurnOf(r, w, h);
+      LayerBuffers& buf = g_LayerBuffers[part.L];
+      if (part.clear) std::memset(buf.zoomMask, 0, (size_t)w * h);
+      part.warp = r.rotation != 0.0 && Fx_PrepareRotateZoom(&g_WarpPlans[i], t.out, SLOT_LAYER_ZOOM_FIRST + part.L,
+                                                            SLOT_LAYER_WORK_FIRST + part.L, buf.zoomMask, buf.mask,
+                                                            r.zoomX, r.rotation, t.dcx, t.dcy, r.pivotX, r.pivotY);
+      if (!part.warp) WarpLayer(part.L, w, h);
+    }
+  });
+}
+
+void DrawSideBySide(int page, const SideBySideLayer* parts, int n) {
+  i64 top = 0, bottom = 0, pixels = 0;
+  for (int i = 0; i < n; ++i) {
+    const LayerRecord& r = g_Layers[parts[i].L];
+    const i64 t = r.zoomDestRect.top, b = t + std::max<i64>(parts[i].size.h, Height(r.zoomDestRect));
+    top = i ? std::min(top, t) : t;
+    bottom = i ? std::max(bottom, b) : b;
+    pixels += (i64)std::max(Width(r.zoomDestRect), 0) * (b - t);
+  }
+  if (bottom > top)
+    Gfx_ForRows(bottom - top, pixels, [&](i64 a, i64 b) {
+      for (int i = 0; i < n; ++i) {
+        const SideBySideLayer& part = parts[i];
+        const LayerRecord& r = g_Layers[part.L];
+        const i64 z0 = top + a - r.zoomDestRect.top, z1 = top + b - r.zoomDestRect.top;
+        if (part.warp) Fx_RunRotateZoomRows(g_WarpPlans[i], z0, z1);
+        if (part.blend) BlendZoomRows(page, r, part.L, part.size, LayerBlendMode(r), (i32)z0, (i32)z1);
+      }
+    });
+  for (int i = 0; i < n; ++i) {
+    if (g_WarpPlans[i].merged.size() > KEEP_PLAN_BYTES) std::vector<u8>().swap(g_WarpPlans[i].merged);
+    Overlay_DrawImage(page, parts[i].L - 1);
+  }
+}
+
+void DrawLayersSideBySide(int page, u32 now) {
+  SideBySideLayer parts[CHARACTER_LAYER_COUNT];
+  int n = 0;
+  const auto flush = [&] {
+    PrepareSideBySide(parts, n);
+    DrawSideBySide(page, parts, n);
+    n = 0;
+  };
+  for (int L : kOrder) {
+    LayerRecord& r = g_Layers[L];
+    const int p = L - 1;
+    if (!r.shown) continue;
+    if (!r.zoomed || !r.zoomValid || r.effect == LAYER_EFFECT_NOISE || r.effect == LAYER_EFFECT_FRAME_NOISE ||
+        LayerFadeLevel(r, now) >= 0) {
+      flush();
+      Scene_DrawLayer(page, p, now, 0);
+      continue;
+    }
+    // The zoom surfaces are made here, on this thread; what goes into them is not.
+    SideBySideLayer& part = parts[n++];
+    part = SideBySideLayer{L, false, false, false, false, GfxSize{0, 0}};
+    const i32 w = Width(r.zoomDestRect), h = Height(r.zoomDestRect);
+    if (r.rezoom) {
+      r.rezoom = 0;
+      part.rezoom = MakeZoomSurface(L, w, h, &part.clear);
+    }
+    part.blend = ZoomBlendSize(L, w, h, &part.size);
+    // The overlay drawn over this layer must come before the layers above it.
+    const PlaneOverlay& o = g_PlaneOverlay;
+    if (o.shown && o.position == p) flush();
+  }
+  flush();
+}
+
 }  // namespace
+
+void Scene_DrawCharacterLayers(int page, u32 now) { DrawCharacterLayers(page, now); }
 
 GfxRect* Scene_LayerSourceRect(int layer) { return Scene_LayerInRange(layer) ? &g_Layers[layer].sourceRect : nullptr; }
 
@@ -422,63 +617,23 @@ void Scene_DrawLayer(int page, int p, u32 now, int inGroupFade) {
   LayerBuffers& buf = g_LayerBuffers[L];
   if (!r.shown) return;
   const int W = SLOT_LAYER_WORK_FIRST + L;
-  g_List.Add(W, PLANE_SLOT_BASE[p], r.sourceRect, r.sourceRect, 0);
-  for (int o = 0; o < ANIM_OBJECT_COUNT; ++o) {
-    int slot = 0;
-    const KelFrameRecord* rec = nullptr;
-    if (!Anim_ObjectCell(L, o, &slot, &rec)) continue;
-    const i32 x = (i32)rec->x, y = (i32)rec->y;
-    g_List.Add(W, slot, GfxRect{0, 0, (i32)rec->width, (i32)rec->height},
-               GfxRect{x, y, x + (i32)rec->width, y + (i32)rec->height}, KeyFlag(rec));
-  }
-  g_List.Run();
-  if (r.effect == LAYER_EFFECT_NOISE) TileNoise(W, r.sourceRect);
+  ComposeLayerWork(p, g_List);
 
   const i32 fade = inGroupFade ? -1 : LayerFadeLevel(r, now);
-  const u32 mode = r.additive ? (BLEND_MASK_ALPHA | BLEND_ADD) : BLEND_MASK_ALPHA;
+  const u32 mode = LayerBlendMode(r);
   if (r.zoomed) {
     if (r.zoomValid) {
-      const int Z = SLOT_LAYER_ZOOM_FIRST + L;
       const i32 w = Width(r.zoomDestRect), h = Height(r.zoomDestRect);
       if (r.rezoom) {
         r.rezoom = 0;
-        // A mask of the same size is kept (zooms redraw every frame), cleared as a new one
-        // would be.
-        const bool keep = buf.zoomMask && buf.zoomMaskWidth == (u32)w && buf.zoomMaskHeight == (u32)h;
-        if (keep)
-          std::memset(buf.zoomMask, 0, (size_t)w * h);
-        else
-          Scene_FreeZoomMask(L);
-        if (w > 0 && h > 0 && Gfx_CreateSurface(Z, w, h)) {
-          if (!keep) buf.zoomMask = Img_AllocAligned((size_t)w * h, &buf.zoomMaskRaw);
-          if (buf.zoomMask) {
-            buf.zoomMaskWidth = (u32)w;
-            buf.zoomMaskHeight = (u32)h;
-            const GfxRect out{0, 0, w, h};
-            if (r.rotation == 0.0)
-              Fx_StretchSlot(g_Settings.UseFilt, buf.mask, Z, W, out, r.zoomSourceRect, buf.zoomMask);
-            else {
-              // The rotated offsets place the scaled, unturned picture's corner in the zoom
-              // surface; the rotation maps the source centre onto the destination point it
-              // is given, so that point is the scaled picture's centre.
-              GfxRect scaled;
-              Scene_ScaleRect(r.destRect, &scaled, r.zoomX, r.zoomY);
-              Fx_RotateZoom(out, Z, W, buf.zoomMask, buf.mask, g_Settings.UseFilt, r.zoomX, r.rotation,
-                            r.rotatedOffsetX + Width(scaled) / 2.0, r.rotatedOffsetY + Height(scaled) / 2.0,
-                            r.pivotX, r.pivotY);
-            }
-          }
-        }
+        if (MakeZoomSurface(L, w, h)) WarpLayer(L, w, h);
       }
-      // The zoom surface and its mask are used only at the size they were made for.
-      i32 zw = 0, zh = 0;
-      if (buf.zoomMask && Gfx_GetSurfaceSize(Z, &zw, &zh) && (u32)zw == buf.zoomMaskWidth &&
-          (u32)zh == buf.zoomMaskHeight) {
-        const GfxSize size{std::min(w, zw), std::min(h, zh)};
+      GfxSize size;
+      if (ZoomBlendSize(L, w, h, &size)) {
         MaskSaveRecord saved{};
-        if (fade >= 0) Blt_SaveAndScaleMask(GfxRect{0, 0, size.w, size.h}, &saved, fade, buf.zoomMask, (u32)zw);
-        const GfxPoint at{r.zoomDestRect.left, r.zoomDestRect.top};
-        Blt_Blend(size, GfxPoint{0, 0}, page, page, Z, at, at, 0, buf.zoomMask, mode);
+        if (fade >= 0)
+          Blt_SaveAndScaleMask(GfxRect{0, 0, size.w, size.h}, &saved, fade, buf.zoomMask, buf.zoomMaskWidth);
+        BlendZoomRows(page, r, L, size, mode, 0, size.h);
         if (fade >= 0) Blt_RestoreMask(&saved);
       }
     }

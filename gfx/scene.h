@@ -39,6 +39,10 @@ extern void (*g_SceneComposeObserver)(int withCompanion);
 // Draws character layer layer + 1 (layer 0..5) into slot page at time now; inGroupFade
 // nonzero leaves the layer's own fade to the group cross-fade.
 void Scene_DrawLayer(int page, int layer, u32 now, int inGroupFade);
+// The six character layers at time now, from layer 6 up to layer 1: one by one, as one
+// group cross-fade, or, when they are zoomed, side by side over the worker threads. The
+// bytes are those of Scene_DrawLayer for each layer in that order.
+void Scene_DrawCharacterLayers(int page, u32 now);
 // Classifies the character layers order[0..5] (layer numbers 1..6, in draw order) into
 // out[]: 0 not fading, the fade kind for a fading layer that does not move, 2 for one that
 // moves. 1 when they are to be composed as one group cross-fade.

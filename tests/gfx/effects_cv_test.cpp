@@ -14,6 +14,7 @@
 
 #include "gfx/blit.h"
 #include "gfx/device.h"
+#include "gfx/effects.h"
 #include "gfx/gfx_test_display.h"
 #include "gfx/row_split.h"
 #include "gfx/surface.h"
@@ -214,6 +215,55 @@ TEST_F(FastRouteMatchesPlain, Stretch) {
                                      << " to " << dr.left << "," << dr.top << "," << dr.right << "," << dr.bottom
                                      << " alpha " << m.src << m.dst;
         }
+}
+
+// A rotation prepared once and drawn in uneven parts of rows, in no particular order (as
+// the layers drawn side by side do it), against the plain route; a zoom below 1 is not
+// prepared and is left to the whole call.
+TEST_F(FastRouteMatchesPlain, RotateZoomInPartsMatchesPlain) {
+  struct Turn {
+    double zoom, angle;
+    bool prepared;
+  };
+  const Turn turns[] = {
+      {1.0, 0.5, true}, {1.3, 12, true}, {2.5, -33.3, true}, {1.0000001, 1e-6, true}, {0.8, 20, false}};
+  FxWarpPlan plan;  // one plan for every case: what it keeps must not leak into the next
+  for (const u32 avx2 : CubicKernels()) {
+    g_CpuHasAvx2 = avx2;
+    SCOPED_TRACE(avx2 ? "AVX2" : "SSE2");
+    int run = 0;
+    for (const Turn& t : turns)
+      for (const GfxRect& r : kRects)
+        for (const AlphaMode& m : kAlphaModes) {
+          ++run;
+          const int src = run & 1 ? SRC_B : SRC_A;
+          const u8* srcAlpha = m.src ? (run & 1 ? planes_.srcB : planes_.srcA).data() : nullptr;
+          const double dcx = (r.right - r.left) / 2.0 + run % 3, dcy = (r.bottom - r.top) / 2.0;
+          const double scx = SW / 2.0, scy = SH / 2.0 - run % 4;
+          ResetDestinations(planes_, rng_);
+          u8* fastAlpha = m.dst ? planes_.fast.data() : nullptr;
+          const int ready =
+              Fx_PrepareRotateZoom(&plan, r, FAST, src, fastAlpha, srcAlpha, t.zoom, t.angle, dcx, dcy, scx, scy);
+          ASSERT_EQ(ready, t.prepared ? 1 : 0) << "zoom " << t.zoom;
+          if (ready) {
+            // Parts of 1, 2, 3 ... rows from the bottom up, reaching past both ends.
+            const i64 rows = r.bottom - r.top;
+            i64 end = rows + 5;
+            for (i64 n = 1; end > -5; end -= n, ++n) Fx_RunRotateZoomRows(plan, end - n, end);
+          } else {
+            ASSERT_EQ(Fx_RotateZoom(r, FAST, src, fastAlpha, srcAlpha, 1, t.zoom, t.angle, dcx, dcy, scx, scy), 1);
+          }
+          ASSERT_EQ(FxCv_RotateZoomPlain(r, Gfx_SlotSurface(PLAIN), Gfx_SlotSurface(src),
+                                         m.dst ? planes_.plain.data() : nullptr, srcAlpha, t.zoom, t.angle, dcx, dcy,
+                                         scx, scy),
+                    1);
+          ASSERT_TRUE(Same(planes_)) << "zoom " << t.zoom << " angle " << t.angle << " rect " << r.left << "," << r.top
+                                     << "," << r.right << "," << r.bottom << " alpha " << m.src << m.dst;
+        }
+  }
+  // Not prepared: the same slot read and written, and a missing one.
+  EXPECT_EQ(Fx_PrepareRotateZoom(&plan, kRects[0], FAST, FAST, nullptr, nullptr, 1.2, 5, 1, 1, 1, 1), 0);
+  EXPECT_EQ(Fx_PrepareRotateZoom(&plan, kRects[0], FAST, 999, nullptr, nullptr, 1.2, 5, 1, 1, 1, 1), 0);
 }
 
 // The loops split by rows over the worker threads give the same bytes on one thread as on
