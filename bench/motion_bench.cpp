@@ -27,7 +27,6 @@ namespace {
 
 using namespace bench_scene;
 
-constexpr double kFrameMs = 15.0;
 constexpr int kLayer = 1;
 // Each figure is the median of this many runs: the machine is shared and one run swings.
 constexpr int kRepetitions = 5;
@@ -131,15 +130,12 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  const double page = reporter.rate[std::string("motion/page_copy") + kKeySuffix];
-  std::printf("\n%-34s %10s %12s %12s\n", "", "ms/frame", "of 15 ms", "x page copy");
+  std::vector<BenchRow> rows;
   for (const char* name : {"motion/rotate_zoom/600x720", "motion/rotate_zoom_plain/600x720",
-                           "motion/six_layers_zooming", "motion/page_copy"}) {
-    const double rate = reporter.rate[std::string(name) + kKeySuffix];
-    if (rate <= 0) continue;
-    const double ms = 1000.0 / rate;
-    std::printf("%-34s %10.3f %11.1f%% %12.2f\n", name, ms, ms / kFrameMs * 100.0, page > 0 ? page / rate : 0.0);
-  }
+                           "motion/six_layers_zooming", "motion/page_copy"})
+    rows.push_back({name, name + kKeySuffix});
+  Bench_PrintPageCopyTable(reporter, "motion/page_copy" + kKeySuffix, rows,
+                           {.style = PageCopyTable::kFrameShare, .labelWidth = 34});
   benchmark::Shutdown();
   Scene_ResetLayers();
   Gfx_Shutdown();
