@@ -102,6 +102,21 @@ void WritePlanes(GfxSurface* s, const u8* planes, i32 width, i32 height, i32 x, 
   const u8* pg = planes + plane;
   const u8* pr = planes + 2 * plane;
   int bytes = Gfx_BytesPerPixel(s->bpp);
+  if (s->bpp == 32 && !greenKey) {
+    // The common case, packed in line: a full-screen picture is a million pixels, and a
+    // call or two for each cost more than the decoding.
+    const PixelFormatInfo f = g_PixelFormat;
+    for (i32 row = 0; row < height; ++row) {
+      u8* d = s->pixels + (size_t)(y + row) * s->pitch + (size_t)x * 4;
+      const size_t base = (size_t)row * width;
+      for (i32 col = 0; col < width; ++col, d += 4) {
+        const u32 v = ((u32)(pr[base + col] >> f.rLoss) << f.rShift) | ((u32)(pg[base + col] >> f.gLoss) << f.gShift) |
+                      ((u32)(pb[base + col] >> f.bLoss) << f.bShift);
+        std::memcpy(d, &v, 4);
+      }
+    }
+    return;
+  }
   for (i32 row = 0; row < height; ++row) {
     u8* d = s->pixels + (size_t)(y + row) * s->pitch + (size_t)x * bytes;
     size_t base = (size_t)row * width;
