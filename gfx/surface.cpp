@@ -1,5 +1,7 @@
 #include "gfx/surface.h"
 
+#include <emmintrin.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -102,6 +104,37 @@ void WritePlanes(GfxSurface* s, const u8* planes, i32 width, i32 height, i32 x, 
   const u8* pg = planes + plane;
   const u8* pr = planes + 2 * plane;
   int bytes = Gfx_BytesPerPixel(s->bpp);
+  if (s->bpp == 32 && !greenKey) {
+    // The common case, packed in line: a full-screen picture is a million pixels, and a
+    // call or two for each cost more than the decoding.
+    const PixelFormatInfo f = g_PixelFormat;
+    // Blue, green, red in the low three bytes (the usual screen format): sixteen pixels at
+    // a time are the three planes' bytes interleaved with a zero.
+    const bool bgr0 = f.rLoss == 0 && f.gLoss == 0 && f.bLoss == 0 && f.bShift == 0 && f.gShift == 8 && f.rShift == 16;
+    const __m128i zero = _mm_setzero_si128();
+    for (i32 row = 0; row < height; ++row) {
+      u8* d = s->pixels + (size_t)(y + row) * s->pitch + (size_t)x * 4;
+      const size_t base = (size_t)row * width;
+      i32 col = 0;
+      for (; bgr0 && col + 16 <= width; col += 16, d += 64) {
+        const __m128i b = _mm_loadu_si128((const __m128i*)(pb + base + col));
+        const __m128i g = _mm_loadu_si128((const __m128i*)(pg + base + col));
+        const __m128i r = _mm_loadu_si128((const __m128i*)(pr + base + col));
+        const __m128i bgLo = _mm_unpacklo_epi8(b, g), bgHi = _mm_unpackhi_epi8(b, g);
+        const __m128i r0Lo = _mm_unpacklo_epi8(r, zero), r0Hi = _mm_unpackhi_epi8(r, zero);
+        _mm_storeu_si128((__m128i*)d, _mm_unpacklo_epi16(bgLo, r0Lo));
+        _mm_storeu_si128((__m128i*)(d + 16), _mm_unpackhi_epi16(bgLo, r0Lo));
+        _mm_storeu_si128((__m128i*)(d + 32), _mm_unpacklo_epi16(bgHi, r0Hi));
+        _mm_storeu_si128((__m128i*)(d + 48), _mm_unpackhi_epi16(bgHi, r0Hi));
+      }
+      for (; col < width; ++col, d += 4) {
+        const u32 v = ((u32)(pr[base + col] >> f.rLoss) << f.rShift) | ((u32)(pg[base + col] >> f.gLoss) << f.gShift) |
+                      ((u32)(pb[base + col] >> f.bLoss) << f.bShift);
+        std::memcpy(d, &v, 4);
+      }
+    }
+    return;
+  }
   for (i32 row = 0; row < height; ++row) {
     u8* d = s->pixels + (size_t)(y + row) * s->pitch + (size_t)x * bytes;
     size_t base = (size_t)row * width;

@@ -195,6 +195,37 @@ TEST(Slots, UploadImageWritesItsRectangleKeyAndReloadRecord) {
   }
 }
 
+// Rows wider than the sixteen pixels the 32-bit path writes at once, with a tail, whole
+// and placed at an offset: every pixel is the packed colour, and nothing past the frame
+// is written.
+TEST(Slots, UploadedRowsMatchThePackedColourAtEveryDepth) {
+  for (const GfxDepth& depth : kAllDepths) {
+    GfxTestDisplay d(depth);
+    ASSERT_TRUE(d.ok());
+    constexpr int W = 37, H = 3, SW = 45;
+    ASSERT_EQ(Gfx_CreateSurface(50, SW, H + 1), 1);
+    auto colour = [](int x, int y) {
+      return (u32)((x * 37 + y * 11) & 0xFF) << 16 | (u32)((x * 5 + 200) & 0xFF) << 8 | (u32)(255 - x * 7 - y);
+    };
+    auto planes = Planes(W, H, colour);
+    for (const int at : {0, 5}) {
+      Gfx_FillSlot(50, 0x00FF00);
+      const u32 green = TestPixel(50, 0, H);
+      ASSERT_EQ(at ? Gfx_UploadFrameAt(planes.data(), 50, W, H, at, 0, 1, 0)
+                   : Gfx_UploadImage(planes.data(), 50, W, H, 0, nullptr, "wide", 0),
+                1)
+          << depth.name;
+      for (int y = 0; y <= H; ++y)
+        for (int x = 0; x < SW; ++x) {
+          const bool inside = y < H && x >= at && x < at + W;
+          const u32 c = inside ? colour(x - at, y) : 0;
+          EXPECT_EQ(TestPixel(50, x, y), inside ? Gfx_PackRgb(c >> 16, (c >> 8) & 0xFF, c & 0xFF) : green)
+              << depth.name << " at " << at << " pixel " << x << "," << y;
+        }
+    }
+  }
+}
+
 TEST(Slots, UploadFrameAtSkipsPureGreenAndRefusesFramesOutsideTheSlot) {
   GfxTestDisplay d(kAllDepths[0]);
   ASSERT_TRUE(d.ok());
