@@ -16,6 +16,7 @@
 #include <new>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <thread>
 #include <vector>
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -89,14 +90,19 @@ constexpr size_t KEEP_BYTES = (size_t)32 << 20;
 // The plan of this thread's own cubic rotations (FxCv_RotateZoom).
 thread_local FxWarpPlan t_Warp;
 
+// The thread that ran the static initialisers: the frame loop's. Pool threads keep no work
+// pictures between calls, or every thread that ever took a layer would hold a set.
+const std::thread::id g_FrameThread = std::this_thread::get_id();
+
 struct TrimWorkBuffers {
   ~TrimWorkBuffers() {
+    const size_t keep = std::this_thread::get_id() == g_FrameThread ? KEEP_BYTES : 0;
     for (WorkBuffer* b : {&t_In, &t_Out})
-      if (b->size > KEEP_BYTES) {
+      if (b->size > keep) {
         b->mem.reset();
         b->size = 0;
       }
-    if (t_Warp.merged.size() > KEEP_BYTES) std::vector<u8>().swap(t_Warp.merged);
+    if (t_Warp.merged.size() > keep) std::vector<u8>().swap(t_Warp.merged);
   }
 };
 
