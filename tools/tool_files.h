@@ -28,6 +28,13 @@ inline bool Tool_WriteFileReplacing(const std::string& path, const void* data, s
   return true;
 }
 
+// A description's fault, "TOOL: FILE:LINE: WHAT" on stderr; always false, for the caller's
+// return.
+inline bool Tool_Fail(const char* tool, const std::string& file, int line, const std::string& what) {
+  std::fprintf(stderr, "%s: %s:%d: %s\n", tool, file.c_str(), line, what.c_str());
+  return false;
+}
+
 // A number of a text description: decimal, or hexadecimal with 0x; no sign, at most
 // 0xFFFFFFFF.
 inline bool Tool_ParseU32(const std::string& s, u32* out) {

@@ -13,16 +13,23 @@
 
 namespace {
 
-// The players' path: SDL's output (its dummy driver) pulling the mix on its own thread
-// and every stream on a thread of its own. Waits only for progress, never for a time.
-TEST(SoundThreads, StreamsRunOnTheirThreadsUnderSdl) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  if (!Plat_Init(PLAT_BACKEND_SDL)) {
+// SDL on its dummy drivers for each test; the drivers are named for the test alone.
+class SoundThreads : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (!Plat_Init(PLAT_BACKEND_SDL)) GTEST_SKIP() << "SDL's dummy drivers are not available";
+  }
+  void TearDown() override {
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("SDL_AUDIODRIVER");
-    GTEST_SKIP() << "SDL's dummy drivers are not available";
   }
+};
+
+// The players' path: SDL's output (its dummy driver) pulling the mix on its own thread
+// and every stream on a thread of its own. Waits only for progress, never for a time.
+TEST_F(SoundThreads, StreamsRunOnTheirThreadsUnderSdl) {
   TempGameDir dir;
   g_Settings = GameSettings{};
   g_Settings.InstallType = 2;
@@ -50,20 +57,14 @@ TEST(SoundThreads, StreamsRunOnTheirThreadsUnderSdl) {
   Snd_ShutDown();
   EXPECT_EQ(SndMix_BufferCount(), 0);
   Plat_Shutdown();
-  unsetenv("SDL_VIDEODRIVER");
-  unsetenv("SDL_AUDIODRIVER");
 }
 
 // A movie under SDL: decoded ahead on its thread while SDL's output pulls its sound on
 // another; the sound's clock moves the picture, a seek and the close happen while both run.
-TEST(SoundThreads, MovieDecodesOnItsThreadWhileTheMixerPullsItsSound) {
-  if (!Test_HaveTool("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  if (!Plat_Init(PLAT_BACKEND_SDL)) {
-    unsetenv("SDL_VIDEODRIVER");
-    unsetenv("SDL_AUDIODRIVER");
-    GTEST_SKIP() << "SDL's dummy drivers are not available";
+TEST_F(SoundThreads, MovieDecodesOnItsThreadWhileTheMixerPullsItsSound) {
+  if (!Test_HaveTool("ffmpeg")) {
+    Plat_Shutdown();
+    GTEST_SKIP() << "ffmpeg is not installed";
   }
   TempGameDir dir;
   g_Settings = GameSettings{};
@@ -104,8 +105,6 @@ TEST(SoundThreads, MovieDecodesOnItsThreadWhileTheMixerPullsItsSound) {
   Plat_VideoClose(d);
   Snd_ShutDown();
   Plat_Shutdown();
-  unsetenv("SDL_VIDEODRIVER");
-  unsetenv("SDL_AUDIODRIVER");
 }
 
 }  // namespace

@@ -171,13 +171,6 @@ class ConfigScreen : public UiDispatchTest {
     Test_WriteArchive("CHIP+.ARC", files);
   }
 
-  void Settle() {
-    for (int i = 0; i < 40 && g_Transition.active; ++i) {
-      Trans_Step();
-      Frame(0);
-    }
-    ASSERT_EQ(g_Transition.active, 0u);
-  }
   // Opens on page 1..3 and waits for the wipe.
   void OpenOn(int page) {
     ASSERT_EQ(ConfigUi_Open(page, 0), 1);

@@ -174,13 +174,6 @@ class Glossary : public UiDispatchTest {
     g_MsgWaitClick = 1;
   }
 
-  void Settle() {
-    for (int i = 0; i < 40 && g_Transition.active; ++i) {
-      Trans_Step();
-      Frame(0);
-    }
-    ASSERT_EQ(g_Transition.active, 0u);
-  }
   void Press(u32 key) {
     Frame(key);
     Frame(0);

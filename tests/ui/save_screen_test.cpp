@@ -128,13 +128,6 @@ class SaveScreen : public UiDispatchTest {
   }
 
   // Frames until the opening or page transition is over; the screen's picture is then shown.
-  void Settle() {
-    for (int i = 0; i < 40 && g_Transition.active; ++i) {
-      Trans_Step();
-      Frame(0);
-    }
-    ASSERT_EQ(g_Transition.active, 0u);
-  }
   void OpenBy(u32 keys, u32 pad = 0) {
     ShowWaitingMessage();
     Frame(keys, pad);

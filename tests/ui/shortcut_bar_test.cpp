@@ -121,13 +121,6 @@ class ShortcutBar : public UiDispatchTest {
     Test_WriteArchive("CHIP+.ARC", files);
   }
 
-  void Settle() {
-    for (int i = 0; i < 40 && g_Transition.active; ++i) {
-      Trans_Step();
-      Frame(0);
-    }
-    ASSERT_EQ(g_Transition.active, 0u);
-  }
   // F12 while a message waits; the bar open and its wipe over.
   void OpenByKey() {
     // What the renderer does when the return wipe ends.
@@ -305,9 +298,13 @@ TEST_F(ShortcutBar, EachEntryByKeyPadAndPointer) {
       EXPECT_EQ(Gfx_SlotSurface(slot) != nullptr, c.saveMode >= 0) << slot;
     EXPECT_EQ(g_ShortcutBar.idMask, nullptr);
     EXPECT_EQ(Opened(), c.calls);
-    if (how != "click" && how != "right click") EXPECT_EQ(heard, c.sounds);
+    if (how != "click" && how != "right click") {
+      EXPECT_EQ(heard, c.sounds);
+    }
     EXPECT_EQ(g_SaveScreen.open, c.saveMode >= 0 ? 1u : 0u);
-    if (c.saveMode >= 0) EXPECT_EQ(g_SaveScreen.mode, c.saveMode);
+    if (c.saveMode >= 0) {
+      EXPECT_EQ(g_SaveScreen.mode, c.saveMode);
+    }
     EXPECT_EQ(g_SceneReturnPending, c.backToScene ? 1u : 0u);
     SaveUi_Close(0);
     Settle();

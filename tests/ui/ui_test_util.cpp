@@ -140,6 +140,14 @@ std::vector<std::string> UiDispatchTest::Frame(u32 keysHeld, u32 padHeld, i32 ax
   return heard;
 }
 
+void UiDispatchTest::Settle() {
+  for (int i = 0; i < 40 && g_Transition.active; ++i) {
+    Trans_Step();
+    Frame(0);
+  }
+  ASSERT_EQ(g_Transition.active, 0u);
+}
+
 std::vector<std::string> UiDispatchTest::Calls() {
   std::vector<std::string> c;
   c.swap(g_StandInRecord.calls);

@@ -51,6 +51,8 @@ class UiDispatchTest : public ::testing::Test {
   // One input step with the pointer over game point (x, y) mapped through the current
   // viewport into the window, the left button pressed or not.
   static void PointAt(i32 x, i32 y, bool press);
+  // Steps the running transition (a screen's wipe) to its end, a frame each step.
+  void Settle();
 
   std::unique_ptr<SoundFixture> sound_;
   InputSnapshot keys_{};

@@ -47,10 +47,7 @@ struct Description {
 
 const auto ParseU32 = Tool_ParseU32;
 
-bool Fail(const std::string& file, int line, const std::string& what) {
-  std::fprintf(stderr, "anm-make: %s:%d: %s\n", file.c_str(), line, what.c_str());
-  return false;
-}
+bool Fail(const std::string& file, int line, const std::string& what) { return Tool_Fail("anm-make", file, line, what); }
 
 bool ReadDescription(const std::string& path, Description* d) {
   std::ifstream in(path);

@@ -41,10 +41,7 @@ bool ParseI64(const std::string& s, long long lo, long long hi, long long* out) 
   return true;
 }
 
-bool Fail(const std::string& file, int line, const std::string& what) {
-  std::fprintf(stderr, "mat-make: %s:%d: %s\n", file.c_str(), line, what.c_str());
-  return false;
-}
+bool Fail(const std::string& file, int line, const std::string& what) { return Tool_Fail("mat-make", file, line, what); }
 
 bool ReadDescription(const std::string& path, EffAnimMat* m) {
   std::ifstream in(path);

@@ -33,10 +33,7 @@ int Usage() {
 
 const auto ParseU32 = Tool_ParseU32;
 
-bool Fail(const std::string& file, int line, const std::string& what) {
-  std::fprintf(stderr, "tbl-make: %s:%d: %s\n", file.c_str(), line, what.c_str());
-  return false;
-}
+bool Fail(const std::string& file, int line, const std::string& what) { return Tool_Fail("tbl-make", file, line, what); }
 
 bool ReadDescription(const std::string& path, ClickMapTable* t) {
   std::ifstream in(path);
