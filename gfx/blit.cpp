@@ -125,44 +125,73 @@ void CopyBlock(GfxSurface* D, i64 dx, i64 dy, const GfxSurface* S, i64 sx, i64 s
 
 }  // namespace
 
+namespace {
+
+// An entry of a straight-copy list clipped against its destination and its source: w x h
+// pixels from (sx, sy) of S to (x, y) of D. False when nothing is left to copy.
+struct ClippedCopy {
+  GfxSurface* D;
+  const GfxSurface* S;
+  i64 x, y, sx, sy, w, h;
+};
+bool ClipListEntry(const BltListEntry* e, ClippedCopy* c) {
+  if (!e->srcRect || !e->dstRect) return false;
+  i64 sl = e->srcRect->left, st = e->srcRect->top, sr = e->srcRect->right, sb = e->srcRect->bottom;
+  i64 x = e->dstRect->left, y = e->dstRect->top;
+  const i64 r = e->dstRect->right, b = e->dstRect->bottom;
+  if (x < 0) {
+    sl -= x;
+    x = 0;
+  }
+  if (y < 0) {
+    st -= y;
+    y = 0;
+  }
+  if (sl < 0) {
+    x -= sl;
+    sl = 0;
+  }
+  if (st < 0) {
+    y -= st;
+    st = 0;
+  }
+  i64 W = 0, H = 0;
+  if (!ListBounds(e->dst, &W, &H)) return false;
+  if (r > W) sr -= r - W;
+  if (b > H) sb -= b - H;
+  GfxSurface* D = Gfx_SlotSurface(e->dst);
+  const GfxSurface* S = Gfx_SlotSurface(e->src);
+  if (!D || !S) return false;
+  // Whatever the rectangles say, the copy stays inside both surfaces.
+  sr = std::min<i64>(sr, S->width);
+  sb = std::min<i64>(sb, S->height);
+  sr = std::min<i64>(sr, sl + (D->width - x));
+  sb = std::min<i64>(sb, st + (D->height - y));
+  if (sr <= sl || sb <= st) return false;
+  *c = ClippedCopy{D, S, x, y, sl, st, sr - sl, sb - st};
+  return true;
+}
+
+}  // namespace
+
 void Gfx_BltFastList(const BltListEntry* list) {
   if (!list) return;
+  ClippedCopy c;
+  for (const BltListEntry* e = list; e->dst != BLT_LIST_END; ++e)
+    if (ClipListEntry(e, &c)) CopyBlock(c.D, c.x, c.y, c.S, c.sx, c.sy, c.w, c.h, (e->flags & BLT_SRCCOLORKEY) != 0);
+}
+
+bool Gfx_BltFastListRows(const BltListEntry* list, i64 top, i64 bottom) {
+  if (!list) return true;
+  ClippedCopy c;
+  for (const BltListEntry* e = list; e->dst != BLT_LIST_END; ++e)
+    if (ClipListEntry(e, &c) && c.D == c.S) return false;
   for (const BltListEntry* e = list; e->dst != BLT_LIST_END; ++e) {
-    if (!e->srcRect || !e->dstRect) continue;
-    i64 sl = e->srcRect->left, st = e->srcRect->top, sr = e->srcRect->right, sb = e->srcRect->bottom;
-    i64 x = e->dstRect->left, y = e->dstRect->top;
-    const i64 r = e->dstRect->right, b = e->dstRect->bottom;
-    if (x < 0) {
-      sl -= x;
-      x = 0;
-    }
-    if (y < 0) {
-      st -= y;
-      y = 0;
-    }
-    if (sl < 0) {
-      x -= sl;
-      sl = 0;
-    }
-    if (st < 0) {
-      y -= st;
-      st = 0;
-    }
-    i64 W = 0, H = 0;
-    if (!ListBounds(e->dst, &W, &H)) continue;
-    if (r > W) sr -= r - W;
-    if (b > H) sb -= b - H;
-    GfxSurface* D = Gfx_SlotSurface(e->dst);
-    const GfxSurface* S = Gfx_SlotSurface(e->src);
-    if (!D || !S) continue;
-    // Whatever the rectangles say, the copy stays inside both surfaces.
-    sr = std::min<i64>(sr, S->width);
-    sb = std::min<i64>(sb, S->height);
-    sr = std::min<i64>(sr, sl + (D->width - x));
-    sb = std::min<i64>(sb, st + (D->height - y));
-    if (sr <= sl || sb <= st) continue;
-    CopyBlock(D, x, y, S, sl, st, sr - sl, sb - st, (e->flags & BLT_SRCCOLORKEY) != 0);
+    if (!ClipListEntry(e, &c)) continue;
+    const i64 y0 = std::max(c.y, top), y1 = std::min(c.y + c.h, bottom);
+    if (y0 < y1) CopyBlock(c.D, c.x, y0, c.S, c.sx, c.sy + (y0 - c.y), c.w, y1 - y0, (e->flags & BLT_SRCCOLORKEY) != 0);
   }
+  return true;
 }
 
 void Gfx_StretchBltList(const BltListEntry* list) {

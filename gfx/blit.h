@@ -37,6 +37,10 @@ constexpr size_t BLT_MASK_COVERS_SRC2 = (size_t)-1;
 // the back buffer) and against its source; an entry with a missing slot or nothing left
 // draws nothing. Source and destination may be the same slot and may overlap.
 void Gfx_BltFastList(const BltListEntry* list);
+// The rows [top, bottom) of the destinations of the same list, so that parts of rows can
+// run side by side. False, with nothing drawn, for a list with an entry that copies
+// within one surface: its rows are not independent.
+bool Gfx_BltFastListRows(const BltListEntry* list, i64 top, i64 bottom);
 // One plain copy of srcRect of slot src onto dstRect of slot dst (flags as a list entry's),
 // and of the whole 1280 x 720 screen area.
 void Gfx_CopySlotRect(int dst, int src, const GfxRect& srcRect, const GfxRect& dstRect, u32 flags = 0);

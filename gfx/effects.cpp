@@ -340,6 +340,8 @@ int Fx_PrepareRotateZoom(FxWarpPlan* plan, const GfxRect& rect, int dstSlot, int
   return FxCv_PrepareRotateZoom(plan, rect, dst, src, dstAlpha, srcAlpha, zoom, angle, dcx, dcy, scx, scy);
 }
 
+void Fx_FillRotateZoomSource(FxWarpPlan& plan, i64 first, i64 end) { FxCv_FillRotateZoomSource(plan, first, end); }
+
 void Fx_RunRotateZoomRows(const FxWarpPlan& plan, i64 first, i64 end) { FxCv_RunRotateZoomRows(plan, first, end); }
 
 // ---- 3x3 filters, blur, sharpen ---------------------------------------------------------

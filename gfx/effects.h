@@ -45,13 +45,23 @@ struct FxWarpPlan {
   u8* dstAlpha;
   i64 left, top;       // the rectangle's corner on dst
   i64 x0, y0, x1, y1;  // its visible part, relative to the corner
+  // With an alpha plane: the source and its plane, and the part of it the visible pixels
+  // can read, which Fx_FillRotateZoomSource copies into merged.
+  const GfxSurface* src;
+  const u8* srcAlpha;
+  i64 reachLeft, reachTop, reachRight, reachBottom;
 };
-// Prepares what Fx_RotateZoom would draw with the same arguments (the source is read
-// here, once). 1 when prepared; 0 when that call takes another route (not 32 bits, a
-// zoom below 1, dst and src the same slot, nothing visible, a missing slot or a bad
-// argument): Fx_RotateZoom itself then draws it.
+// Prepares what Fx_RotateZoom would draw with the same arguments. 1 when prepared; 0
+// when that call takes another route (not 32 bits, a zoom below 1, dst and src the same
+// slot, nothing visible, a missing slot or a bad argument): Fx_RotateZoom itself then
+// draws it. The source's pixels are not read here: Fx_FillRotateZoomSource reads them,
+// for every source row, before any row is drawn.
 int Fx_PrepareRotateZoom(FxWarpPlan* plan, const GfxRect& rect, int dst, int src, u8* dstAlpha, const u8* srcAlpha,
                          double zoom, double angle, double dcx, double dcy, double scx, double scy);
+// Reads rows [first, end) of the prepared plan's source (counted from the source's top),
+// as far as the warp needs them. Parts of rows may be read side by side; the source must
+// hold its final bytes in those rows.
+void Fx_FillRotateZoomSource(FxWarpPlan& plan, i64 first, i64 end);
 // Draws rows [first, end) of the prepared rectangle (counted from its top); rows outside
 // its visible part are skipped. All rows drawn give the bytes Fx_RotateZoom gives.
 void Fx_RunRotateZoomRows(const FxWarpPlan& plan, i64 first, i64 end);

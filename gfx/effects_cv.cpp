@@ -744,6 +744,7 @@ int FxCv_RotateZoom(const GfxRect& rect, GfxSurface* dst, const GfxSurface* src,
     FxWarpPlan& plan = t_Warp;
     if (flags == cv::INTER_CUBIC &&
         FxCv_PrepareRotateZoom(&plan, rect, dst, src, dstAlpha, srcAlpha, zoom, angle, dcx, dcy, scx, scy)) {
+      FxCv_FillRotateZoomSource(plan, 0, src->height);
       Gfx_ForRows(y1 - y0, (x1 - x0) * (y1 - y0),
                   [&plan](i64 r0, i64 r1) { CubicWarpRows(plan, plan.y0 + r0, plan.y0 + r1); });
       return 1;
@@ -801,15 +802,21 @@ int FxCv_PrepareRotateZoom(FxWarpPlan* plan, const GfxRect& rect, GfxSurface* ds
     p.pitch = (size_t)src->pitch;
     p.width = src->width;
     p.height = src->height;
+    p.src = src;
+    p.srcAlpha = srcAlpha;
+    p.reachLeft = p.reachTop = p.reachRight = p.reachBottom = 0;
     if (p.withAlpha) {
-      // The part of the source the visible pixels can read, with its alpha.
+      // The part of the source the visible pixels can read, to be filled with its alpha.
       p.merged.resize((size_t)src->width * (size_t)src->height * 4);
-      cv::Mat merged(src->height, src->width, CV_8UC4, p.merged.data());
       const Box b = SourceReach(map, rw, rh, p.x0, p.y0, p.x1, p.y1, src->width, src->height);
-      if (b.left < b.right)
-        CopyInto(src, srcAlpha, b.left, b.top, b.right - b.left, b.bottom - b.top, merged, b.left, b.top);
-      p.pixels = merged.data;
-      p.pitch = merged.step;
+      if (b.left < b.right) {
+        p.reachLeft = b.left;
+        p.reachTop = b.top;
+        p.reachRight = b.right;
+        p.reachBottom = b.bottom;
+      }
+      p.pixels = p.merged.data();
+      p.pitch = (size_t)src->width * 4;
     }
     constexpr int AB_SCALE = 1 << 10;
     const i64 n = p.x1 - p.x0;
@@ -824,6 +831,15 @@ int FxCv_PrepareRotateZoom(FxWarpPlan* plan, const GfxRect& rect, GfxSurface* ds
   } catch (const std::bad_alloc&) {
     return 0;
   }
+}
+
+void FxCv_FillRotateZoomSource(FxWarpPlan& p, i64 first, i64 end) {
+  if (!p.withAlpha) return;
+  first = std::max(first, p.reachTop);
+  end = std::min(end, p.reachBottom);
+  if (first >= end || p.reachLeft >= p.reachRight) return;
+  cv::Mat merged(p.src->height, p.src->width, CV_8UC4, p.merged.data());
+  CopyInto(p.src, p.srcAlpha, p.reachLeft, first, p.reachRight - p.reachLeft, end - first, merged, p.reachLeft, first);
 }
 
 void FxCv_RunRotateZoomRows(const FxWarpPlan& plan, i64 first, i64 end) {

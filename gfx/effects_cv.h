@@ -17,6 +17,7 @@ int FxCv_RotateZoom(const GfxRect& rect, GfxSurface* dst, const GfxSurface* src,
 int FxCv_PrepareRotateZoom(FxWarpPlan* plan, const GfxRect& rect, GfxSurface* dst, const GfxSurface* src, u8* dstAlpha,
                            const u8* srcAlpha, double zoom, double angle, double dcx, double dcy, double scx,
                            double scy);
+void FxCv_FillRotateZoomSource(FxWarpPlan& plan, i64 first, i64 end);
 void FxCv_RunRotateZoomRows(const FxWarpPlan& plan, i64 first, i64 end);
 // The same two pictures by the straightforward route: whole copies into fresh pictures
 // on the calling thread. The yardstick against which the tests and benchmarks hold the

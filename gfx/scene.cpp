@@ -364,7 +364,7 @@ void TileNoise(int W, const GfxRect& source) {
 
 // The layer's pictures composed into its work surface through list, with the noise over
 // them.
-void ComposeLayerWork(int p, BltList& list) {
+void AddLayerWork(int p, BltList& list) {
   const int L = p + 1;
   const LayerRecord& r = g_Layers[L];
   const int W = SLOT_LAYER_WORK_FIRST + L;
@@ -377,8 +377,12 @@ void ComposeLayerWork(int p, BltList& list) {
     list.Add(W, slot, GfxRect{0, 0, (i32)rec->width, (i32)rec->height},
              GfxRect{x, y, x + (i32)rec->width, y + (i32)rec->height}, KeyFlag(rec));
   }
+}
+void ComposeLayerWork(int p, BltList& list) {
+  AddLayerWork(p, list);
   list.Run();
-  if (r.effect == LAYER_EFFECT_NOISE) TileNoise(W, r.sourceRect);
+  const LayerRecord& r = g_Layers[p + 1];
+  if (r.effect == LAYER_EFFECT_NOISE) TileNoise(SLOT_LAYER_WORK_FIRST + p + 1, r.sourceRect);
 }
 
 // The zoom surface (w x h) and its mask made again for a rezoom; true when both are there
@@ -455,41 +459,88 @@ void BlendZoomRows(int page, const LayerRecord& r, int L, GfxSize size, u32 mode
 
 u32 LayerBlendMode(const LayerRecord& r) { return r.additive ? (BLEND_MASK_ALPHA | BLEND_ADD) : BLEND_MASK_ALPHA; }
 
-// Zoomed layers drawn side by side over the worker threads, in two passes. First each
-// layer's pictures are composed into its work surface and its turn is prepared (or a
-// stretch drawn), a layer to a thread. Then the turns and the blends run split by rows of
-// the page, the layers blended in their order within each row, so the page gets the
-// bytes of drawing them one after another (Scene_DrawLayer). A layer with noise, its own
-// fade or anything else is drawn on its own at its place, after what came before it; so
-// the random numbers are drawn in the same order too. Library calls made inside the
-// passes run on their own thread: OpenCV does not split a loop within a split loop.
+// Zoomed layers drawn side by side over the worker threads. First, split by rows of the
+// work surfaces, each layer's pictures are composed into its work surface and the part of
+// it its turn reads is copied with the mask, while the rows are still in the cache. Then
+// the stretches (a layer to a thread), and last the turns and the blends split by rows of
+// the page, the layers blended in their order within each row, so the page gets the bytes
+// of drawing them one after another (Scene_DrawLayer). A layer with noise, its own fade or
+// anything else is drawn on its own at its place, after what came before it; so the
+// random numbers are drawn in the same order too. Library calls made inside the passes run
+// on their own thread: OpenCV does not split a loop within a split loop.
 struct SideBySideLayer {
   int L;
   bool rezoom, clear, warp, blend;
   GfxSize size;
+  i64 workRows;  // of its work surface
 };
 FxWarpPlan g_WarpPlans[CHARACTER_LAYER_COUNT];
+BltList g_WorkLists[CHARACTER_LAYER_COUNT];
 // A plan's copy of its source beyond this is given back after the frame.
 constexpr size_t KEEP_PLAN_BYTES = (size_t)8 << 20;
 
 void PrepareSideBySide(SideBySideLayer* parts, int n) {
-  Gfx_ForRows(n, n * ROW_SPLIT_PIXELS, [&](i64 a, i64 b) {
-    for (i64 i = a; i < b; ++i) {
-      SideBySideLayer& part = parts[i];
-      const LayerRecord& r = g_Layers[part.L];
-      BltList list;
-      ComposeLayerWork(part.L - 1, list);
-      if (!part.rezoom) continue;
-      const i32 w = Width(r.zoomDestRect), h = Height(r.zoomDestRect);
-      const LayerTurn t = TurnOf(r, w, h);
-      LayerBuffers& buf = g_LayerBuffers[part.L];
-      if (part.clear) std::memset(buf.zoomMask, 0, (size_t)w * h);
-      part.warp = r.rotation != 0.0 && Fx_PrepareRotateZoom(&g_WarpPlans[i], t.out, SLOT_LAYER_ZOOM_FIRST + part.L,
-                                                            SLOT_LAYER_WORK_FIRST + part.L, buf.zoomMask, buf.mask,
-                                                            r.zoomX, r.rotation, t.dcx, t.dcy, r.pivotX, r.pivotY);
-      if (!part.warp) WarpLayer(part.L, w, h);
+  // The lists and the turns' geometry, here; no pixel is read.
+  i64 rows = 0, pixels = 0;
+  for (int i = 0; i < n; ++i) {
+    SideBySideLayer& part = parts[i];
+    const LayerRecord& r = g_Layers[part.L];
+    BltList& list = g_WorkLists[i];
+    list.n = 0;
+    AddLayerWork(part.L - 1, list);
+    i32 ww = 0, wh = 0;
+    Gfx_GetSurfaceSize(SLOT_LAYER_WORK_FIRST + part.L, &ww, &wh);
+    part.workRows = std::max(wh, 0);
+    rows += part.workRows;
+    pixels += (i64)std::max(ww, 0) * part.workRows;
+    if (!part.rezoom) continue;
+    const i32 w = Width(r.zoomDestRect), h = Height(r.zoomDestRect);
+    const LayerTurn t = TurnOf(r, w, h);
+    LayerBuffers& buf = g_LayerBuffers[part.L];
+    part.warp = r.rotation != 0.0 && Fx_PrepareRotateZoom(&g_WarpPlans[i], t.out, SLOT_LAYER_ZOOM_FIRST + part.L,
+                                                          SLOT_LAYER_WORK_FIRST + part.L, buf.zoomMask, buf.mask,
+                                                          r.zoomX, r.rotation, t.dcx, t.dcy, r.pivotX, r.pivotY);
+    // A turn writes every byte of its visible part, the whole zoom surface when it lies on it.
+    const FxWarpPlan& plan = g_WarpPlans[i];
+    if (part.warp && plan.x0 == 0 && plan.y0 == 0 && plan.x1 == w && plan.y1 == h) part.clear = false;
+  }
+  bool byRows = true, after = false;  // after: a mask to clear or a stretch to draw
+  for (int i = 0; i < n; ++i) {
+    after |= parts[i].rezoom && (parts[i].clear || !parts[i].warp);
+    // No rows: only whether the list's rows can be drawn apart.
+    if (!g_WorkLists[i].RunRows(0, 0)) byRows = false;
+  }
+  if (byRows) {
+    Gfx_ForRows(rows, pixels, [&](i64 a, i64 b) {
+      i64 base = 0;
+      for (int i = 0; i < n && base < b; base += parts[i].workRows, ++i) {
+        const i64 r0 = std::max(a - base, (i64)0), r1 = std::min(b - base, parts[i].workRows);
+        // A few rows at a time, copied on while still in the nearest cache.
+        constexpr i64 CHUNK = 8;
+        for (i64 c0 = r0; c0 < r1; c0 += CHUNK) {
+          const i64 c1 = std::min(c0 + CHUNK, r1);
+          g_WorkLists[i].RunRows(c0, c1);
+          if (parts[i].warp) Fx_FillRotateZoomSource(g_WarpPlans[i], c0, c1);
+        }
+      }
+    });
+  } else {
+    for (int i = 0; i < n; ++i) {
+      g_WorkLists[i].Run();
+      if (parts[i].warp) Fx_FillRotateZoomSource(g_WarpPlans[i], 0, parts[i].workRows);
     }
-  });
+  }
+  if (after)
+    Gfx_ForRows(n, n * ROW_SPLIT_PIXELS, [&](i64 a, i64 b) {
+      for (i64 i = a; i < b; ++i) {
+        const SideBySideLayer& part = parts[i];
+        if (!part.rezoom) continue;
+        const LayerRecord& r = g_Layers[part.L];
+        const i32 w = Width(r.zoomDestRect), h = Height(r.zoomDestRect);
+        if (part.clear) std::memset(g_LayerBuffers[part.L].zoomMask, 0, (size_t)w * h);
+        if (!part.warp) WarpLayer(part.L, w, h);
+      }
+    });
 }
 
 void DrawSideBySide(int page, const SideBySideLayer* parts, int n) {
@@ -537,7 +588,7 @@ void DrawLayersSideBySide(int page, u32 now) {
     }
     // The zoom surfaces are made here, on this thread; what goes into them is not.
     SideBySideLayer& part = parts[n++];
-    part = SideBySideLayer{L, false, false, false, false, GfxSize{0, 0}};
+    part = SideBySideLayer{L, false, false, false, false, GfxSize{0, 0}, 0};
     const i32 w = Width(r.zoomDestRect), h = Height(r.zoomDestRect);
     if (r.rezoom) {
       r.rezoom = 0;

@@ -31,6 +31,12 @@ struct BltList {
     Gfx_BltFastList(e);
     n = 0;
   }
+  // The destination rows [top, bottom) of the list, which stays filled (see
+  // Gfx_BltFastListRows).
+  bool RunRows(i64 top, i64 bottom) {
+    e[n] = {BLT_LIST_END, 0, nullptr, nullptr, 0};
+    return Gfx_BltFastListRows(e, top, bottom);
+  }
 };
 
 inline BltList g_List;  // one at a time, on the main thread

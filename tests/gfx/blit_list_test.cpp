@@ -122,6 +122,31 @@ TEST_F(ListFixture, OverlappingCopiesWithinOneSlotBehaveLikeMemmove) {
   }
 }
 
+// The same list drawn in bands of rows (1, 2, 3 ... rows, reaching past both ends) gives
+// the bytes of drawing it whole: a clipped copy, a keyed one over it at an offset and one
+// off the top edge. A list that copies within one slot is refused and draws nothing.
+TEST_F(ListFixture, ListDrawnInBandsOfRowsMatchesTheWholeList) {
+  Gfx_SlotSurface(SRC)->colorKey = Unique(4, 3) | 0xFF000000u;
+  const GfxRect s0{0, 0, 30, 12}, d0{-3, 2, 27, 14};
+  const GfxRect s1{2, 1, 14, 10}, d1{20, 9, 32, 18};
+  const GfxRect s2{0, 0, 10, 12}, d2{38, -5, 48, 7};
+  BltListEntry list[] = {{DST, SRC, &s0, &d0, 0},
+                         {DST, SRC, &s1, &d1, BLT_SRCCOLORKEY},
+                         {DST, SRC, &s2, &d2, 0},
+                         {BLT_LIST_END, 0, nullptr, nullptr, 0}};
+  Gfx_BltFastList(list);
+  const std::vector<u8> whole = TestSlotBytes(DST);
+  Gfx_FillSlot(DST, 0xFFFFFF);
+  for (i64 top = -2, n = 1; top < 24; top += n, ++n) EXPECT_TRUE(Gfx_BltFastListRows(list, top, top + n));
+  EXPECT_EQ(TestSlotBytes(DST), whole);
+
+  Gfx_FillSlot(DST, 0xFFFFFF);
+  const std::vector<u8> blank = TestSlotBytes(DST);
+  BltListEntry within[] = {{DST, SRC, &s0, &d0, 0}, {DST, DST, &s1, &d1, 0}, {BLT_LIST_END, 0, nullptr, nullptr, 0}};
+  EXPECT_FALSE(Gfx_BltFastListRows(within, 0, 20));
+  EXPECT_EQ(TestSlotBytes(DST), blank);
+}
+
 TEST_F(ListFixture, ScaledListClipsTheDestinationAndShiftsTheSourceOneToOne) {
   // 1:1 software stretch with the destination hanging off the left: the source moves by
   // the same amount.

@@ -246,7 +246,10 @@ TEST_F(FastRouteMatchesPlain, RotateZoomInPartsMatchesPlain) {
               Fx_PrepareRotateZoom(&plan, r, FAST, src, fastAlpha, srcAlpha, t.zoom, t.angle, dcx, dcy, scx, scy);
           ASSERT_EQ(ready, t.prepared ? 1 : 0) << "zoom " << t.zoom;
           if (ready) {
-            // Parts of 1, 2, 3 ... rows from the bottom up, reaching past both ends.
+            // The source read and the rows drawn in parts of 1, 2, 3 ... rows, reaching past
+            // both ends: the source from the top down, the rows from the bottom up.
+            for (i64 first = -3, n = 1; first < SH + 3; first += n, ++n)
+              Fx_FillRotateZoomSource(plan, first, first + n);
             const i64 rows = r.bottom - r.top;
             i64 end = rows + 5;
             for (i64 n = 1; end > -5; end -= n, ++n) Fx_RunRotateZoomRows(plan, end - n, end);
