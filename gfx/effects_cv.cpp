@@ -587,6 +587,35 @@ constexpr int ENTRY = 16;
 const i16* CubicWeights() { return Cubic().w[0]; }
 #endif
 
+// Narrows [*a, *b) to the pixels of a row of n whose block starts within [lo, hi] along one
+// coordinate (start + delta[j] in 1/1024 pixels, the block one pixel before it). Along a
+// row the coordinate moves one way only, so they are one run, found by halving.
+void NarrowToReach(int start, const int* delta, i64 n, int lo, int hi, i64* a, i64* b) {
+  if (n <= 0) return;
+  const auto at = [&](i64 j) { return ((start + delta[j]) >> 10) - 1; };
+  const auto firstNot = [n](auto&& holds) {  // the first j at which holds(j) stops holding
+    i64 l = 0, r = n;
+    while (l < r) {
+      const i64 m = l + (r - l) / 2;
+      if (holds(m))
+        l = m + 1;
+      else
+        r = m;
+    }
+    return l;
+  };
+  i64 first, end;
+  if (at(0) <= at(n - 1)) {
+    first = firstNot([&](i64 j) { return at(j) < lo; });
+    end = firstNot([&](i64 j) { return at(j) <= hi; });
+  } else {
+    first = firstNot([&](i64 j) { return at(j) > hi; });
+    end = firstNot([&](i64 j) { return at(j) >= lo; });
+  }
+  *a = std::max(*a, first);
+  *b = std::min(*b, end);
+}
+
 // The visible rows [r0, r1) of the warp (see CubicWarpRows).
 template <bool Alpha, bool Wide>
 [[gnu::always_inline]] inline void CubicRows(const double m[6], const int* adelta, const int* bdelta,
@@ -606,8 +635,20 @@ template <bool Alpha, bool Wide>
     const int Y0 = RoundToInt((m[4] * (double)y + m[5]) * AB_SCALE) + ROUND;
     u32* d = (u32*)(void*)(dst->pixels + (size_t)(top + y) * dst->pitch + (size_t)(left + x0) * 4);
     u8* da = dstAlpha ? dstAlpha + (size_t)(top + y) * dst->width + (left + x0) : nullptr;
-    for (i64 i0 = 0; i0 < n; i0 += RUN) {
-      const i64 k = std::min(RUN, n - i0);
+    // A block wholly outside the source samples nothing but its zero border: the turned
+    // picture's corners are written as the zeros they come to, without sampling.
+    i64 ja = 0, jb = n;
+    NarrowToReach(X0, adelta, n, -3, in.width - 1, &ja, &jb);
+    NarrowToReach(Y0, bdelta, n, -3, in.height - 1, &ja, &jb);
+    jb = std::max(ja, jb);
+    std::memset(d, 0, (size_t)ja * 4);
+    std::memset(d + jb, 0, (size_t)(n - jb) * 4);
+    if (da) {
+      std::memset(da, 0, (size_t)ja);
+      std::memset(da + jb, 0, (size_t)(n - jb));
+    }
+    for (i64 i0 = ja; i0 < jb; i0 += RUN) {
+      const i64 k = std::min(RUN, jb - i0);
       const int* ad = adelta + i0;
       const int* bd = bdelta + i0;
       // The coordinates stay within the 16-bit range the library saturates to (see

@@ -225,8 +225,8 @@ TEST_F(FastRouteMatchesPlain, RotateZoomInPartsMatchesPlain) {
     double zoom, angle;
     bool prepared;
   };
-  const Turn turns[] = {
-      {1.0, 0.5, true}, {1.3, 12, true}, {2.5, -33.3, true}, {1.0000001, 1e-6, true}, {0.8, 20, false}};
+  const Turn turns[] = {{1.0, 0.5, true}, {1.3, 12, true},  {2.5, -33.3, true}, {1.0000001, 1e-6, true},
+                        {1.2, 135, true}, {1.0, -90, true}, {0.8, 20, false}};
   FxWarpPlan plan;  // one plan for every case: what it keeps must not leak into the next
   for (const u32 avx2 : CubicKernels()) {
     g_CpuHasAvx2 = avx2;
