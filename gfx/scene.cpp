@@ -508,7 +508,7 @@ void PrepareSideBySide(SideBySideLayer* parts, int n) {
   for (int i = 0; i < n; ++i) {
     after |= parts[i].rezoom && (parts[i].clear || !parts[i].warp);
     // No rows: only whether the list's rows can be drawn apart.
-    if (!g_WorkLists[i].RunRows(0, 0)) byRows = false;
+    if (!Gfx_BltFastListRows(g_WorkLists[i].Ended(), 0, 0)) byRows = false;
   }
   if (byRows) {
     Gfx_ForRows(rows, pixels, [&](i64 a, i64 b) {
@@ -519,7 +519,7 @@ void PrepareSideBySide(SideBySideLayer* parts, int n) {
         constexpr i64 CHUNK = 8;
         for (i64 c0 = r0; c0 < r1; c0 += CHUNK) {
           const i64 c1 = std::min(c0 + CHUNK, r1);
-          g_WorkLists[i].RunRows(c0, c1);
+          Gfx_BltFastListRows(g_WorkLists[i].e, c0, c1);
           if (parts[i].warp) Fx_FillRotateZoomSource(g_WarpPlans[i], c0, c1);
         }
       }

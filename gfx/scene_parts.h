@@ -31,11 +31,11 @@ struct BltList {
     Gfx_BltFastList(e);
     n = 0;
   }
-  // The destination rows [top, bottom) of the list, which stays filled (see
-  // Gfx_BltFastListRows).
-  bool RunRows(i64 top, i64 bottom) {
+  // The list ended and kept, for its rows to be drawn in parts (Gfx_BltFastListRows), side
+  // by side on several threads: nothing is written to it then.
+  const BltListEntry* Ended() {
     e[n] = {BLT_LIST_END, 0, nullptr, nullptr, 0};
-    return Gfx_BltFastListRows(e, top, bottom);
+    return e;
   }
 };
 
