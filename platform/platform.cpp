@@ -4,6 +4,9 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/backend.h"
 
@@ -23,6 +26,12 @@ constexpr int kMaxPictureSide = 16384;
 }  // namespace
 
 int Plat_Init(PlatBackendKind kind) {
+#if defined(__GLIBC__)
+  // Every thread that allocates (the frame pool's work pictures, the decoders) would get a
+  // heap of its own that keeps what it freed, some 20 MB in all; they allocate too little
+  // to need more than two.
+  mallopt(M_ARENA_MAX, 2);
+#endif
   if (g_Ops) Plat_Shutdown();
   g_Kind = kind;
   g_Ops = kind == PLAT_BACKEND_SDL ? PlatSdl_Ops() : PlatHeadless_Ops();
