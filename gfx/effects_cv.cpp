@@ -491,9 +491,13 @@ FX_AVX2 inline u32 CubicPixelAvx2(const __m128i r[4], const i16* w) {
 }
 
 // Two pixels at once: their halves added side by side and descaled together, each half
-// as CubicDescale does it.
-FX_AVX2 inline void CubicPairAvx2(const u8* p0, const u8* p1, size_t pitch, const i16* w0, const i16* w1, u32* c0,
-                                  u32* c1) {
+// as CubicDescale does it, and written out side by side: colour with a zero fourth byte
+// at d, the fourth bytes at da (when there is a plane) or 0 there without Alpha. The
+// processors with AVX2 keep words little-endian.
+template <bool Alpha>
+FX_AVX2 inline void CubicPairAvx2(const u8* p0, const u8* p1, size_t pitch, const i16* w0, const i16* w1, u8* d,
+                                  u8* da) {
+  static_assert(FOURTH_SHIFT == 24);
   __m128i r0[4], r1[4];
   BlockRows(p0, pitch, r0);
   BlockRows(p1, pitch, r1);
@@ -502,8 +506,16 @@ FX_AVX2 inline void CubicPairAvx2(const u8* p0, const u8* p1, size_t pitch, cons
   sum = _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(COEF_ONE >> 1)), COEF_BITS);
   const __m256i w16 = _mm256_packs_epi32(sum, sum);
   const __m256i b8 = _mm256_packus_epi16(w16, sum);
-  *c0 = (u32)_mm256_cvtsi256_si32(b8);
-  *c1 = (u32)_mm256_extract_epi32(b8, 4);
+  // The first pixel's word is word 0, the second's word 4.
+  const __m128i both =
+      _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(b8, _mm256_setr_epi32(0, 4, 0, 0, 0, 0, 0, 0)));
+  _mm_storel_epi64((__m128i*)d, _mm_and_si128(both, _mm_set1_epi32((int)COLOUR_BITS)));
+  if (da) {
+    const u16 a = Alpha ? (u16)_mm_cvtsi128_si32(_mm_shuffle_epi8(
+                              both, _mm_setr_epi8(3, 7, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)))
+                        : 0;
+    std::memcpy(da, &a, 2);
+  }
 }
 
 // The blocks and weight entries of the first k & ~7 pixels of a run, eight at a time, as
@@ -667,15 +679,8 @@ template <bool Alpha, bool Wide>
 #if defined(__SSE2__)
         if constexpr (Wide) {
           if (j + 1 < k && !((code[j] | code[j + 1]) & EDGE)) {
-            u32 c0, c1;
-            CubicPairAvx2(in.pixels + at[j], in.pixels + at[j + 1], in.pitch, weights + code[j] * ENTRY,
-                          weights + code[j + 1] * ENTRY, &c0, &c1);
-            d[i0 + j] = c0 & COLOUR_BITS;
-            d[i0 + j + 1] = c1 & COLOUR_BITS;
-            if (da) {
-              da[i0 + j] = Alpha ? (u8)(c0 >> FOURTH_SHIFT) : 0;
-              da[i0 + j + 1] = Alpha ? (u8)(c1 >> FOURTH_SHIFT) : 0;
-            }
+            CubicPairAvx2<Alpha>(in.pixels + at[j], in.pixels + at[j + 1], in.pitch, weights + code[j] * ENTRY,
+                                 weights + code[j + 1] * ENTRY, (u8*)(d + i0 + j), da ? da + i0 + j : nullptr);
             ++j;
             continue;
           }
