@@ -608,10 +608,7 @@ void Scene_DrawCharacterLayers(int page, u32 now) { DrawCharacterLayers(page, no
 
 GfxRect* Scene_LayerSourceRect(int layer) { return Scene_LayerInRange(layer) ? &g_Layers[layer].sourceRect : nullptr; }
 
-void (*g_SceneComposeObserver)(int withCompanion) = nullptr;
-
 void Scene_Compose(int withCompanion) {
-  if (g_SceneComposeObserver) g_SceneComposeObserver(withCompanion);
   const int page = TargetPage();
   LayerRecord& bg = g_Layers[0];
   const int T = bg.zoomed ? SLOT_LAYER_WORK_FIRST : page;

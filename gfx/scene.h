@@ -33,9 +33,6 @@ void Scene_FreeSystemImages();
 // blends the background's ".mos" companion and keeps a zoomed background marked for
 // re-scaling. Never fails as a whole: a missing element is skipped for this frame.
 void Scene_Compose(int withCompanion);
-// Called at the start of every composition when set, so that tests can follow when the
-// scene is recomposed; null in the game.
-extern void (*g_SceneComposeObserver)(int withCompanion);
 // Draws character layer layer + 1 (layer 0..5) into slot page at time now; inGroupFade
 // nonzero leaves the layer's own fade to the group cross-fade.
 void Scene_DrawLayer(int page, int layer, u32 now, int inGroupFade);

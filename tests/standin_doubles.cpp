@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "gfx/scene.h"
+#include "ui/backlog.h"
 #include "ui/click_map.h"
 #include "ui/config_screen.h"
 #include "ui/save_screen.h"
-#include "ui/backlog.h"
 #include "ui/shortcut_bar.h"
 #include "ui/yes_no.h"
 
@@ -23,31 +23,12 @@ void Log(const char* fmt, A... args) {
   g_StandInRecord.calls.emplace_back(buf);
 }
 
-// The least bodies, as the engine starts with them.
-struct Seams {
-  decltype(Shortcut_Open) shortcutOpen = Shortcut_Open;
-  decltype(Shortcut_RunAction) shortcutRunAction = Shortcut_RunAction;
-  decltype(ConfigUi_Open) configUiOpen = ConfigUi_Open;
-  decltype(Backlog_HandleInput) backlogHandleInput = Backlog_HandleInput;
-  decltype(Backlog_OpenIfAny) backlogOpenIfAny = Backlog_OpenIfAny;
-  decltype(ConfigUi_Draw) configUiDraw = ConfigUi_Draw;
-  decltype(Shortcut_Draw) shortcutDraw = Shortcut_Draw;
-};
-const Seams kLeast;
+bool Recording() { return g_StandInRecord.recording; }
+bool RecordingBar() { return g_StandInRecord.recording && !g_StandInRecord.realShortcutBar; }
 
 }  // namespace
 
-void Test_RestoreStandIns() {
-  Shortcut_Open = kLeast.shortcutOpen;
-  Shortcut_RunAction = kLeast.shortcutRunAction;
-  ConfigUi_Open = kLeast.configUiOpen;
-  Backlog_HandleInput = kLeast.backlogHandleInput;
-  Backlog_OpenIfAny = kLeast.backlogOpenIfAny;
-  ConfigUi_Draw = kLeast.configUiDraw;
-  Shortcut_Draw = kLeast.shortcutDraw;
-  g_SceneComposeObserver = nullptr;
-  g_StandInRecord = StandInRecord{};
-}
+void Test_RestoreStandIns() { g_StandInRecord = StandInRecord{}; }
 
 void Test_RecordStandIns() {
   Test_RestoreStandIns();
@@ -55,25 +36,68 @@ void Test_RecordStandIns() {
   Shortcut_ResetState();
   ClickMap_Free();
   YesNo_ResetState();
-  // The bar itself is left closed: the dispatch tests look only at who asked for it.
-  Shortcut_Open = [] {
-    Log("Shortcut_Open");
-    return 0;
-  };
-  Shortcut_RunAction = [](int closeOnly, int cancel) { Log("Shortcut_RunAction(%d,%d)", closeOnly, cancel); };
-  // The real screen would load its pictures; the watchers want only the request.
-  ConfigUi_Open = [](int page, int limited) {
-    Log("ConfigUi_Open(%d,%d)", page, limited);
-    return 0;
-  };
-  Backlog_HandleInput = [](int x, int y, int byMouse, int silent) {
-    Log("Backlog_HandleInput(%d,%d,%d,%d,%d)", g_BacklogCursor, x, y, byMouse, silent);
-  };
-  Backlog_OpenIfAny = [] { Log("Backlog_OpenIfAny"); };
-  ConfigUi_Draw = [](u32 dt, u32 recompose) {
-    Log("ConfigUi_Draw(%u,%u)", dt, recompose);
-    return g_StandInRecord.configDrew;
-  };
-  Shortcut_Draw = [] { Log("Shortcut_Draw"); };
-  g_SceneComposeObserver = [](int withCompanion) { Log("Scene_Compose(%d)", withCompanion); };
+  g_StandInRecord.recording = true;
 }
+
+// The wrappers, by the engine functions' mangled names (the Itanium C++ ABI of GCC and
+// clang): the linker sends every call from another object file to __wrap_<name>, and
+// __real_<name> is the engine's function. A signature that changes changes the name, and
+// the link then fails on the __real_ reference instead of silently watching nothing.
+extern "C" {
+
+int __real__Z13Shortcut_Openv();
+void __real__Z18Shortcut_RunActionii(int closeOnly, int cancel);
+void __real__Z13Shortcut_Drawv();
+int __real__Z13ConfigUi_Openii(int page, int limited);
+int __real__Z13ConfigUi_Drawjj(u32 dt, u32 force);
+void __real__Z19Backlog_HandleInputiiii(int x, int y, int byMouse, int silent);
+void __real__Z17Backlog_OpenIfAnyv();
+void __real__Z13Scene_Composei(int withCompanion);
+
+// The bar itself is left closed: the dispatch tests look only at who asked for it.
+int __wrap__Z13Shortcut_Openv() {
+  if (!RecordingBar()) return __real__Z13Shortcut_Openv();
+  Log("Shortcut_Open");
+  return 0;
+}
+
+void __wrap__Z18Shortcut_RunActionii(int closeOnly, int cancel) {
+  if (!RecordingBar()) return __real__Z18Shortcut_RunActionii(closeOnly, cancel);
+  Log("Shortcut_RunAction(%d,%d)", closeOnly, cancel);
+}
+
+void __wrap__Z13Shortcut_Drawv() {
+  if (!RecordingBar()) return __real__Z13Shortcut_Drawv();
+  Log("Shortcut_Draw");
+}
+
+// The real screen would load its pictures; the watchers want only the request.
+int __wrap__Z13ConfigUi_Openii(int page, int limited) {
+  if (!Recording()) return __real__Z13ConfigUi_Openii(page, limited);
+  Log("ConfigUi_Open(%d,%d)", page, limited);
+  return 0;
+}
+
+int __wrap__Z13ConfigUi_Drawjj(u32 dt, u32 force) {
+  if (!Recording()) return __real__Z13ConfigUi_Drawjj(dt, force);
+  Log("ConfigUi_Draw(%u,%u)", dt, force);
+  return g_StandInRecord.configDrew;
+}
+
+void __wrap__Z19Backlog_HandleInputiiii(int x, int y, int byMouse, int silent) {
+  if (!Recording()) return __real__Z19Backlog_HandleInputiiii(x, y, byMouse, silent);
+  Log("Backlog_HandleInput(%d,%d,%d,%d,%d)", g_BacklogCursor, x, y, byMouse, silent);
+}
+
+void __wrap__Z17Backlog_OpenIfAnyv() {
+  if (!Recording()) return __real__Z17Backlog_OpenIfAnyv();
+  Log("Backlog_OpenIfAny");
+}
+
+// The composition itself always runs: the tests only count when it happens.
+void __wrap__Z13Scene_Composei(int withCompanion) {
+  if (Recording()) Log("Scene_Compose(%d)", withCompanion);
+  __real__Z13Scene_Composei(withCompanion);
+}
+
+}  // extern "C"

@@ -1,8 +1,10 @@
-// Recording doubles for the stand-ins that tests watch: Test_RecordStandIns puts a double
-// in every seam of ui/ui_standins.h (and the composition observer of the scene); each
-// double writes "Name(args)" into g_StandInRecord.calls and then does what the stand-in
-// does, or answers what the record says. Test_RestoreStandIns puts the least bodies back
-// (Test_ResetEngine does it before every test).
+// Recording doubles for the engine calls that tests watch: the screens' openings, actions
+// and drawings, and the scene's composition. tests/CMakeLists.txt wraps each of them at
+// link time; while Test_RecordStandIns is in force each wrapper writes "Name(args)" into
+// g_StandInRecord.calls and then answers as the double (the screens stay closed) or, for
+// Scene_Compose, runs the engine's own. Test_RestoreStandIns lets every call through to
+// the engine (Test_ResetEngine does it before every test). Wrapping reaches only calls
+// between object files: a call inside the file that defines the function is not seen.
 #pragma once
 #include <string>
 #include <vector>
@@ -10,6 +12,9 @@
 struct StandInRecord {
   std::vector<std::string> calls;  // in call order
   int configDrew = 0;              // ConfigUi_Draw
+  bool recording = false;          // Test_RecordStandIns is in force
+  // While recording: the shortcut bar's open, action and drawing are the engine's own.
+  bool realShortcutBar = false;
 };
 extern StandInRecord g_StandInRecord;
 

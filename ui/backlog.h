@@ -42,9 +42,8 @@ extern u32 g_BacklogVoiceReplayed;  // a voice was replayed here (faded out on c
 // everything it took is released, the game clock runs on and the picture returns to the
 // scene; 0.
 int Backlog_Open(int flag);
-// Opens it (flag 0) when the history holds an entry and it is not open. Seam: the key and
-// pointer tests watch the call.
-extern void (*Backlog_OpenIfAny)();
+// Opens it (flag 0) when the history holds an entry and it is not open.
+void Backlog_OpenIfAny();
 // Frees everything, fades a replayed voice out, rebuilds the message text and returns to
 // the scene.
 void Backlog_Close();
@@ -56,8 +55,8 @@ void Backlog_FreeResources();
 // Draws the screen into the transition's target page; the text again when g_UiRecompose.
 void Backlog_Draw();
 // Runs the action of g_BacklogCursor with the pointer at (x, y); scrolls play the decide
-// sound unless silent. Seam: the key tests watch the call.
-extern void (*Backlog_HandleInput)(int x, int y, int byMouse, int silent);
+// sound unless silent.
+void Backlog_HandleInput(int x, int y, int byMouse, int silent);
 // 1 when there are more than 20 lines and the view is not at their end.
 int Backlog_HasScrollBar();
 // The id-mask value under a point; 0 outside the mask or while the thumb is dragged.

@@ -229,7 +229,9 @@ void ActOnLine(i32 x, i32 y, int byMouse) {
   g_BacklogVoiceReplayed = 1;
 }
 
-void HandleInput(int x, int y, int byMouse, int silent) {
+}  // namespace
+
+void Backlog_HandleInput(int x, int y, int byMouse, int silent) {
   const int first = g_BacklogScroll;
   switch (g_BacklogCursor) {
     case 0:
@@ -266,14 +268,9 @@ void HandleInput(int x, int y, int byMouse, int silent) {
   }
 }
 
-void OpenIfAny() {
+void Backlog_OpenIfAny() {
   if (g_MessageHistory.count >= 1 && !g_MessageHistory.backlogOpen) Backlog_Open(0);
 }
-
-}  // namespace
-
-void (*Backlog_HandleInput)(int x, int y, int byMouse, int silent) = HandleInput;
-void (*Backlog_OpenIfAny)() = OpenIfAny;
 
 // ---- opening and closing ----------------------------------------------------------------
 

@@ -174,8 +174,4 @@ int ConfigUi_DrawNow(u32 force) {
   return 1;
 }
 
-namespace {
-int DrawScreen(u32, u32 force) { return ConfigUi_DrawNow(force); }
-}  // namespace
-
-int (*ConfigUi_Draw)(u32 dt, u32 force) = DrawScreen;
+int ConfigUi_Draw(u32, u32 force) { return ConfigUi_DrawNow(force); }

@@ -196,7 +196,7 @@ ScrResult CmdOpenConfig(const ScrCommand& c) {
 
 }  // namespace
 
-int (*ConfigUi_Open)(int page, int limited) = OpenScreen;
+int ConfigUi_Open(int page, int limited) { return OpenScreen(page, limited); }
 
 // ---- opening, closing, pages ----------------------------------------------------------------
 

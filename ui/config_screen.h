@@ -35,8 +35,7 @@ extern u32& g_ConfigNoClose;
 // Opens the screen on page 1..3 (anything else page 1); limited makes the close button
 // unusable. 1 opened. A missing or unusable picture, mask or id mask leaves it closed:
 // what it took is released, the clock runs on and the picture returns to the scene; 0.
-// A function pointer so that tests can watch who opens it.
-extern int (*ConfigUi_Open)(int page, int limited);
+int ConfigUi_Open(int page, int limited);
 // Releases the screen's slots and masks; returning 0 resumes the game clock at once
 // (another screen opens next), callers going back to the game pass 300 and call
 // Ui_ReturnToScene. Rebuilds the message text image.
@@ -48,8 +47,8 @@ void ConfigUi_RestoreAfterDeviceLoss();
 // drawn with a 300 ms wipe. A missing id mask closes the screen: 0.
 int ConfigUi_LoadPage(int page);
 // Draws the screen into the transition's target page when forced, asked for, or the focus
-// moved since the last drawing; 1 when it drew. A function pointer for the renderer's tests.
-extern int (*ConfigUi_Draw)(u32 dt, u32 force);
+// moved since the last drawing; 1 when it drew.
+int ConfigUi_Draw(u32 dt, u32 force);
 // The control id under a game point (-1 outside 1280x720; 0 for none or an unusable button).
 int ConfigUi_HitTest(i32 x, i32 y);
 // 0 when id is the selected option of its group (or an unusable 104/105), else 1.

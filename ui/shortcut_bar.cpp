@@ -1,5 +1,5 @@
-// The shortcut bar: opening and closing, the actions, its drawing, the hit test, the
-// keyboard grid, and the keys and pad while it is open.
+// The shortcut bar: opening and closing, the actions, its drawing, the hit test and the
+// keyboard grid (its keys and pad are in shortcut_keys.cpp).
 #include "ui/shortcut_bar.h"
 
 #include <cstdlib>
@@ -88,7 +88,9 @@ bool LoadPictures() {
                             &s.idMask) != 0;
 }
 
-int OpenBar() {
+}  // namespace
+
+int Shortcut_Open() {
   ShortcutBarState& s = g_ShortcutBar;
   if (g_ShortcutOpen) ReleaseBar();
   Gfx_CreateSurface(SLOT_TRANS_TEMP_B, SCREEN_WIDTH, SCREEN_HEIGHT);
@@ -117,13 +119,17 @@ int OpenBar() {
   return 1;
 }
 
+namespace {
+
 // A screen the bar hands over to that could not open leaves nothing on the screen: back
 // to the scene, whose return resumes the clock.
 void ReturnUnlessOpened(int opened) {
   if (!opened && !g_SceneReturnPending && !Ui_ConfigOpen() && !Ui_SaveLoadOpen()) Ui_ReturnToScene();
 }
 
-void RunAction(int closeOnly, int cancel) {
+}  // namespace
+
+void Shortcut_RunAction(int closeOnly, int cancel) {
   if (!closeOnly) Sound(g_ShortcutAction == 0 && cancel ? UI_SOUND_CANCEL : UI_SOUND_DECIDE);
   ReleaseBar();
   if (closeOnly) return;
@@ -150,7 +156,7 @@ void RunAction(int closeOnly, int cancel) {
 }
 
 // Record r (w, h, x, y) copies (0, 0)-(w, h) of its slot to (x, y).
-void DrawBar() {
+void Shortcut_Draw() {
   const ShortcutBarState& s = g_ShortcutBar;
   if (!g_ShortcutOpen) return;
   const int target = (int)g_Transition.targetPage;
@@ -181,12 +187,6 @@ void DrawBar() {
   list[n] = {BLT_LIST_END, 0, nullptr, nullptr, 0};
   Gfx_BltFastList(list);
 }
-
-}  // namespace
-
-int (*Shortcut_Open)() = OpenBar;
-void (*Shortcut_RunAction)(int, int) = RunAction;
-void (*Shortcut_Draw)() = DrawBar;
 
 int Shortcut_IsEnabled(int id) {
   if (UiLimitedVar() && (id == 4 || id == 6)) return 0;
@@ -227,63 +227,4 @@ void Shortcut_ResetState() {
   ReleaseBar();
   std::memset(&g_ShortcutBar, 0, sizeof g_ShortcutBar);
   g_ShortcutAction = 0;
-}
-
-// ---- 4: the shortcut bar ---------------------------------------------------------------
-void Shortcut_OnKeys(const UiKeyFrame& f) {
-  if (g_Transition.active) return;
-  if (!f.mouseMode) {
-    bool moved = false;
-    auto nav = [&](bool fresh, int (*fn)()) {
-      if (!fresh) return;
-      int id = fn();
-      if (id != g_ShortcutBar.focus) {
-        g_ShortcutBar.focus = id;
-        g_UiRedraw = 1;
-        moved = true;
-      }
-    };
-    nav(f.FreshUp(), Shortcut_NavUp);
-    nav(f.FreshLeft(), Shortcut_NavLeft);
-    nav(f.FreshDown(), Shortcut_NavDown);
-    nav(f.FreshRight(), Shortcut_NavRight);
-    if (moved && g_ShortcutBar.focus != 0) Sound(UI_SOUND_MOVE);
-  }
-  int action = -1;
-  if (f.PadPressed(12)) {
-    // The pad's load shortcut asks only what the bar's own load button allows.
-    if (Shortcut_IsEnabled(5)) action = 5;
-  } else if (f.KeyPressed(UI_KEY_F3)) {
-    if (g_SaveScreen.anySaveExists) action = 5;
-  } else if (f.PadPressed(13) || f.KeyPressed(UI_KEY_F1)) {
-    action = 1;
-  } else if (f.KeyPressed(UI_KEY_F2)) {
-    if (!UiLimitedVar() && !g_SaveForbidden) action = 4;
-  } else if (f.Decide()) {
-    int focus = g_ShortcutBar.focus;
-    if (focus >= 1 && focus <= 5) {
-      action = focus;
-    } else if (focus == 6) {
-      action = 0;
-    } else if (focus == 7) {
-      if (UiLimitedVar()) {
-        action = 0;
-      } else {
-        Sound(UI_SOUND_DECIDE);
-        Ui_AskQuestion(&g_PendingTitle, 0, 2);
-      }
-    } else if (focus == 8) {
-      Sound(UI_SOUND_DECIDE);
-      Ui_AskQuestion(&g_PendingQuit, 0, 3);
-    }
-  }
-  if (action >= 0) {
-    g_ShortcutAction = (u32)action;
-    Shortcut_RunAction(0, 0);
-  }
-  // A decide that already closed the bar leaves the cancel nothing to close.
-  if (f.Cancel() && g_ShortcutOpen) {
-    g_ShortcutAction = 0;
-    Shortcut_RunAction(0, 1);
-  }
 }

@@ -30,19 +30,16 @@ extern u32 g_ShortcutOpen;
 // What the close runs: 0 back to the scene, 1..3 config page 1..3, 4 save, 5 load.
 extern u32 g_ShortcutAction;
 
-// The three calls below are pointers so that the dispatch tests can watch them; they
-// start as the real functions.
-//
 // Opens the bar over the scene with the 300 ms wipe; 1 opened. A picture or mask that is
 // missing or unusable (a "shortcut.kel" of more than 101 frames, an id mask that is not
 // 8 bits deep or not 1280 x 720) leaves it closed: its slots released, the picture back,
 // the game clock running again; 0.
-extern int (*Shortcut_Open)();
+int Shortcut_Open();
 // Closes the bar and, unless closeOnly, plays the decide sound (the cancel sound for a
 // cancelled action 0) and runs g_ShortcutAction. closeOnly keeps the game clock paused.
-extern void (*Shortcut_RunAction)(int closeOnly, int cancel);
+void Shortcut_RunAction(int closeOnly, int cancel);
 // Draws the bar into the transition's target page.
-extern void (*Shortcut_Draw)();
+void Shortcut_Draw();
 
 // -1 outside the 1280 x 720 game area; else the id-mask byte at the point, 0 when the bar
 // refuses that id (or is closed).

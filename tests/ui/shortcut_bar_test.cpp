@@ -34,11 +34,6 @@ namespace {
 using Sounds = std::vector<std::string>;
 using CallList = std::vector<std::string>;
 
-// The real bar, which the dispatch's doubles stand in for elsewhere.
-const auto kOpen = Shortcut_Open;
-const auto kRunAction = Shortcut_RunAction;
-const auto kDraw = Shortcut_Draw;
-
 u8 RecordShade(int record) { return (u8)(20 + 10 * record); }
 u32 Shade(u8 v) { return (u32)v << 16 | (u32)v << 8 | v; }
 
@@ -82,9 +77,8 @@ class ShortcutBar : public UiDispatchTest {
     std::snprintf(g_SaveTag, sizeof g_SaveTag, "sav");
     dialogSetting_ = g_Settings.Dialog;
     g_Settings.Dialog = 1;
-    Shortcut_Open = kOpen;
-    Shortcut_RunAction = kRunAction;
-    Shortcut_Draw = kDraw;
+    // The real bar, which the dispatch's doubles stand in for elsewhere.
+    g_StandInRecord.realShortcutBar = true;
     g_SaveScreen = {};
     g_Script = {};
   }
