@@ -345,6 +345,33 @@ std::string Plat_FindPathUtf8(const char* pathSjis) { return Resolve(pathSjis, f
 
 std::string Plat_NewPathUtf8(const char* pathSjis) { return Resolve(pathSjis, true); }
 
+namespace {
+
+// The names of one lookup in their native and folded forms.
+struct ConvertedNames {
+  std::vector<std::string> sjis, native, folded;
+};
+// The save-slot scans ask for the same hundred names again and again: the forms of the
+// last few lists asked for are kept (they depend on the names alone, not on the disk).
+constexpr size_t kNameListsKept = 4;
+std::vector<ConvertedNames> g_NameLists;  // under g_CacheLock
+
+const ConvertedNames& Converted(const std::vector<std::string>& namesSjis) {
+  for (const ConvertedNames& c : g_NameLists)
+    if (c.sjis == namesSjis) return c;
+  if (g_NameLists.size() >= kNameListsKept) g_NameLists.erase(g_NameLists.begin());
+  ConvertedNames c;
+  c.sjis = namesSjis;
+  for (const std::string& n : namesSjis) {
+    c.native.push_back(Plat_SjisToNative(n));
+    c.folded.push_back(FoldName(c.native.back()));
+  }
+  g_NameLists.push_back(std::move(c));
+  return g_NameLists.back();
+}
+
+}  // namespace
+
 std::vector<std::string> Plat_FindPathsInFolderUtf8(const char* folderSjis, const std::vector<std::string>& namesSjis) {
   std::vector<std::string> found(namesSjis.size());
   // No folder is the working directory, as for a name without one.
@@ -356,10 +383,11 @@ std::vector<std::string> Plat_FindPathsInFolderUtf8(const char* folderSjis, cons
   // says what is there.
   const FolderListing* list = Listing(folder, true);
   if (!list) return found;
+  const ConvertedNames& names = Converted(namesSjis);
   for (size_t i = 0; i < namesSjis.size(); ++i) {
-    const std::string name = Plat_SjisToNative(namesSjis[i]);
+    const std::string& name = names.native[i];
     if (name.empty() || name == "." || name == "..") continue;
-    auto it = list->names.find(FoldName(name));
+    auto it = list->names.find(names.folded[i]);
     if (it == list->names.end()) continue;
     // The name as it is spelt wins over another spelling, as in a lookup of its own.
     const std::string exact = JoinUtf8(folder, name);
