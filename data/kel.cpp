@@ -226,7 +226,20 @@ inline void CopyMatch(u8* d, size_t dist, u32 len) {
       Store2(d + len - 2, Load2(s + len - 2));
     }
   } else if (dist == 1) {
-    std::memset(d, s[0], len);
+    // A run of one byte, in the same whole words: a call to memset costs more than so few
+    // bytes, and the pictures are mostly runs.
+    const u64 v = 0x0101010101010101ull * s[0];
+    if (len >= 8) {
+      Store8(d, v);
+      if (len > 16) Store8(d + 8, v);
+      Store8(d + len - 8, v);
+    } else if (len >= 4) {
+      Store4(d, (u32)v);
+      Store4(d + len - 4, (u32)v);
+    } else {
+      Store2(d, (u16)v);
+      Store2(d + len - 2, (u16)v);
+    }
   } else {
     for (u32 k = 0; k < len; ++k) d[k] = s[k];
   }

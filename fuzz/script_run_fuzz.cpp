@@ -2,7 +2,8 @@
 // headless back-end with the demo game as its install folder (its pictures, window style,
 // sounds and the other scripts the body may call), and every input then starts from a
 // clean game state and runs a bounded number of frames of the frame loop on the virtual
-// clock, the decide key pressed now and then so that waits and clicks end. Error boxes and
+// clock (and a bounded number of commands in each), the decide key pressed now and then so
+// that waits and clicks end. Error boxes and
 // quit requests are what a bad script may cause; a crash, a sanitizer report, a hang or a
 // leak is a fault.
 //
@@ -18,8 +19,8 @@
 
 #include "app/display_settings.h"
 #include "app/engine.h"
-#include "app/game_reset.h"
 #include "app/frame_loop.h"
+#include "app/game_reset.h"
 #include "app/input.h"
 #include "app/input_devices.h"
 #include "app/settings.h"
@@ -34,6 +35,7 @@
 #include "gfx/motion_state.h"
 #include "gfx/present.h"
 #include "gfx/renderer.h"
+#include "gfx/row_split.h"
 #include "gfx/scene.h"
 #include "gfx/surface.h"
 #include "gfx/transition.h"
@@ -55,6 +57,13 @@
 #error "FUZZ_DEMO_GAME_DIR names the built demo game"
 #endif
 
+// A smaller quarantine for this target: its pictures are megabytes each and an input
+// frees dozens, so the default quarter of a gigabyte held the freed pictures of many
+// inputs, doubled the resident size and cost page faults on every run. Sixty-four
+// megabytes still hold everything a few inputs free, which is as far back as a stale
+// pointer kept over the reset would reach. Options given in ASAN_OPTIONS still win.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=64"; }
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -67,6 +76,30 @@ namespace fs = std::filesystem;
 constexpr u32 kFrames = 12;
 constexpr u32 kRenderEvery = 6;
 constexpr u32 kDecideEvery = 2;  // frames between two presses of the decide key
+
+// Handler calls one frame may make. The machine gives up on a script that never yields
+// only after a hundred thousand commands, which for a loop over a picture load or a quick
+// save is minutes of work for one input, and the fuzzer makes such loops out of any seed
+// by changing a jump: beyond this many the input is stopped the way the machine stops it.
+// The demo's scripts and the seeds stay far below it, and a budget of a hundred or of a
+// hundred thousand reaches the same coverage over a grown corpus.
+constexpr u32 kCommandsPerFrame = 200;
+ScrCommandFn g_Handlers[256];
+u32 g_FrameCommands = 0;
+
+ScrResult Budgeted(const ScrCommand& c) {
+  if (++g_FrameCommands > kCommandsPerFrame) return Scr_FatalStop(0, nullptr);
+  return g_Handlers[c.opcode](c);
+}
+
+void BudgetCommands() {
+  Scr_RegisterAllCommands();
+  for (int op = 0; op < 256; ++op)
+    if (ScrCommandFn fn = Scr_CommandHandler((u8)op)) {
+      g_Handlers[op] = fn;
+      Scr_RegisterCommand((u8)op, Budgeted);
+    }
+}
 
 struct StartSlot {
   int slot;
@@ -101,7 +134,6 @@ void InstallGame(const std::string& dir) {
 void WriteStart(const u8* body, size_t size) {
   const std::vector<u8> file = Kes_BuildFile(std::vector<u8>(body, body + size));
   Fuzz_WriteFile("START.kes", file.data(), file.size());
-  Plat_InvalidateFileCache();
 }
 
 // The save folder and the files the start-up left in it. The saves an input writes are
@@ -153,6 +185,10 @@ void StartEngine() {
   const u8 end = 0xFF;
   WriteStart(&end, 1);
 
+  // One thread draws: the pool's helpers would compete with the other targets fuzz.sh runs
+  // beside this one (one a core) and, under the sanitizers, split a loop for less than
+  // handing it out costs; with one the bytes are the same and each run is alike.
+  Gfx_SetWorkerThreads(1);
   App_ResetShellState();
   if (!Plat_Init(PLAT_BACKEND_HEADLESS)) Die("Plat_Init");
   InstallGame(dir);
@@ -165,6 +201,7 @@ void StartEngine() {
   if (!Gfx_InitWindowed(g_MainWindow, 0)) Die("Gfx_InitWindowed");
   if (!Snd_StartUp(g_MainWindow, 0)) Die("Snd_StartUp");
   if (!App_InitEngine(g_MainWindow, "START", 0)) Die("App_InitEngine");
+  BudgetCommands();
   RecordStartSlots();
   RecordSaveFolder();
   g_DecideKey = Plat_ScancodeFromName("Return");
@@ -232,6 +269,11 @@ void ResetGame() {
   } else {
     Msg_LoadWindowStyle((int)Scr_GetVar(VAR_WINDOW_STYLE));
   }
+  // What the file layer learnt of the folders goes last: the next input's START.kes is
+  // new, and the names this input looked up are let go within its own run (otherwise the
+  // next input would free them, and one that looked up more than the last had would be
+  // run again for the leak check).
+  Plat_InvalidateFileCache();
 }
 
 void Key(bool down) {
@@ -260,6 +302,7 @@ void PlayFrames() {
     int skipHeld = 0;
     const int mouseActive = Inp_UpdateMouse(&g_KeyInput, &g_PadInput, now, &skipHeld);
     Game_TickTimers(now - last, now);
+    g_FrameCommands = 0;
     Scr_Run(now, skipHeld);
     const bool lastFrame = frame + 1 == kFrames;
     if (!g_StopFrames && (frame % kRenderEvery == kRenderEvery - 1 || lastFrame)) Scene_RenderFrame(now - last, now);

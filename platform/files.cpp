@@ -67,21 +67,36 @@ u32 FoldCodePoint(u32 cp) {
 std::string FoldName(const std::string& s) {
   std::string r;
   r.reserve(s.size());
+  // Bytes that fold to themselves are copied a run at a time: most of a name does.
+  size_t kept = 0;  // s[kept, i) goes into r as it is
+  auto replace = [&](size_t i, size_t len, u32 cp) {
+    r.append(s, kept, i - kept);
+    AppendUtf8(&r, cp);
+    kept = i + len;
+  };
   for (size_t i = 0; i < s.size();) {
     u8 c = (u8)s[i];
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    bool ok = len > 0 && i + len <= s.size();
-    for (size_t k = 1; ok && k < len; ++k) ok = ((u8)s[i + k] & 0xC0) == 0x80;
-    if (!ok) {  // not UTF-8: compare the byte as it is
-      r += (char)c;
+    if (c < 0x80) {
+      if (c >= 'A' && c <= 'Z') replace(i, 1, c + 0x20u);
       ++i;
       continue;
     }
-    u32 cp = len == 1 ? c : len == 2 ? (c & 0x1Fu) : len == 3 ? (c & 0x0Fu) : (c & 0x07u);
+    size_t len = (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    bool ok = len > 0 && i + len <= s.size();
+    for (size_t k = 1; ok && k < len; ++k) ok = ((u8)s[i + k] & 0xC0) == 0x80;
+    if (!ok) {  // not UTF-8: compare the byte as it is
+      ++i;
+      continue;
+    }
+    u32 cp = len == 2 ? (c & 0x1Fu) : len == 3 ? (c & 0x0Fu) : (c & 0x07u);
     for (size_t k = 1; k < len; ++k) cp = (cp << 6) | ((u8)s[i + k] & 0x3Fu);
-    AppendUtf8(&r, FoldCodePoint(cp));
+    // An over-long form is written again in its shortest one.
+    const bool overLong = cp < (len == 2 ? 0x80u : len == 3 ? 0x800u : 0x10000u);
+    const u32 folded = FoldCodePoint(cp);
+    if (folded != cp || overLong) replace(i, len, folded);
     i += len;
   }
+  r.append(s, kept, s.size() - kept);
   return r;
 }
 
@@ -330,6 +345,33 @@ std::string Plat_FindPathUtf8(const char* pathSjis) { return Resolve(pathSjis, f
 
 std::string Plat_NewPathUtf8(const char* pathSjis) { return Resolve(pathSjis, true); }
 
+namespace {
+
+// The names of one lookup in their native and folded forms.
+struct ConvertedNames {
+  std::vector<std::string> sjis, native, folded;
+};
+// The save-slot scans ask for the same hundred names again and again: the forms of the
+// last few lists asked for are kept (they depend on the names alone, not on the disk).
+constexpr size_t kNameListsKept = 4;
+std::vector<ConvertedNames> g_NameLists;  // under g_CacheLock
+
+const ConvertedNames& Converted(const std::vector<std::string>& namesSjis) {
+  for (const ConvertedNames& c : g_NameLists)
+    if (c.sjis == namesSjis) return c;
+  if (g_NameLists.size() >= kNameListsKept) g_NameLists.erase(g_NameLists.begin());
+  ConvertedNames c;
+  c.sjis = namesSjis;
+  for (const std::string& n : namesSjis) {
+    c.native.push_back(Plat_SjisToNative(n));
+    c.folded.push_back(FoldName(c.native.back()));
+  }
+  g_NameLists.push_back(std::move(c));
+  return g_NameLists.back();
+}
+
+}  // namespace
+
 std::vector<std::string> Plat_FindPathsInFolderUtf8(const char* folderSjis, const std::vector<std::string>& namesSjis) {
   std::vector<std::string> found(namesSjis.size());
   // No folder is the working directory, as for a name without one.
@@ -341,10 +383,11 @@ std::vector<std::string> Plat_FindPathsInFolderUtf8(const char* folderSjis, cons
   // says what is there.
   const FolderListing* list = Listing(folder, true);
   if (!list) return found;
+  const ConvertedNames& names = Converted(namesSjis);
   for (size_t i = 0; i < namesSjis.size(); ++i) {
-    const std::string name = Plat_SjisToNative(namesSjis[i]);
+    const std::string& name = names.native[i];
     if (name.empty() || name == "." || name == "..") continue;
-    auto it = list->names.find(FoldName(name));
+    auto it = list->names.find(names.folded[i]);
     if (it == list->names.end()) continue;
     // The name as it is spelt wins over another spelling, as in a lookup of its own.
     const std::string exact = JoinUtf8(folder, name);

@@ -147,6 +147,11 @@ std::string Plat_NativeToSjis(const std::string& native, bool keepBackslash) {
 
 std::string Plat_SjisToNative(const std::string& sjis) {
   if (IsAscii(sjis)) return sjis;
+  // Without a byte that may start an escape the whole name is one run (the save slots'
+  // names, looked up a hundred at a time).
+  bool mayEscape = false;
+  for (char c : sjis) mayEscape = mayEscape || ((u8)c >= 0xF0 && (u8)c <= 0xF3);
+  if (!mayEscape) return Plat_SjisToUtf8(sjis);
   std::string out, run;
   for (size_t i = 0; i < sjis.size();) {
     u8 c = (u8)sjis[i];

@@ -135,15 +135,9 @@ bool LoadPictures() {
   const char* mask = kBackdropMask;
   // The drawing reads records 0..68; more frames than the table would run past slot 1023.
   if (!Ui_LoadScreenFrames(image, CONFIG_FRAME_MIN, CONFIG_FRAME_MAX, b.frames, &b.frameCount)) return false;
-  if (!Ui_LoadScreenMasks(b.frames, b.frameCount, mask, 0, 255)) return false;
-  const char* maskArchive = Arc_SelectImageArchive(mask);
-  for (int r = 1; r < b.frameCount; ++r)
-    if (!Img_LoadMaskOfSize(maskArchive, mask, r + 1, b.frames[r].width, b.frames[r].height, 0, &b.maskRaw[r],
-                            &b.mask[r])) {
-      b.maskRaw[r] = b.mask[r] = nullptr;
-      return false;
-    }
-  return true;
+  // The knobs are drawn through their masks again while the screen is open: the pre-blend
+  // hands them over rather than their being read a second time.
+  return Ui_LoadScreenMasks(b.frames, b.frameCount, mask, 0, 255, b.maskRaw, b.mask) != 0;
 }
 
 void FreePictures() {

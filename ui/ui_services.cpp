@@ -174,7 +174,7 @@ int Ui_LoadScreenFrames(const char* image, int minFrames, int maxFrames, KelFram
 }
 
 int Ui_LoadScreenMasks(const KelFrameRecord* frames, int frameCount, const char* maskName, int backgroundOnly,
-                       i32 alpha) {
+                       i32 alpha, u8** keptRaw, u8** keptPixels) {
   FreeScreenMasks();
   if (!frames || !maskName || frameCount < 1) return 0;
   const char* archive = Arc_SelectImageArchive(maskName);
@@ -227,6 +227,12 @@ int Ui_LoadScreenMasks(const KelFrameRecord* frames, int frameCount, const char*
                 g_ScreenMaskTable.pixels[f - 1], BLEND_MASK_ALPHA, (size_t)w * h);
       Gfx_CopySlotRect(slot, SLOT_SCREEN, GfxRect{x, y, x + w, y + h}, GfxRect{0, 0, w, h});
     }
+    if (keptRaw && keptPixels)
+      for (int f = 2; f <= (int)count; ++f) {
+        keptRaw[f - 1] = g_ScreenMaskTable.raw[f - 1];
+        keptPixels[f - 1] = g_ScreenMaskTable.pixels[f - 1];
+        g_ScreenMaskTable.raw[f - 1] = g_ScreenMaskTable.pixels[f - 1] = nullptr;
+      }
   }
   FreeScreenMasks();
   return 1;

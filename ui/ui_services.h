@@ -79,9 +79,13 @@ int Ui_LoadScreenFrames(const char* image, int minFrames, int maxFrames, KelFram
 // Refused (0, nothing blended, the mask table left empty): a missing mask file, a frame
 // that is not 8 bits deep, a first frame that is not 1280 x 720, a count other than
 // frameCount or above UI_SCREEN_MASK_MAX, a mask frame of another size than its image
-// frame or its slot, no memory, a decode failure. 1 done.
-int Ui_LoadScreenMasks(const KelFrameRecord* frameRecords, int frameCount, const char* maskName,
-                       int backgroundOnly, i32 alpha);
+// frame or its slot, no memory, a decode failure. 1 done. With keptRaw and keptPixels
+// (frameCount entries each) a screen that draws its buttons through their masks again
+// keeps them: the mask of frame f >= 2 goes to entry f - 1 (block and aligned bytes, the
+// block the caller's to free) instead of being freed; entry 0 and every entry on a refusal
+// are left as they were.
+int Ui_LoadScreenMasks(const KelFrameRecord* frameRecords, int frameCount, const char* maskName, int backgroundOnly,
+                       i32 alpha, u8** keptRaw = nullptr, u8** keptPixels = nullptr);
 
 // Reads "tdfilt.msk" (8 bits deep, 1280 x 720) into g_DialogFilterMask; 1/0. Engine
 // start-up calls it beside loading "tdfilt.kel" into SLOT_DIALOG_FILTER.

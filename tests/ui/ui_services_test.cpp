@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -324,6 +325,25 @@ TEST_F(UiPictures, ScreenMasksPreBlendTheBackdropAndButtons) {
   EXPECT_EQ(TestPixel(924, 99, 49), mixed);
   EXPECT_EQ(TestPixel(SLOT_SCREEN, 10, 20), mixed) << "the button blended onto the backdrop at its place";
   for (u8* p : g_ScreenMaskTable.raw) EXPECT_EQ(p, nullptr);
+
+  // A screen may keep the button masks: the same bytes the blend went through, frame 1's
+  // not among them; a refused load hands nothing over.
+  u8* keptRaw[2] = {nullptr, nullptr};
+  u8* keptPixels[2] = {nullptr, nullptr};
+  ASSERT_TRUE(Gfx_CreateSurface(924, 100, 40));
+  EXPECT_EQ(Ui_LoadScreenMasks(frames, 2, "scr.msk", 0, 255, keptRaw, keptPixels), 0);
+  EXPECT_EQ(keptRaw[1], nullptr);
+  ASSERT_TRUE(Gfx_CreateSurface(924, 100, 50));
+  Gfx_FillSlot(924, kBlue);
+  Gfx_FillSlot(923, kRed);
+  EXPECT_EQ(Ui_LoadScreenMasks(frames, 2, "scr.msk", 0, 255, keptRaw, keptPixels), 1);
+  EXPECT_EQ(TestPixel(924, 0, 0), mixed);
+  EXPECT_EQ(keptRaw[0], nullptr);
+  EXPECT_EQ(keptPixels[0], nullptr);
+  ASSERT_NE(keptPixels[1], nullptr);
+  EXPECT_EQ(std::vector<u8>(keptPixels[1], keptPixels[1] + 100 * 50), good[1].pixels);
+  for (u8* p : g_ScreenMaskTable.raw) EXPECT_EQ(p, nullptr);
+  std::free(keptRaw[1]);
 
   // Another alpha scales the background's mask: at 0 the current picture stays.
   Gfx_FillSlot(SLOT_SCREEN, kGreen);
