@@ -39,12 +39,6 @@
 #include "ui/shortcut_bar.h"
 #include "ui/yes_no.h"
 
-constexpr RenderTextLayers kRealTextLayers = {Msg_RebuildTextImage, Msg_DrawWindow, Msg_DrawNovel,
-                                              Face_Draw,          Msg_DrawClickWait, Choice_Draw};
-RenderTextLayers g_RenderTextLayers = kRealTextLayers;
-
-void Scene_ResetTextLayers() { g_RenderTextLayers = kRealTextLayers; }
-
 namespace {
 
 constexpr GfxRect kScreenRect = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
@@ -129,7 +123,7 @@ void TextRects(GfxRect* window, GfxRect* choice, GfxRect* face) {
 }
 
 void RebuildMessageText() {
-  g_RenderTextLayers.rebuildText(1);
+  Msg_RebuildTextImage(1);
   g_MsgNeedsRedraw = 1;
 }
 
@@ -147,8 +141,10 @@ void ReactToOverdraw(int bits) {
 }
 
 void DrawWindow(int steps, int force, u32 dt) {
-  if (g_NovelMode) g_RenderTextLayers.drawNovel(steps, force, dt);
-  else g_RenderTextLayers.drawWindow(steps, force, dt);
+  if (g_NovelMode)
+    Msg_DrawNovel(steps, force, dt);
+  else
+    Msg_DrawWindow(steps, force, dt);
 }
 
 void DrawTextLayers(int steps, int rawSteps, u32 dt, bool transitionEnded, bool screenEffectEnded) {
@@ -158,12 +154,14 @@ void DrawTextLayers(int steps, int rawSteps, u32 dt, bool transitionEnded, bool 
   const bool held = g_Transition.active || motion.running || zoom.running || Anim_InsetMoving() ||
                     Fx_ScreenEffectRepeating() || g_AutoWait.active || Se_IsWaitBusy() || timerPending;
   if (!held) {
-    g_RenderTextLayers.drawChoices(steps, (int)g_ChoiceBlock.redraw, (int)g_ChoiceBlock.questionRedraw);
-    if (g_NovelMode) g_RenderTextLayers.drawNovel(steps, 0, dt);
+    Choice_Draw(steps, (int)g_ChoiceBlock.redraw, (int)g_ChoiceBlock.questionRedraw);
     // The window needs the frame's steps: with none its reveal and its opening never move.
-    else g_RenderTextLayers.drawWindow(steps, 1, dt);
-    g_RenderTextLayers.drawFace();
-    g_RenderTextLayers.drawClickWait();
+    if (g_NovelMode)
+      Msg_DrawNovel(steps, 0, dt);
+    else
+      Msg_DrawWindow(steps, 1, dt);
+    Face_Draw();
+    Msg_DrawClickWait();
   } else {
     const bool keep = Scr_GetVar(VAR_KEEP_WINDOW) && g_MsgWindowShown && g_MessageHistory.count > 0;
     const bool groupLetsScriptRun =
@@ -172,14 +170,14 @@ void DrawTextLayers(int steps, int rawSteps, u32 dt, bool transitionEnded, bool 
       DrawWindow(rawSteps, 0, dt);
     } else if (keep) {
       DrawWindow(steps, 1, dt);
-      if (!g_NovelMode) g_RenderTextLayers.drawFace();
+      if (!g_NovelMode) Face_Draw();
       if (transitionEnded) g_MsgWindowShown = 1;
     } else if (!g_Transition.active && groupLetsScriptRun) {
       DrawWindow(rawSteps, 0, dt);
-      g_RenderTextLayers.drawFace();
-      g_RenderTextLayers.drawClickWait();
+      Face_Draw();
+      Msg_DrawClickWait();
     }
-    if (g_ChoiceFade.active) g_RenderTextLayers.drawChoices(rawSteps, 1, 1);
+    if (g_ChoiceFade.active) Choice_Draw(rawSteps, 1, 1);
   }
   for (int caption = 0; caption < 4; ++caption) Caption_Draw(caption, dt);
   if (screenEffectEnded) g_MsgNeedsRedraw = 1;
@@ -301,7 +299,7 @@ void Scene_RenderFrame(u32 dt, u32 now) {
     const bool screenEffectWas = g_ScreenEffect.kind != 0;
     Scene_DrawScreenEffect(steps);
     screenEffectEnded = screenEffectWas && g_ScreenEffect.kind == 0;
-    if (Overlay_DrawFrame(dt) && !textRedraw) g_RenderTextLayers.rebuildText(1);
+    if (Overlay_DrawFrame(dt) && !textRedraw) Msg_RebuildTextImage(1);
   }
 
   // The save/load, config and backlog screens cover the whole picture: the message window

@@ -12,17 +12,3 @@ int Scene_FrameRawSteps(u32 dt);
 
 // dt: milliseconds since the previous frame; now: the clock of this frame.
 void Scene_RenderFrame(u32 dt, u32 now);
-
-// The text layers drawn over the scene, called through this table so that tests can
-// record the renderer's decisions in place of the real drawing.
-struct RenderTextLayers {
-  void (*rebuildText)(int how);
-  void (*drawWindow)(int steps, int force, u32 dt);
-  void (*drawNovel)(int steps, int force, u32 dt);
-  void (*drawFace)();
-  void (*drawClickWait)();
-  void (*drawChoices)(int steps, int redrawTexts, int redrawQuestion);
-};
-extern RenderTextLayers g_RenderTextLayers;
-// Puts the real drawing functions back.
-void Scene_ResetTextLayers();

@@ -16,16 +16,12 @@ GfxReloadHooks g_GfxReloadHooks;
 
 namespace {
 
-i32 g_PitchPadding = 0;
-
 void CopyName(char (&dst)[260], const char* src) {
   std::memset(dst, 0, sizeof dst);
   if (src) std::strncpy(dst, src, sizeof dst - 1);
 }
 
 }  // namespace
-
-void Gfx_SetPitchPadding(i32 bytes) { g_PitchPadding = bytes < 0 ? 0 : (bytes > 64 ? 64 : bytes); }
 
 GfxSurface* Gfx_SlotSurface(int slot) {
   if (slot == BLT_TARGET_BACKBUFFER) return g_BackBuffer;
@@ -40,7 +36,7 @@ GfxSurface* Gfx_NewSurface(i32 width, i32 height) {
     return nullptr;
   }
   // Rows start on 4-byte boundaries, as the display's own surfaces did.
-  i64 pitch = (((i64)width * bytes + 3) & ~(i64)3) + g_PitchPadding;
+  i64 pitch = ((i64)width * bytes + 3) & ~(i64)3;
   GfxSurface* s = new (std::nothrow) GfxSurface{};
   if (!s) return nullptr;
   s->pixels = (u8*)std::calloc((size_t)(pitch * height), 1);

@@ -108,8 +108,3 @@ extern GfxReloadHooks g_GfxReloadHooks;
 // with their mask after added frames, else the single frame. 1, or 0 when the loader
 // failed or is not there.
 int Gfx_ReloadSlot(int slot);
-
-// ---- tests --------------------------------------------------------------------------
-// Extra bytes added to the row pitch of every surface made from now on (0 normally), so
-// that tests can run the kernels over odd pitches.
-void Gfx_SetPitchPadding(i32 bytes);

@@ -24,6 +24,7 @@ void Log(const char* fmt, A... args) {
 }
 
 bool Recording() { return g_StandInRecord.recording; }
+bool RecordingText() { return g_StandInRecord.recording && g_StandInRecord.textLayers; }
 bool RecordingBar() { return g_StandInRecord.recording && !g_StandInRecord.realShortcutBar; }
 
 }  // namespace
@@ -53,6 +54,12 @@ int __real__Z13ConfigUi_Drawjj(u32 dt, u32 force);
 void __real__Z19Backlog_HandleInputiiii(int x, int y, int byMouse, int silent);
 void __real__Z17Backlog_OpenIfAnyv();
 void __real__Z13Scene_Composei(int withCompanion);
+void __real__Z20Msg_RebuildTextImagei(int flagOnly);
+void __real__Z14Msg_DrawWindowiij(int steps, int force, u32 dt);
+void __real__Z13Msg_DrawNoveliij(int steps, int force, u32 dt);
+void __real__Z9Face_Drawv();
+void __real__Z17Msg_DrawClickWaitv();
+void __real__Z11Choice_Drawiii(int steps, int redrawTexts, int redrawQuestion);
 
 // The bar itself is left closed: the dispatch tests look only at who asked for it.
 int __wrap__Z13Shortcut_Openv() {
@@ -98,6 +105,36 @@ void __wrap__Z17Backlog_OpenIfAnyv() {
 void __wrap__Z13Scene_Composei(int withCompanion) {
   if (Recording()) Log("Scene_Compose(%d)", withCompanion);
   __real__Z13Scene_Composei(withCompanion);
+}
+
+void __wrap__Z20Msg_RebuildTextImagei(int flagOnly) {
+  if (!RecordingText()) return __real__Z20Msg_RebuildTextImagei(flagOnly);
+  Log("Msg_RebuildTextImage(%d)", flagOnly);
+}
+
+void __wrap__Z14Msg_DrawWindowiij(int steps, int force, u32 dt) {
+  if (!RecordingText()) return __real__Z14Msg_DrawWindowiij(steps, force, dt);
+  Log("Msg_DrawWindow(%d,%d,%u)", steps, force, dt);
+}
+
+void __wrap__Z13Msg_DrawNoveliij(int steps, int force, u32 dt) {
+  if (!RecordingText()) return __real__Z13Msg_DrawNoveliij(steps, force, dt);
+  Log("Msg_DrawNovel(%d,%d,%u)", steps, force, dt);
+}
+
+void __wrap__Z9Face_Drawv() {
+  if (!RecordingText()) return __real__Z9Face_Drawv();
+  Log("Face_Draw");
+}
+
+void __wrap__Z17Msg_DrawClickWaitv() {
+  if (!RecordingText()) return __real__Z17Msg_DrawClickWaitv();
+  Log("Msg_DrawClickWait");
+}
+
+void __wrap__Z11Choice_Drawiii(int steps, int redrawTexts, int redrawQuestion) {
+  if (!RecordingText()) return __real__Z11Choice_Drawiii(steps, redrawTexts, redrawQuestion);
+  Log("Choice_Draw(%d,%d,%d)", steps, redrawTexts, redrawQuestion);
 }
 
 }  // extern "C"

@@ -56,13 +56,12 @@ TEST(BlendSimd, MatchesScalarAtEveryDepthModeWidthOffsetAndPitch) {
     GfxTestDisplay d(depth, 200, 200);
     ASSERT_TRUE(d.ok());
     for (int pad : {0, 1, 3, 6}) {
-      Gfx_SetPitchPadding(pad);
       const int W1 = 37 + rng() % 40, H1 = 5 + rng() % 6;
       const int W2 = 37 + rng() % 40, H2 = 5 + rng() % 6;
       const int W = 37 + rng() % 40, H = 5 + rng() % 6;
-      ASSERT_EQ(Gfx_CreateSurface(S1, W1, H1), 1);
-      ASSERT_EQ(Gfx_CreateSurface(S2, W2, H2), 1);
-      ASSERT_EQ(Gfx_CreateSurface(DST, W, H), 1);
+      ASSERT_EQ(TestCreatePaddedSurface(S1, W1, H1, pad), 1);
+      ASSERT_EQ(TestCreatePaddedSurface(S2, W2, H2, pad), 1);
+      ASSERT_EQ(TestCreatePaddedSurface(DST, W, H, pad), 1);
       const u32 key = rng() & Gfx_ColourBits();
       Gfx_SlotSurface(S2)->colorKey = key | (rng() & ~Gfx_ColourBits());
       Randomise(rng, S1, key, 0);

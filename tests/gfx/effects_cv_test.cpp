@@ -24,6 +24,8 @@ namespace {
 constexpr int SRC_A = 400, SRC_B = 401, FAST = 402, PLAIN = 403;
 // Large enough that the copies are split over threads.
 constexpr int SW = 270, SH = 250, DW = 300, DH = 280;
+// Rows longer than the pixels: the wrapped pictures' step is not 4 x width.
+constexpr i32 kPad = 12;
 
 struct Planes {
   std::vector<u8> srcA, srcB, fast, plain;
@@ -76,11 +78,9 @@ void ResetDestinations(Planes& p, std::mt19937& rng) {
 class FastRouteMatchesPlain : public ::testing::Test {
  protected:
   void SetUp() override {
-    Gfx_SetPitchPadding(12);  // rows longer than the pixels: the wrapped
-                              // pictures' step is not 4 x width
     ASSERT_TRUE(display_.ok());
-    for (int s : {SRC_A, SRC_B}) ASSERT_EQ(Gfx_CreateSurface(s, SW, SH), 1);
-    for (int s : {FAST, PLAIN}) ASSERT_EQ(Gfx_CreateSurface(s, DW, DH), 1);
+    for (int s : {SRC_A, SRC_B}) ASSERT_EQ(TestCreatePaddedSurface(s, SW, SH, kPad), 1);
+    for (int s : {FAST, PLAIN}) ASSERT_EQ(TestCreatePaddedSurface(s, DW, DH, kPad), 1);
     // The sources' fourth byte is junk: it must not reach the destination either way.
     Noise(SRC_A, rng_, true);
     Noise(SRC_B, rng_, true);
@@ -164,7 +164,7 @@ TEST_F(FastRouteMatchesPlain, RotateZoomCubicEdges) {
     g_CpuHasAvx2 = avx2;
     SCOPED_TRACE(avx2 ? "AVX2" : "SSE2");
     for (const Case& c : cases) {
-      ASSERT_EQ(Gfx_CreateSurface(SRC_A, c.sw, c.sh), 1);
+      ASSERT_EQ(TestCreatePaddedSurface(SRC_A, c.sw, c.sh, kPad), 1);
       Noise(SRC_A, rng_, true);
       const std::vector<u8> alpha = NoisePlane((size_t)c.sw * c.sh, rng_);
       for (const GfxRect& r : kRects)

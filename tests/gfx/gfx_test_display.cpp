@@ -1,5 +1,6 @@
 #include "gfx/gfx_test_display.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "app/window.h"
@@ -14,13 +15,11 @@ GfxTestDisplay::GfxTestDisplay(const GfxDepth& depth, int width, int height) {
   Plat_Init(PLAT_BACKEND_HEADLESS);
   Plat_CreateWindow("test", 0, 0, width, height, 0, 0);
   g_GfxDisplayConfig = GfxDisplayConfig{0, width, height, depth.bpp, (u32)depth.is555};
-  Gfx_SetPitchPadding(0);
   ok_ = Gfx_InitWindowed(WINDOW_HANDLE, 0) == 1;
 }
 
 GfxTestDisplay::~GfxTestDisplay() {
   Gfx_Shutdown();
-  Gfx_SetPitchPadding(0);
   g_GfxDisplayConfig = GfxDisplayConfig{0, SCREEN_WIDTH, SCREEN_HEIGHT, 32, 0};
   Plat_DestroyWindow();
 }
@@ -51,4 +50,17 @@ void TestFillRgb(int slot, u32 (*rgbAt)(int x, int y)) {
       TestSetPixel(slot, x, y, Gfx_PackRgb((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF));
     }
   }
+}
+
+int TestCreatePaddedSurface(int slot, i32 width, i32 height, i32 padding) {
+  if (Gfx_CreateSurface(slot, width, height) != 1) return 0;
+  GfxSurface* s = Gfx_SlotSurface(slot);
+  const i64 pitch = (((i64)width * Gfx_BytesPerPixel(s->bpp) + 3) & ~(i64)3) + padding;
+  // Fresh zeroed rows in place of the slot's own: Gfx_FreeSurface gives them back with free().
+  u8* pixels = (u8*)std::calloc((size_t)(pitch * height), 1);
+  if (!pixels) return 0;
+  std::free(s->pixels);
+  s->pixels = pixels;
+  s->pitch = (i32)pitch;
+  return 1;
 }

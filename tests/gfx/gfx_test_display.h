@@ -15,7 +15,7 @@ struct GfxDepth {
 extern const GfxDepth kAllDepths[4];
 
 // Creates a headless window and initialises the display at the depth; shuts it down when
-// it goes. Pitch padding and the SIMD flag are put back as well.
+// it goes. The SIMD flag is put back as well.
 class GfxTestDisplay {
  public:
   explicit GfxTestDisplay(const GfxDepth& depth, int width = 1280, int height = 720);
@@ -33,3 +33,7 @@ void TestSetPixel(int slot, int x, int y, u32 value);
 std::vector<u8> TestSlotBytes(int slot);
 // Fills a slot with pixels from a function of (x, y) giving an 8-bit (r, g, b).
 void TestFillRgb(int slot, u32 (*rgbAt)(int x, int y));
+// Gfx_CreateSurface with `padding` extra bytes at the end of every row (its rows zeroed),
+// so that the kernels run over pitches other than the display's own. 1, or 0 as
+// Gfx_CreateSurface, or without memory.
+int TestCreatePaddedSurface(int slot, i32 width, i32 height, i32 padding);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,30 +35,12 @@
 #include "text/msg_window.h"
 #include "ui/config_screen.h"
 #include "ui/save_screen.h"
-#include "ui/ui_services.h"
 #include "ui/shortcut_bar.h"
+#include "ui/ui_services.h"
 
 namespace {
 
 constexpr u32 kPageA = 0x102030, kPageB = 0x405060;
-
-// The text layers record what the renderer asked of them.
-template <typename... A>
-void Record(const char* fmt, A... args) {
-  char buf[96];
-  std::snprintf(buf, sizeof buf, fmt, args...);
-  g_StandInRecord.calls.emplace_back(buf);
-}
-void RecordTextLayers() {
-  g_RenderTextLayers = {
-      [](int how) { Record("Msg_RebuildTextImage(%d)", how); },
-      [](int steps, int force, u32 dt) { Record("Msg_DrawWindow(%d,%d,%u)", steps, force, dt); },
-      [](int steps, int force, u32 dt) { Record("Msg_DrawNovel(%d,%d,%u)", steps, force, dt); },
-      [] { Record("Face_Draw"); },
-      [] { Record("Msg_DrawClickWait"); },
-      [](int steps, int texts, int question) { Record("Choice_Draw(%d,%d,%d)", steps, texts, question); },
-  };
-}
 
 class Render : public ::testing::Test {
  protected:
@@ -80,12 +61,13 @@ class Render : public ::testing::Test {
     g_Transition = {};
     g_Transition.shownPage = SLOT_PAGE_A;
     g_Transition.targetPage = SLOT_PAGE_B;
-    RecordTextLayers();
+    // The text layers record what the renderer asked of them and draw nothing.
+    g_StandInRecord.textLayers = true;
   }
   void TearDown() override {
+    g_StandInRecord.textLayers = false;
     Weather_Reset();
     g_Fog = nullptr;
-    Scene_ResetTextLayers();
     display.reset();
     g_MovieState = 0;
     g_FullScreenMode = g_ExclusiveFullScreen = 0;
