@@ -288,6 +288,8 @@ Box SourceReach(const cv::Mat& map, i64 rw, i64 rh, i64 x0, i64 y0, i64 x1, i64 
 // zooms, angles and placements.
 
 constexpr int TAB_BITS = 5, TAB = 1 << TAB_BITS;
+// The map's coordinates are summed in 1/1024 pixels, as the library sums them.
+constexpr int AB_BITS = 10, AB_SCALE = 1 << AB_BITS;
 constexpr int COEF_BITS = 15, COEF_ONE = 1 << COEF_BITS;
 
 struct CubicTable {
@@ -532,9 +534,9 @@ FX_AVX2 inline i64 CubicCodesAvx2(int X0, int Y0, const int* ad, const int* bd, 
   i64 j = 0;
   for (; j + 8 <= k; j += 8) {
     const __m256i X =
-        _mm256_srai_epi32(_mm256_add_epi32(x0, _mm256_loadu_si256((const __m256i*)(ad + j))), 10 - TAB_BITS);
+        _mm256_srai_epi32(_mm256_add_epi32(x0, _mm256_loadu_si256((const __m256i*)(ad + j))), AB_BITS - TAB_BITS);
     const __m256i Y =
-        _mm256_srai_epi32(_mm256_add_epi32(y0, _mm256_loadu_si256((const __m256i*)(bd + j))), 10 - TAB_BITS);
+        _mm256_srai_epi32(_mm256_add_epi32(y0, _mm256_loadu_si256((const __m256i*)(bd + j))), AB_BITS - TAB_BITS);
     const __m256i sx = _mm256_sub_epi32(_mm256_srai_epi32(X, TAB_BITS), one);
     const __m256i sy = _mm256_sub_epi32(_mm256_srai_epi32(Y, TAB_BITS), one);
     _mm256_storeu_si256((__m256i*)(at + j), _mm256_add_epi32(_mm256_mullo_epi32(sy, pitchv), _mm256_slli_epi32(sx, 2)));
@@ -604,7 +606,7 @@ const i16* CubicWeights() { return Cubic().w[0]; }
 // row the coordinate moves one way only, so they are one run, found by halving.
 void NarrowToReach(int start, const int* delta, i64 n, int lo, int hi, i64* a, i64* b) {
   if (n <= 0) return;
-  const auto at = [&](i64 j) { return ((start + delta[j]) >> 10) - 1; };
+  const auto at = [&](i64 j) { return ((start + delta[j]) >> AB_BITS) - 1; };
   const auto firstNot = [n](auto&& holds) {  // the first j at which holds(j) stops holding
     i64 l = 0, r = n;
     while (l < r) {
@@ -633,7 +635,7 @@ template <bool Alpha, bool Wide>
 [[gnu::always_inline]] inline void CubicRows(const double m[6], const int* adelta, const int* bdelta,
                                              const WarpSource& in, GfxSurface* dst, u8* dstAlpha, i64 left, i64 top,
                                              i64 x0, i64 n, i64 r0, i64 r1) {
-  constexpr int AB_BITS = 10, AB_SCALE = 1 << AB_BITS, ROUND = AB_SCALE / TAB / 2;
+  constexpr int ROUND = AB_SCALE / TAB / 2;
   // Pixels go in runs: first each one's block and weights (a loop the compiler can
   // vectorise), then the sums. A pixel whose block leaves the source is marked.
   constexpr i64 RUN = 256;
@@ -864,7 +866,6 @@ int FxCv_PrepareRotateZoom(FxWarpPlan* plan, const GfxRect& rect, GfxSurface* ds
       p.pixels = p.merged.data();
       p.pitch = (size_t)src->width * 4;
     }
-    constexpr int AB_SCALE = 1 << 10;
     const i64 n = p.x1 - p.x0;
     p.delta.resize((size_t)(2 * n));
     for (i64 x = p.x0; x < p.x1; ++x) {
