@@ -1,5 +1,7 @@
 #include "data/img.h"
 
+#include <sanitizer/asan_interface.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -17,17 +19,62 @@ std::string PngNameFor(const char* name) {
   return n + ".png";
 }
 
+// The planes a frame is decoded into on its way to a surface: one full-screen block per
+// thread, kept, since every picture load would otherwise take and give back megabytes that
+// the system maps and clears anew each time. A larger frame (or one decoded while the block
+// is in use) gets a block of its own. What the frame being loaded does not use is poisoned
+// for the address sanitizer, and so is the whole block between loads.
+struct PlaneScratch {
+  u8* raw = nullptr;
+  u8* planes = nullptr;
+  size_t size = 0;
+  bool busy = false;  // a frame decoded into it is on its way
+  ~PlaneScratch() { std::free(raw); }
+};
+thread_local PlaneScratch t_PlaneScratch;
+constexpr size_t kScratchKept = (size_t)1280 * 720 * 3;
+
 // A decoded frame as three planes, with the record and depth of the source it came from.
 struct DecodedFrame {
   KelFrameRecord record{};
   u32 bitDepth = 0;
-  u8* raw = nullptr;
+  u8* raw = nullptr;  // a block of its own, for a frame larger than the scratch keeps
   u8* planes = nullptr;
+  size_t size = 0;
 
   DecodedFrame() = default;
   DecodedFrame(const DecodedFrame&) = delete;
   DecodedFrame& operator=(const DecodedFrame&) = delete;
-  ~DecodedFrame() { std::free(raw); }
+  ~DecodedFrame() {
+    if (raw) {
+      std::free(raw);
+    } else if (planes) {
+      ASAN_POISON_MEMORY_REGION(planes, size);
+      t_PlaneScratch.busy = false;
+    }
+  }
+
+  // bytes of planes, which the decoders write whole; false without memory.
+  bool Alloc(size_t bytes) {
+    PlaneScratch& s = t_PlaneScratch;
+    if (bytes > kScratchKept || s.busy) {
+      planes = Img_AllocAligned(bytes, &raw);
+    } else {
+      if (bytes > s.size) {
+        std::free(s.raw);
+        s.planes = Img_AllocAligned(kScratchKept, &s.raw);
+        s.size = s.planes ? kScratchKept : 0;
+        if (s.planes) ASAN_POISON_MEMORY_REGION(s.planes, s.size);
+      }
+      planes = s.planes;
+      if (planes) {
+        ASAN_UNPOISON_MEMORY_REGION(planes, bytes);
+        s.busy = true;
+      }
+    }
+    size = planes ? bytes : 0;
+    return planes != nullptr;
+  }
 };
 
 // Decodes one frame into planes. For frame 1 of a picture in an archive the PNG
@@ -40,8 +87,7 @@ bool DecodeFrame(int frame, const char* archive, const char* name, int loadOptio
     PngDecoder png;
     Png_Decode(&png, archive, PngNameFor(name).c_str(), 0);
     if (png.status == PNG_DECODED && Img_SizeOk(png.width, png.height)) {
-      out->planes = Img_AllocAligned((size_t)png.width * png.height * 3, &out->raw);
-      if (!out->planes) {
+      if (!out->Alloc((size_t)png.width * png.height * 3)) {
         Png_Close(&png);
         return false;
       }
@@ -59,8 +105,7 @@ bool DecodeFrame(int frame, const char* archive, const char* name, int loadOptio
   if (!Kel_ReadFrameInfo(archive, name, &info, &depth, frame, 1)) return false;
   if (!Img_SizeOk(info.width, info.height)) return false;
   const size_t bytes = (size_t)info.width * info.height * 3;
-  out->planes = Img_AllocAligned(bytes, &out->raw);
-  if (!out->planes) return false;
+  if (!out->Alloc(bytes)) return false;
   KelFrameRecord got{};
   if (!Kel_DecodeFrameRgb(archive, name, &got, out->planes, bytes, frame, loadOption, 1)) return false;
   // The frame decoded must be the one measured.

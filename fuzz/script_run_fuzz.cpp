@@ -14,7 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/display_settings.h"
@@ -28,6 +31,7 @@
 #include "app/window.h"
 #include "audio/sound_device.h"
 #include "audio/voice.h"
+#include "data/kel.h"
 #include "fuzz_support.h"
 #include "gfx/anim_plane.h"
 #include "gfx/device.h"
@@ -100,6 +104,86 @@ void BudgetCommands() {
       Scr_RegisterCommand((u8)op, Budgeted);
     }
 }
+
+// ---- decoded frames, once per process ---------------------------------------------------
+// The game's archives do not change while the process runs, and the inputs load the same
+// well-formed frames again and again: decoding a full-screen frame costs more than the rest
+// of a typical input. The by-name decoders are wrapped at link time (fuzz/CMakeLists.txt),
+// and a frame decoded from an archive is decoded once; a later call gets the same bytes and
+// record, or the same refusal when its buffer is too small. Loose files and failures go to
+// the decoder every time. The decoder is fuzzed on bytes of its own by kel_fuzz and lzss_fuzz.
+struct DecodedKey {
+  std::string archive, name;
+  int frame, option, noPng;
+  bool operator<(const DecodedKey& o) const {
+    return std::tie(archive, name, frame, option, noPng) < std::tie(o.archive, o.name, o.frame, o.option, o.noPng);
+  }
+};
+struct DecodedBytes {
+  KelFrameRecord record;
+  std::vector<u8> bytes;
+};
+std::mutex g_DecodedLock;  // the frame pool's threads may load pictures too
+std::map<DecodedKey, DecodedBytes> g_Decoded;
+size_t g_DecodedSize = 0;
+constexpr size_t kDecodedBudget = (size_t)768 << 20;  // every picture of the demo, well under the RSS limit
+
+// Returns the decoder's answer, from the store when the frame was decoded before.
+template <typename Decode>
+int Remembered(const char* archive, const char* name, KelFrameRecord* outRecord, u8* out, size_t capacity,
+               size_t bytesPerPixel, bool exactSize, const DecodedKey& key, const Decode& decode) {
+  if (!archive || !*archive || !name || !outRecord) return decode();
+  std::lock_guard<std::mutex> hold(g_DecodedLock);
+  auto it = g_Decoded.find(key);
+  if (it == g_Decoded.end()) {
+    if (!decode()) return 0;
+    const size_t n = (size_t)outRecord->width * outRecord->height * bytesPerPixel;
+    if (g_DecodedSize + n > kDecodedBudget) return 1;
+    g_DecodedSize += n;
+    g_Decoded.emplace(key, DecodedBytes{*outRecord, std::vector<u8>(out, out + n)});
+    return 1;
+  }
+  const DecodedBytes& d = it->second;
+  if (exactSize ? d.bytes.size() != capacity : d.bytes.size() > capacity) return 0;
+  std::memcpy(out, d.bytes.data(), d.bytes.size());
+  *outRecord = d.record;
+  return 1;
+}
+
+}  // namespace
+
+extern "C" {
+int __real__Z18Kel_DecodeFrameRgbPKcS0_P14KelFrameRecordPhmiii(const char* archive, const char* name,
+                                                                KelFrameRecord* outRecord, u8* outPlanes,
+                                                                size_t capacity, int frame, int loadOption, int noPng);
+int __real__Z23Kel_DecodeFrameToBufferPKcS0_P14KelFrameRecordPhmii(const char* archive, const char* name,
+                                                                   KelFrameRecord* outRecord, u8* outBuffer,
+                                                                   size_t capacity, int frame, int loadOption);
+
+int __wrap__Z18Kel_DecodeFrameRgbPKcS0_P14KelFrameRecordPhmiii(const char* archive, const char* name,
+                                                                KelFrameRecord* outRecord, u8* outPlanes,
+                                                                size_t capacity, int frame, int loadOption, int noPng) {
+  const DecodedKey key{archive ? archive : "", name ? name : "", frame, loadOption, noPng};
+  return Remembered(archive, name, outRecord, outPlanes, capacity, 3, false, key,
+                    [&] {
+                      return __real__Z18Kel_DecodeFrameRgbPKcS0_P14KelFrameRecordPhmiii(
+                          archive, name, outRecord, outPlanes, capacity, frame, loadOption, noPng);
+                    });
+}
+
+int __wrap__Z23Kel_DecodeFrameToBufferPKcS0_P14KelFrameRecordPhmii(const char* archive, const char* name,
+                                                                   KelFrameRecord* outRecord, u8* outBuffer,
+                                                                   size_t capacity, int frame, int loadOption) {
+  const DecodedKey key{archive ? archive : "", name ? name : "", frame, loadOption, -1};
+  return Remembered(archive, name, outRecord, outBuffer, capacity, 1, true, key,
+                    [&] {
+                      return __real__Z23Kel_DecodeFrameToBufferPKcS0_P14KelFrameRecordPhmii(
+                          archive, name, outRecord, outBuffer, capacity, frame, loadOption);
+                    });
+}
+}  // extern "C"
+
+namespace {
 
 struct StartSlot {
   int slot;
