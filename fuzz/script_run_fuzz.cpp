@@ -1,11 +1,11 @@
 // Plays the input as the body of the start script: the engine is started once on the
 // headless back-end with the demo game as its install folder (its pictures, window style,
-// sounds and the other scripts the body may call), and every input then starts from a
-// clean game state and runs a bounded number of frames of the frame loop on the virtual
-// clock (and a bounded number of commands in each), the decide key pressed now and then so
-// that waits and clicks end. Error boxes and
-// quit requests are what a bad script may cause; a crash, a sanitizer report, a hang or a
-// leak is a fault.
+// sounds and the other scripts the body may call; every frame after a picture's first, and
+// the movie, made small), and every input then starts from a clean game state and runs a
+// bounded number of frames of the frame loop on the virtual clock (and a bounded number of
+// commands in each), the decide key pressed now and then so that waits and clicks end.
+// Error boxes and quit requests are what a bad script may cause; a crash, a sanitizer
+// report, a hang or a leak is a fault.
 //
 // Input: a plain (unrotated) body, written as START.kes in the install folder.
 #include <unistd.h>
@@ -57,8 +57,8 @@
 #include "text/msg_window.h"
 #include "ui/ui_services.h"
 
-#ifndef FUZZ_DEMO_GAME_DIR
-#error "FUZZ_DEMO_GAME_DIR names the built demo game"
+#if !defined(FUZZ_DEMO_GAME_DIR) || !defined(FUZZ_SMALL_ART_DIR)
+#error "FUZZ_DEMO_GAME_DIR names the built demo game, FUZZ_SMALL_ART_DIR its small-framed pictures"
 #endif
 
 // A smaller quarantine for this target: its pictures are megabytes each and an input
@@ -262,10 +262,15 @@ void StartEngine() {
   setenv("ENGINE_REGISTRY_FILE", (dir + "/private/registry.reg").c_str(), 1);
   setenv("XDG_DATA_HOME", (dir + "/private/data").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (dir + "/private/config").c_str(), 1);
+  // The demo game, then its small-framed pictures and movie over their full-size ones.
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(FUZZ_DEMO_GAME_DIR, ec))
-    if (e.is_regular_file()) fs::copy_file(e.path(), dir + "/" + e.path().filename().string(), ec);
-  if (ec || !fs::exists(dir + "/TAM.ARC")) Die("cannot copy the demo game from " FUZZ_DEMO_GAME_DIR);
+  for (const char* from : {FUZZ_DEMO_GAME_DIR, FUZZ_SMALL_ART_DIR}) {
+    for (const auto& e : fs::directory_iterator(from, ec))
+      if (e.is_regular_file())
+        fs::copy_file(e.path(), dir + "/" + e.path().filename().string(), fs::copy_options::overwrite_existing, ec);
+    if (ec) Die("cannot copy the demo game");
+  }
+  if (!fs::exists(dir + "/TAM.ARC") || !fs::exists(dir + "/demo.mpg")) Die("the demo game is not complete");
   const u8 end = 0xFF;
   WriteStart(&end, 1);
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -255,3 +257,55 @@ TEST_F(DemoArtTest, PlaneTimetableNamesItsPictureAndItsCells) {
 }
 
 }  // namespace
+
+// The fuzz target's copy (demo-art --small-frames): every picture where the full one is,
+// with as many frames, frame 1 as it was, and each later frame cut to at most 8 x 8 at its
+// own place, so that screens still open and masks still match their pictures.
+TEST_F(DemoArtTest, SmallFramesKeepEveryPictureItsCountAndItsFirstFrame) {
+  const std::string tool = std::string(ENGINE_BIN_DIR) + "/demo-art";
+  if (access(tool.c_str(), X_OK) != 0) GTEST_SKIP() << "demo-art not built";
+  struct Frames {
+    u32 count = 0;
+    std::vector<KelFrameRecord> records;
+  };
+  auto readAll = [&] {
+    std::vector<Frames> all;
+    for (const Expected& e : kPictures) {
+      Frames f;
+      const std::string archive = ArchiveOf(e.name, e.rule);
+      f.count = Kel_GetFrameCount(archive.c_str(), e.name);
+      for (u32 n = 1; n <= f.count; ++n) {
+        u32 depth = 0;
+        f.records.push_back(Frame(archive, e.name, (int)n, &depth));
+      }
+      all.push_back(f);
+    }
+    return all;
+  };
+  const std::vector<Frames> full = readAll();
+
+  char dir[] = "/tmp/demo-art-small.XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string cmd = "'" + tool + "' --small-frames '" + dir + "' >/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  ASSERT_TRUE(Plat_SetWorkingDirectory(dir));
+  const std::vector<Frames> small = readAll();
+  std::system(("rm -rf '" + std::string(dir) + "'").c_str());
+
+  for (size_t i = 0; i < full.size(); ++i) {
+    SCOPED_TRACE(kPictures[i].name);
+    ASSERT_EQ(small[i].count, full[i].count);
+    for (u32 n = 0; n < full[i].count; ++n) {
+      const KelFrameRecord &a = full[i].records[n], &b = small[i].records[n];
+      EXPECT_EQ(b.x, a.x) << "frame " << n + 1;
+      EXPECT_EQ(b.y, a.y) << "frame " << n + 1;
+      if (n == 0) {
+        EXPECT_EQ(b.width, a.width);
+        EXPECT_EQ(b.height, a.height);
+      } else {
+        EXPECT_EQ(b.width, std::min(a.width, 8u)) << "frame " << n + 1;
+        EXPECT_EQ(b.height, std::min(a.height, 8u)) << "frame " << n + 1;
+      }
+    }
+  }
+}

@@ -1,7 +1,7 @@
 // demo-art: draws the demo game's pictures and packs them into the archives the engine
 // looks them up in.
 //
-//   demo-art OUTDIR [FILE...]   (.mat timings, .tbl click-map tables)
+//   demo-art [--small-frames] OUTDIR [FILE...]   (.mat timings, .tbl click-map tables)
 //
 // Every picture is drawn in code (nothing is read from anywhere), written as KEL/MSK with
 // the engine's own writer and LZSS encoder, and put into the archive that the engine's
@@ -9,7 +9,10 @@
 // style and system pictures, Arc_SelectPlaneArchive for the character-layer pictures.
 // The archives are written into OUTDIR (each replaced whole; a failed write leaves the
 // old one). Exit status 0 on success, 1 when a picture or an archive cannot be written,
-// 2 on bad usage.
+// 2 on bad usage. With --small-frames every frame after the first of a picture or mask is
+// cut to its top-left 8 x 8 pixels, placements and frame counts kept: the script player's
+// fuzz target plays on these, since the screens' full-size button frames cost it more than
+// anything else and teach it nothing about scripts.
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +33,23 @@ namespace {
 
 std::map<std::string, std::vector<ArcWriterMember>> g_Archives;
 int g_Failures = 0;
+bool g_SmallFrames = false;
+
+// The frames as they are written: with g_SmallFrames, those after the first cut to 8 x 8.
+std::vector<ArtFrame> Written(const std::vector<ArtFrame>& frames) {
+  std::vector<ArtFrame> out = frames;
+  if (!g_SmallFrames) return out;
+  constexpr int kSide = 8;
+  for (size_t i = 1; i < out.size(); ++i) {
+    const Canvas& from = frames[i].img;
+    if (from.w() <= kSide && from.h() <= kSide) continue;
+    Canvas cut(std::min(kSide, from.w()), std::min(kSide, from.h()));
+    for (int y = 0; y < cut.h(); ++y)
+      for (int x = 0; x < cut.w(); ++x) std::copy(from.Pixel(x, y), from.Pixel(x, y) + 4, cut.Pixel(x, y));
+    out[i].img = cut;
+  }
+  return out;
+}
 
 std::string ArchiveFor(const std::string& name, ArtRule rule) {
   if (rule == ArtRule::Image) return Arc_SelectImageArchive(name.c_str());
@@ -71,7 +91,7 @@ KelWriterFrame Placed(const ArtFrame& f) {
 
 void Art_AddPicture(const std::string& stem, const std::vector<ArtFrame>& frames, bool mask, ArtRule rule) {
   std::vector<KelWriterFrame> out;
-  for (const ArtFrame& f : frames) {
+  for (const ArtFrame& f : Written(frames)) {
     KelWriterFrame k = Placed(f);
     size_t n = (size_t)k.width * k.height;
     k.pixels.resize(n * 3);
@@ -93,7 +113,7 @@ void Art_AddPicture(const std::string& stem, const std::vector<ArtFrame>& frames
 
 void Art_AddMask(const std::string& stem, const std::vector<ArtFrame>& frames, ArtRule rule) {
   std::vector<KelWriterFrame> out;
-  for (const ArtFrame& f : frames) {
+  for (const ArtFrame& f : Written(frames)) {
     KelWriterFrame k = Placed(f);
     k.aux = 0;
     size_t n = (size_t)k.width * k.height;
@@ -135,14 +155,20 @@ ArtFrame Art_Patch(const Canvas& base, const Canvas& variant) {
 }
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: demo-art OUTDIR [EFFECTFILE...]\n");
+  int first = 1;
+  if (argc > 1 && std::string(argv[1]) == "--small-frames") {
+    g_SmallFrames = true;
+    first = 2;
+  }
+  if (argc < first + 1) {
+    std::fprintf(stderr, "usage: demo-art [--small-frames] OUTDIR [EFFECTFILE...]\n");
     return 2;
   }
+  const char* outDir = argv[first];
   // Files made by the other tools (the effect animations' .mat timings) go into
   // effect.arc beside the pictures, the click-map tables (.tbl) into the archive the image
   // rule names for them; they are read before the change of folder.
-  for (int i = 2; i < argc; ++i) {
+  for (int i = first + 1; i < argc; ++i) {
     std::ifstream in(argv[i], std::ios::binary);
     std::vector<u8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in || bytes.empty()) {
@@ -158,8 +184,8 @@ int main(int argc, char** argv) {
   }
   // The selection rules look for a patch archive in the working directory; the output
   // folder holds none, so every picture lands where an unpatched game looks for it.
-  if (chdir(argv[1]) != 0) {
-    std::perror(argv[1]);
+  if (chdir(outDir) != 0) {
+    std::perror(outDir);
     return 1;
   }
   Plat_InvalidateFileCache();
