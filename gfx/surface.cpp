@@ -188,14 +188,16 @@ void Gfx_FillRectPixel(GfxSurface* s, const GfxRect& rect, u32 pixel) {
   Gfx_StorePixel(s->bpp, one, pixel);
   bool uniform = one[0] == one[1] && (bytes < 3 || one[1] == one[2]) && (bytes < 4 || one[2] == one[3]);
   size_t rowBytes = (size_t)(r - l) * bytes;
-  for (i32 y = t; y < b; ++y) {
-    u8* d = s->pixels + (size_t)y * s->pitch + (size_t)l * bytes;
-    if (uniform) {
-      std::memset(d, one[0], rowBytes);
-    } else {
-      for (i32 x = l; x < r; ++x, d += bytes) std::memcpy(d, one, bytes);
-    }
+  u8* first = s->pixels + (size_t)t * s->pitch + (size_t)l * bytes;
+  if (uniform) {
+    for (i32 y = t; y < b; ++y) std::memset(first + (size_t)(y - t) * s->pitch, one[0], rowBytes);
+    return;
   }
+  // The first row pixel by pixel, the others copied from it whole: a million four-byte
+  // copies for a full-screen fill cost many times one copy per row.
+  u8* d = first;
+  for (i32 x = l; x < r; ++x, d += bytes) std::memcpy(d, one, bytes);
+  for (i32 y = t + 1; y < b; ++y) std::memcpy(first + (size_t)(y - t) * s->pitch, first, rowBytes);
 }
 
 void Gfx_FillSurface(GfxSurface* s, u32 colorref) {
