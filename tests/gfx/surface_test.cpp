@@ -285,6 +285,22 @@ TEST(Slots, FillsAndClears) {
     EXPECT_EQ(TestPixel(70, 4, 1), 0u);
     EXPECT_NE(TestPixel(70, 2, 0), 0u);
     EXPECT_NE(TestPixel(70, 4, 2), 0u);
+    // A rectangle of a padded surface, in a colour whose bytes differ and in one whose bytes
+    // are alike: every pixel inside it, nothing outside it, no padding byte.
+    ASSERT_EQ(TestCreatePaddedSurface(72, 9, 6, 12), 1);
+    GfxSurface* s = Gfx_SlotSurface(72);
+    for (u32 pixel : {Gfx_PackRgb(0x12, 0x34, 0x56), 0xFFFFFFFFu & Gfx_PackRgb(255, 255, 255)}) {
+      std::memset(s->pixels, 0, (size_t)s->pitch * s->height);
+      Gfx_FillRectPixel(s, GfxRect{2, 1, 7, 5}, pixel);
+      for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 9; ++x) {
+          const bool inside = x >= 2 && x < 7 && y >= 1 && y < 5;
+          EXPECT_EQ(TestPixel(72, x, y), inside ? pixel : 0u) << depth.name << " " << x << "," << y;
+        }
+      const int bytes = Gfx_BytesPerPixel(depth.bpp);
+      for (int y = 0; y < 6; ++y)
+        for (int i = 9 * bytes; i < s->pitch; ++i) EXPECT_EQ(s->pixels[(size_t)y * s->pitch + i], 0) << depth.name;
+    }
   }
 }
 
