@@ -32,7 +32,7 @@ struct PlaneScratch {
   ~PlaneScratch() { std::free(raw); }
 };
 thread_local PlaneScratch t_PlaneScratch;
-constexpr size_t kScratchKept = (size_t)1280 * 720 * 3;
+constexpr size_t kScratchKept = (size_t)SCREEN_WIDTH * SCREEN_HEIGHT * 3;
 
 // A decoded frame as three planes, with the record and depth of the source it came from.
 struct DecodedFrame {
