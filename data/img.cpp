@@ -26,9 +26,8 @@ std::string PngNameFor(const char* name) {
 // for the address sanitizer, and so is the whole block between loads.
 struct PlaneScratch {
   u8* raw = nullptr;
-  u8* planes = nullptr;
-  size_t size = 0;
-  bool busy = false;  // a frame decoded into it is on its way
+  u8* planes = nullptr;  // kScratchKept bytes once made
+  bool busy = false;     // a frame decoded into it is on its way
   ~PlaneScratch() { std::free(raw); }
 };
 thread_local PlaneScratch t_PlaneScratch;
@@ -60,11 +59,9 @@ struct DecodedFrame {
     if (bytes > kScratchKept || s.busy) {
       planes = Img_AllocAligned(bytes, &raw);
     } else {
-      if (bytes > s.size) {
-        std::free(s.raw);
+      if (!s.planes) {
         s.planes = Img_AllocAligned(kScratchKept, &s.raw);
-        s.size = s.planes ? kScratchKept : 0;
-        if (s.planes) ASAN_POISON_MEMORY_REGION(s.planes, s.size);
+        if (s.planes) ASAN_POISON_MEMORY_REGION(s.planes, kScratchKept);
       }
       planes = s.planes;
       if (planes) {

@@ -35,20 +35,21 @@ std::map<std::string, std::vector<ArcWriterMember>> g_Archives;
 int g_Failures = 0;
 bool g_SmallFrames = false;
 
-// The frames as they are written: with g_SmallFrames, those after the first cut to 8 x 8.
-std::vector<ArtFrame> Written(const std::vector<ArtFrame>& frames) {
-  std::vector<ArtFrame> out = frames;
-  if (!g_SmallFrames) return out;
+// The frames as they are written: frames itself, or with g_SmallFrames a copy in cut with
+// those after the first cut to 8 x 8.
+const std::vector<ArtFrame>& Written(const std::vector<ArtFrame>& frames, std::vector<ArtFrame>* cut) {
+  if (!g_SmallFrames) return frames;
   constexpr int kSide = 8;
-  for (size_t i = 1; i < out.size(); ++i) {
+  *cut = frames;
+  for (size_t i = 1; i < cut->size(); ++i) {
     const Canvas& from = frames[i].img;
     if (from.w() <= kSide && from.h() <= kSide) continue;
-    Canvas cut(std::min(kSide, from.w()), std::min(kSide, from.h()));
-    for (int y = 0; y < cut.h(); ++y)
-      for (int x = 0; x < cut.w(); ++x) std::copy(from.Pixel(x, y), from.Pixel(x, y) + 4, cut.Pixel(x, y));
-    out[i].img = cut;
+    Canvas part(std::min(kSide, from.w()), std::min(kSide, from.h()));
+    for (int y = 0; y < part.h(); ++y)
+      for (int x = 0; x < part.w(); ++x) std::copy(from.Pixel(x, y), from.Pixel(x, y) + 4, part.Pixel(x, y));
+    (*cut)[i].img = part;
   }
-  return out;
+  return *cut;
 }
 
 std::string ArchiveFor(const std::string& name, ArtRule rule) {
@@ -91,7 +92,8 @@ KelWriterFrame Placed(const ArtFrame& f) {
 
 void Art_AddPicture(const std::string& stem, const std::vector<ArtFrame>& frames, bool mask, ArtRule rule) {
   std::vector<KelWriterFrame> out;
-  for (const ArtFrame& f : Written(frames)) {
+  std::vector<ArtFrame> cut;
+  for (const ArtFrame& f : Written(frames, &cut)) {
     KelWriterFrame k = Placed(f);
     size_t n = (size_t)k.width * k.height;
     k.pixels.resize(n * 3);
@@ -113,7 +115,8 @@ void Art_AddPicture(const std::string& stem, const std::vector<ArtFrame>& frames
 
 void Art_AddMask(const std::string& stem, const std::vector<ArtFrame>& frames, ArtRule rule) {
   std::vector<KelWriterFrame> out;
-  for (const ArtFrame& f : Written(frames)) {
+  std::vector<ArtFrame> cut;
+  for (const ArtFrame& f : Written(frames, &cut)) {
     KelWriterFrame k = Placed(f);
     k.aux = 0;
     size_t n = (size_t)k.width * k.height;
