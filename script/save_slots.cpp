@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "app/sys.h"
 #include "data/kel.h"
@@ -25,12 +26,27 @@ struct SlotTime {
   i64 seconds = 0;  // last-write time
 };
 
+// The file names of slots first..last, kept between calls: the save screen and the reset
+// ask for the same range every time.
+const std::vector<std::string>& SlotNames(int first, int last, int isAutoSave) {
+  struct Names {
+    int first = 0, last = -1, isAutoSave = 0;
+    std::string tag;
+    std::vector<std::string> names;
+  };
+  static Names kept;
+  if (kept.first != first || kept.last != last || kept.isAutoSave != isAutoSave || kept.tag != g_SaveTag) {
+    std::vector<std::string> names;
+    for (int number = first; number <= last; ++number) names.push_back(SlotName(number, isAutoSave));
+    kept = Names{first, last, isAutoSave, g_SaveTag, std::move(names)};
+  }
+  return kept.names;
+}
+
 // The files of slots first..last, from one look at the save folder: most slots of a scan
 // are empty.
 std::vector<SlotTime> SlotTimes(int first, int last, int isAutoSave) {
-  std::vector<std::string> names;
-  for (int number = first; number <= last; ++number) names.push_back(SlotName(number, isAutoSave));
-  const std::vector<std::string> paths = Plat_FindPathsInFolderUtf8(g_SaveFolder, names);
+  const std::vector<std::string> paths = Plat_FindPathsInFolderUtf8(g_SaveFolder, SlotNames(first, last, isAutoSave));
   std::vector<SlotTime> times(paths.size());
   for (size_t i = 0; i < paths.size(); ++i) {
     struct stat st;
@@ -128,15 +144,13 @@ int Save_ReadSerial(int number, int isAutoSave, u32* serial) {
   return 1;
 }
 
-int Save_FindNewest(int quickOnly, int isAutoSave) {
-  // The quick ring ends at 120: nothing writes slot 121, and a stray file there must not
-  // count as a quick save or as the newest save.
-  const int first = isAutoSave ? 1 : (quickOnly ? QUICK_SAVE_FIRST_SLOT : SAVE_SLOT_FIRST);
-  const int last = isAutoSave ? 1 : QUICK_SAVE_LAST_SLOT;
+namespace {
+
+// The newest of slots from..to in times, which begin at slot `first`.
+int NewestIn(const std::vector<SlotTime>& times, int first, int from, int to, int isAutoSave) {
   int best = -1;
   i64 bestTime = 0;
-  const std::vector<SlotTime> times = SlotTimes(first, last, isAutoSave);
-  for (int number = first; number <= last; ++number) {
+  for (int number = from; number <= to; ++number) {
     const SlotTime& slot = times[(size_t)(number - first)];
     if (!slot.exists) continue;
     const i64 t = slot.seconds;
@@ -151,6 +165,22 @@ int Save_FindNewest(int quickOnly, int isAutoSave) {
     }
   }
   return best;
+}
+
+}  // namespace
+
+int Save_FindNewest(int quickOnly, int isAutoSave) {
+  // The quick ring ends at 120: nothing writes slot 121, and a stray file there must not
+  // count as a quick save or as the newest save.
+  const int first = isAutoSave ? 1 : (quickOnly ? QUICK_SAVE_FIRST_SLOT : SAVE_SLOT_FIRST);
+  const int last = isAutoSave ? 1 : QUICK_SAVE_LAST_SLOT;
+  return NewestIn(SlotTimes(first, last, isAutoSave), first, first, last, isAutoSave);
+}
+
+NewestSaves Save_FindNewestSaves() {
+  const std::vector<SlotTime> times = SlotTimes(SAVE_SLOT_FIRST, QUICK_SAVE_LAST_SLOT, 0);
+  return {NewestIn(times, SAVE_SLOT_FIRST, SAVE_SLOT_FIRST, QUICK_SAVE_LAST_SLOT, 0),
+          NewestIn(times, SAVE_SLOT_FIRST, QUICK_SAVE_FIRST_SLOT, QUICK_SAVE_LAST_SLOT, 0)};
 }
 
 int Save_NewestQuickSlot() { return Save_FindNewest(1, 0); }

@@ -26,6 +26,11 @@ int Save_SlotExists(int number, int isAutoSave);
 // equal times ordered by serial), -1 when none. quickOnly: the quick ring 109..120, else
 // slots 1..120; isAutoSave: auto-save 1 only.
 int Save_FindNewest(int quickOnly, int isAutoSave);
+// Save_FindNewest(0, 0) and Save_FindNewest(1, 0) together, from one look at the folder.
+struct NewestSaves {
+  int any = -1, quick = -1;
+};
+NewestSaves Save_FindNewestSaves();
 // 1 and the file's serial (behind the thumbnail when there is one); 0 and serial 0 when
 // the file cannot be opened or is too short.
 int Save_ReadSerial(int number, int isAutoSave, u32* serial);

@@ -286,9 +286,10 @@ void SaveUi_ResetState() {
   // (a load, the title) still has its saves.
   SaveScreenState& s = g_SaveScreen;
   s = SaveScreenState{};
-  s.newestSlot = Save_FindNewest(0, 0);
+  const NewestSaves newest = Save_FindNewestSaves();
+  s.newestSlot = newest.any;
   if (s.newestSlot > 0) s.page = (s.newestSlot - 1) / 12;
-  s.quickSaveExists = Save_NewestQuickSlot() >= 0;
+  s.quickSaveExists = newest.quick >= 0;
   // The newest was sought among every slot, quick ones included: only the auto-save is
   // left to look for.
   s.anySaveExists = s.newestSlot >= 0 || Save_SlotExists(1, 1);

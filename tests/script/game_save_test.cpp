@@ -405,6 +405,15 @@ TEST_F(GameSave, AFailedWriteKeepsTheOldSave) {
 }
 
 TEST_F(GameSave, TheQuickRingWrapsAndTheNewestIsFoundBySerial) {
+  // The one-look answer for both questions matches the two asked apart.
+  auto expectNewest = [](int any, int quick) {
+    const NewestSaves both = Save_FindNewestSaves();
+    EXPECT_EQ(both.any, any);
+    EXPECT_EQ(both.quick, quick);
+    EXPECT_EQ(Save_FindNewest(0, 0), any);
+    EXPECT_EQ(Save_NewestQuickSlot(), quick);
+  };
+  expectNewest(-1, -1);
   EXPECT_EQ(Save_NewestQuickSlot(), -1);
   EXPECT_EQ(Save_NextQuickSlot(), 109);
   EXPECT_EQ(Save_AnyExists(), 0);
@@ -434,6 +443,11 @@ TEST_F(GameSave, TheQuickRingWrapsAndTheNewestIsFoundBySerial) {
   EXPECT_EQ(Save_ReadSerial(121, 0, &read), 1);
   EXPECT_EQ(read, serial);
   EXPECT_EQ(Save_AnyExists(), 1);
+  expectNewest(109, 109);
+  // A later save of the screen's own slots is the newest save, not a quick one.
+  PlatHeadless_AdvanceTime(15);
+  ASSERT_EQ(Save_WriteSlot(5), 1);
+  expectNewest(5, 109);
 }
 
 TEST_F(GameSave, AnAutoSaveAloneCountsAsASave) {
