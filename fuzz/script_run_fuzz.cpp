@@ -10,6 +10,10 @@
 // Input: a plain (unrotated) body, written as START.kes in the install folder.
 #include <unistd.h>
 
+#include <sanitizer/asan_interface.h>
+
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,6 +75,11 @@ extern "C" const char* __asan_default_options() { return "quarantine_size_mb=64"
 namespace {
 
 namespace fs = std::filesystem;
+
+void Die(const char* what) {
+  std::fprintf(stderr, "script_run_fuzz: %s\n", what);
+  std::abort();
+}
 
 // Frames per input, and how often the picture is composed: composing moves several whole
 // pictures and would cost more than everything else of a frame together. Waits, timers and
@@ -183,6 +192,104 @@ int __wrap__Z23Kel_DecodeFrameToBufferPKcS0_P14KelFrameRecordPhmii(const char* a
 }
 }  // extern "C"
 
+// ---- picture memory, kept for the next picture of its size --------------------------------
+// A surface of the screen's size is megabytes, which the sanitizer's allocator maps fresh
+// on every allocation and unmaps when it leaves the quarantine: an input makes and frees
+// dozens, and touching new pages each time cost a tenth of every run. calloc, realloc and
+// free are wrapped at link time (fuzz/CMakeLists.txt): a large block the engine frees goes
+// to a store and is handed out, zeroed, to the next request of the same size. In the store
+// it is poisoned, so that a picture used after its free is still reported, and a second
+// free of it stops the run. Blocks come from the real allocator at their exact size and
+// keep its guards on either side.
+namespace {
+constexpr size_t kKeptMin = (size_t)256 << 10;
+constexpr size_t kKeptBudget = (size_t)256 << 20;
+// Never destroyed: the leak check at exit runs after the destructors, and would find the
+// stored blocks unreferenced.
+struct KeptBlocks {
+  std::mutex lock;
+  std::map<void*, size_t> stored;  // free, poisoned
+  std::map<void*, size_t> out;     // handed out
+  size_t storedBytes = 0;
+};
+KeptBlocks& g_Kept = *new KeptBlocks;
+// How many blocks, stored or out, start in each page bucket: a free of anything else goes
+// to the allocator without taking the lock.
+constexpr size_t kBuckets = 1 << 14;
+std::atomic<u16> g_KeptBuckets[kBuckets];
+std::atomic<u16>& Bucket(const void* p) { return g_KeptBuckets[((uintptr_t)p >> 12) % kBuckets]; }
+
+// Takes p out of the record of blocks handed out; false when it is not one.
+bool TakeOut(void* p, size_t* bytes) {
+  auto it = g_Kept.out.find(p);
+  if (it == g_Kept.out.end()) return false;
+  *bytes = it->second;
+  g_Kept.out.erase(it);
+  return true;
+}
+}  // namespace
+
+extern "C" {
+void* __real_calloc(size_t n, size_t size);
+void* __real_realloc(void* p, size_t size);
+void __real_free(void* p);
+
+void* __wrap_calloc(size_t n, size_t size) {
+  if (size == 0 || n < kKeptMin / size || n > SIZE_MAX / size) return __real_calloc(n, size);
+  const size_t bytes = n * size;
+  std::unique_lock<std::mutex> hold(g_Kept.lock);
+  void* p = nullptr;
+  for (auto it = g_Kept.stored.begin(); it != g_Kept.stored.end(); ++it)
+    if (it->second == bytes) {
+      p = it->first;
+      g_Kept.stored.erase(it);
+      g_Kept.storedBytes -= bytes;
+      break;
+    }
+  if (p) {
+    ASAN_UNPOISON_MEMORY_REGION(p, bytes);
+    std::memset(p, 0, bytes);
+  } else {
+    hold.unlock();
+    p = __real_calloc(n, size);
+    if (!p) return nullptr;
+    hold.lock();
+    Bucket(p).fetch_add(1, std::memory_order_relaxed);
+  }
+  g_Kept.out.emplace(p, bytes);
+  return p;
+}
+
+void* __wrap_realloc(void* p, size_t size) {
+  if (p && Bucket(p).load(std::memory_order_relaxed) != 0) {
+    std::lock_guard<std::mutex> hold(g_Kept.lock);
+    size_t bytes = 0;
+    if (g_Kept.stored.count(p)) Die("a freed picture block was resized");
+    if (TakeOut(p, &bytes)) Bucket(p).fetch_sub(1, std::memory_order_relaxed);  // the allocator's own again
+  }
+  return __real_realloc(p, size);
+}
+
+void __wrap_free(void* p) {
+  if (!p || Bucket(p).load(std::memory_order_relaxed) == 0) return __real_free(p);
+  std::unique_lock<std::mutex> hold(g_Kept.lock);
+  if (g_Kept.stored.count(p)) Die("a picture block was freed twice");
+  size_t bytes = 0;
+  if (!TakeOut(p, &bytes)) {
+    hold.unlock();
+    return __real_free(p);
+  }
+  if (g_Kept.storedBytes + bytes > kKeptBudget) {
+    Bucket(p).fetch_sub(1, std::memory_order_relaxed);
+    hold.unlock();
+    return __real_free(p);
+  }
+  ASAN_POISON_MEMORY_REGION(p, bytes);
+  g_Kept.stored.emplace(p, bytes);
+  g_Kept.storedBytes += bytes;
+}
+}  // extern "C"
+
 namespace {
 
 struct StartSlot {
@@ -195,10 +302,6 @@ struct StartSlot {
 std::vector<StartSlot> g_StartSlots;
 int g_DecideKey = 0;
 
-void Die(const char* what) {
-  std::fprintf(stderr, "script_run_fuzz: %s\n", what);
-  std::abort();
-}
 
 // The settings key the way install-game writes it, in a registry file of our own.
 void InstallGame(const std::string& dir) {

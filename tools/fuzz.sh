@@ -40,8 +40,12 @@ else
 fi
 
 run_one() {
-  local t=$1 dict=fuzz/${1%_fuzz}.dict args=()
+  local t=$1 dict=fuzz/${1%_fuzz}.dict options=fuzz/${1%_fuzz}.options args=()
   [ -f "$dict" ] && args+=("-dict=$dict")
+  # A target's own libFuzzer flags, one a line (# starts a comment).
+  if [ -f "$options" ]; then
+    while read -r flag; do args+=("$flag"); done < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$options")
+  fi
   mkdir -p "$out/corpus/$t"
   TMPDIR="$work" ASAN_OPTIONS=detect_leaks=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
