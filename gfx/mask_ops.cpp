@@ -1,5 +1,7 @@
 #include "gfx/mask_ops.h"
 
+#include <emmintrin.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -32,9 +34,19 @@ MaskSaveRecord* Blt_SaveAndScaleMask(const GfxRect& r, MaskSaveRecord* rec, i32 
   if (!rec) return rec;
   if (!Save(r, rec, buffer, pitch)) return rec;
   const u32 l = (u32)ClampLevel(level);
+  // Sixteen bytes a step: the window's mask is scaled on every frame it is drawn. The
+  // product of a byte and a level of at most 256 fits a 16-bit lane.
+  const __m128i lv = _mm_set1_epi16((short)l), z = _mm_setzero_si128();
   for (i32 y = r.top; y < r.bottom; ++y) {
     u8* p = buffer + (size_t)y * pitch;
-    for (i32 x = r.left; x < r.right; ++x) p[x] = (u8)((p[x] * l) >> 8);
+    i32 x = r.left;
+    for (; x + 16 <= r.right; x += 16) {
+      const __m128i v = _mm_loadu_si128((const __m128i*)(p + x));
+      const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, z), lv), 8);
+      const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, z), lv), 8);
+      _mm_storeu_si128((__m128i*)(p + x), _mm_packus_epi16(lo, hi));
+    }
+    for (; x < r.right; ++x) p[x] = (u8)((p[x] * l) >> 8);
   }
   return rec;
 }

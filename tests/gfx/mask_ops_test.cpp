@@ -14,7 +14,7 @@ std::vector<u8> Pattern(size_t n) {
 }
 
 TEST(MaskScale, LevelsAndExactRestore) {
-  const u32 pitch = 20;
+  const u32 pitch = 48;
   struct {
     i32 level;
     int (*want)(int b);
@@ -25,22 +25,35 @@ TEST(MaskScale, LevelsAndExactRestore) {
       {300, [](int b) { return b; }},  // taken as 256
       {-5, [](int) { return 0; }},     // taken as 0
   };
-  for (auto c : cases) {
-    std::vector<u8> m = Pattern(pitch * 10);
-    const std::vector<u8> orig = m;
+  // A narrow rectangle, and one whose rows run over several 16-byte steps and a tail.
+  const GfxRect rects[] = {{3, 2, 11, 7}, {1, 0, 42, 10}};
+  for (auto c : cases)
+    for (const GfxRect& r : rects) {
+      std::vector<u8> m = Pattern(pitch * 10);
+      const std::vector<u8> orig = m;
+      MaskSaveRecord rec{};
+      ASSERT_EQ(Blt_SaveAndScaleMask(r, &rec, c.level, m.data(), pitch), &rec);
+      ASSERT_NE(rec.saved, nullptr);
+      for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < (int)pitch; ++x) {
+          const bool in = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+          ASSERT_EQ(m[y * pitch + x], in ? c.want(orig[y * pitch + x]) : orig[y * pitch + x])
+              << c.level << " at " << x << "," << y;
+        }
+      Blt_RestoreMask(&rec);
+      EXPECT_EQ(m, orig);
+      EXPECT_EQ(rec.saved, nullptr);
+      Blt_RestoreMask(&rec);  // a second restore does nothing
+    }
+  // Every byte at odd levels follows (byte * level) >> 8.
+  std::vector<u8> all(256);
+  for (int b = 0; b < 256; ++b) all[b] = (u8)b;
+  for (i32 level : {1, 77, 255}) {
+    std::vector<u8> m = all;
     MaskSaveRecord rec{};
-    const GfxRect r{3, 2, 11, 7};
-    ASSERT_EQ(Blt_SaveAndScaleMask(r, &rec, c.level, m.data(), pitch), &rec);
-    ASSERT_NE(rec.saved, nullptr);
-    for (int y = 0; y < 10; ++y)
-      for (int x = 0; x < (int)pitch; ++x) {
-        const bool in = x >= 3 && x < 11 && y >= 2 && y < 7;
-        ASSERT_EQ(m[y * pitch + x], in ? c.want(orig[y * pitch + x]) : orig[y * pitch + x]) << c.level;
-      }
+    Blt_SaveAndScaleMask(GfxRect{0, 0, 256, 1}, &rec, level, m.data(), 256);
+    for (int b = 0; b < 256; ++b) ASSERT_EQ(m[b], (b * level) >> 8) << level << " " << b;
     Blt_RestoreMask(&rec);
-    EXPECT_EQ(m, orig);
-    EXPECT_EQ(rec.saved, nullptr);
-    Blt_RestoreMask(&rec);  // a second restore does nothing
   }
 }
 
