@@ -432,6 +432,12 @@ void ResetGame() {
   PlatHeadless_ClearBoxes();
   StopSounds();
   RemoveNewSaves();
+  // What the file layer learnt of the folders while the input ran is let go within its own
+  // run (otherwise the next input would free it, and one that looked up more than the last
+  // had would be run again for the leak check). What the reset itself looks up below is the
+  // same every time, and is kept for the next input: the listings check themselves against
+  // their folder's time.
+  Plat_InvalidateFileCache();
   Game_ResetState();
   Save_ClearSystemData();
   // The pictures the input loaded into slots of its own are freed with it: a new game
@@ -461,11 +467,6 @@ void ResetGame() {
   } else {
     Msg_LoadWindowStyle((int)Scr_GetVar(VAR_WINDOW_STYLE));
   }
-  // What the file layer learnt of the folders goes last: the next input's START.kes is
-  // new, and the names this input looked up are let go within its own run (otherwise the
-  // next input would free them, and one that looked up more than the last had would be
-  // run again for the leak check).
-  Plat_InvalidateFileCache();
 }
 
 void Key(bool down) {
