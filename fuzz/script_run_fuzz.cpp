@@ -52,6 +52,7 @@
 #include "script/kes_format.h"
 #include "script/loader.h"
 #include "script/machine.h"
+#include "script/opcodes.h"
 #include "script/system_save.h"
 #include "script/timers.h"
 #include "script/vars.h"
@@ -97,11 +98,43 @@ constexpr u32 kDecideEvery = 2;  // frames between two presses of the decide key
 // The demo's scripts and the seeds stay far below it, and a budget of a hundred or of a
 // hundred thousand reaches the same coverage over a grown corpus.
 constexpr u32 kCommandsPerFrame = 200;
+// Commands that save or load a game, open a system screen or play a movie cost tens of
+// milliseconds each, a hundred times an ordinary one. Left to the frame budget, the fuzzer
+// grows its corpus into loops of quick saves (each new count of a loop is new coverage)
+// until most of the time goes to inputs that take a second or two (four quick saves under a
+// screen ripple took most of one). Two in one input still reach their pairs (a save, then
+// a load or a screen); beyond that the input is stopped as for the frame budget.
+constexpr u32 kHeavyPerInput = 2;
 ScrCommandFn g_Handlers[256];
 u32 g_FrameCommands = 0;
+u32 g_InputHeavy = 0;
+
+bool Heavy(u8 opcode) {
+  switch (opcode) {
+    case OP_MOVIE_PLAY:
+    case OP_OPEN_LOAD_SCREEN:
+    case OP_OPEN_SAVE_SCREEN:
+    case OP_OPEN_BACKLOG:
+    case OP_OPEN_CONFIG:
+    case OP_ASK_QUIT:
+    case OP_LOAD_QUICK:
+    case OP_QUICK_SAVE:
+    case OP_NAME_ENTRY:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether the script went on to another command since the picture was last composed.
+u32 g_LastOffset = ~0u;
+bool g_MovedOn = false;
 
 ScrResult Budgeted(const ScrCommand& c) {
+  if (c.offset != g_LastOffset) g_MovedOn = true;
+  g_LastOffset = c.offset;
   if (++g_FrameCommands > kCommandsPerFrame) return Scr_FatalStop(0, nullptr);
+  if (Heavy(c.opcode) && ++g_InputHeavy > kHeavyPerInput) return Scr_FatalStop(0, nullptr);
   return g_Handlers[c.opcode](c);
 }
 
@@ -498,7 +531,15 @@ void PlayFrames() {
     g_FrameCommands = 0;
     Scr_Run(now, skipHeld);
     const bool lastFrame = frame + 1 == kFrames;
-    if (!g_StopFrames && (frame % kRenderEvery == kRenderEvery - 1 || lastFrame)) Scene_RenderFrame(now - last, now);
+    // The first composing always; a later one only when the script went on since. A script
+    // still on its wait, or stopped, would only be drawn again one step further into the
+    // same animations, which costs as much as all the rest of most inputs and, over a grown
+    // corpus, reaches no coverage that composing every time reaches.
+    const bool compose = frame % kRenderEvery == kRenderEvery - 1 || lastFrame;
+    if (!g_StopFrames && compose && (g_MovedOn || frame < kRenderEvery)) {
+      Scene_RenderFrame(now - last, now);
+      g_MovedOn = false;
+    }
     Inp_UpdateCursorVisibility(now - last, mouseActive);
     if (lastFrame) Gfx_Present(g_MainWindow);
     last = now;
@@ -518,6 +559,9 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size) {
     started = true;
   }
   WriteStart(data, size);
+  g_InputHeavy = 0;
+  g_LastOffset = ~0u;
+  g_MovedOn = false;
   if (Scr_LoadScript("START")) PlayFrames();
   Key(false);
   // The game is reset as the input ends, not as the next begins: what the input loaded is
