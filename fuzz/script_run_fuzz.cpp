@@ -242,9 +242,12 @@ constexpr size_t kKeptBudget = (size_t)256 << 20;
 struct KeptBlocks {
   std::mutex lock;
   std::map<void*, size_t> stored;  // free, poisoned
-  std::map<void*, size_t> out;     // handed out
+  // Handed out, by disguised address: the leak check must not take this record for a
+  // reference, or a block the engine leaks would go unreported.
+  std::map<uintptr_t, size_t> out;
   size_t storedBytes = 0;
 };
+uintptr_t Disguised(const void* p) { return (uintptr_t)p ^ (uintptr_t)0xA5A5A5A5A5A5A5A5u; }
 KeptBlocks& g_Kept = *new KeptBlocks;
 // How many blocks, stored or out, start in each page bucket: a free of anything else goes
 // to the allocator without taking the lock.
@@ -254,7 +257,7 @@ std::atomic<u16>& Bucket(const void* p) { return g_KeptBuckets[((uintptr_t)p >> 
 
 // Takes p out of the record of blocks handed out; false when it is not one.
 bool TakeOut(void* p, size_t* bytes) {
-  auto it = g_Kept.out.find(p);
+  auto it = g_Kept.out.find(Disguised(p));
   if (it == g_Kept.out.end()) return false;
   *bytes = it->second;
   g_Kept.out.erase(it);
@@ -289,7 +292,7 @@ void* __wrap_calloc(size_t n, size_t size) {
     hold.lock();
     Bucket(p).fetch_add(1, std::memory_order_relaxed);
   }
-  g_Kept.out.emplace(p, bytes);
+  g_Kept.out.emplace(Disguised(p), bytes);
   return p;
 }
 
