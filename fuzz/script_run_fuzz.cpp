@@ -338,7 +338,6 @@ struct StartSlot {
 std::vector<StartSlot> g_StartSlots;
 int g_DecideKey = 0;
 
-
 // The settings key the way install-game writes it, in a registry file of our own.
 void InstallGame(const std::string& dir) {
   const std::string keyPath = Cfg_BuildKeyPath(CFG_KEY_NAME);
@@ -536,8 +535,8 @@ void PlayFrames() {
     const bool lastFrame = frame + 1 == kFrames;
     // The first composing always; a later one only when the script went on since. A script
     // still on its wait, or stopped, would only be drawn again one step further into the
-    // same animations, which costs as much as all the rest of most inputs and, over a grown
-    // corpus, reaches no coverage that composing every time reaches.
+    // same animations, which costs as much as all the rest of most inputs; runs of a few
+    // minutes reached as much coverage as with composing every time.
     const bool compose = frame % kRenderEvery == kRenderEvery - 1 || lastFrame;
     if (!g_StopFrames && compose && (g_MovedOn || frame < kRenderEvery)) {
       Scene_RenderFrame(now - last, now);
