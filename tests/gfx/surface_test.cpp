@@ -289,7 +289,7 @@ TEST(Slots, FillsAndClears) {
     // are alike: every pixel inside it, nothing outside it, no padding byte.
     ASSERT_EQ(TestCreatePaddedSurface(72, 9, 6, 12), 1);
     GfxSurface* s = Gfx_SlotSurface(72);
-    for (u32 pixel : {Gfx_PackRgb(0x12, 0x34, 0x56), 0xFFFFFFFFu & Gfx_PackRgb(255, 255, 255)}) {
+    for (u32 pixel : {Gfx_PackRgb(0x12, 0x34, 0x56), Gfx_PackRgb(255, 255, 255)}) {
       std::memset(s->pixels, 0, (size_t)s->pitch * s->height);
       Gfx_FillRectPixel(s, GfxRect{2, 1, 7, 5}, pixel);
       for (int y = 0; y < 6; ++y)
